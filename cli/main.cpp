@@ -1,0 +1,35 @@
+// vaglo-cli: turns video stretches into GIFs and inspects GIFs, without a window.
+// Exit codes: 0 success, 1 a user error (one line on stderr), 2 bad usage.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char kUsage[] =
+    "Usage: vaglo-cli [--help] [--version] <command> [options]\n"
+    "\n"
+    "Commands:\n"
+    "  convert VIDEO -o OUT.gif   a stretch of a video to an animated GIF\n"
+    "  still VIDEO --at TIME -o OUT.jpg   one frame of a video to JPEG\n"
+    "  gif info FILE              describe a GIF file\n"
+    "  gif frames FILE -o DIR     write each frame of a GIF as a picture\n"
+    "  gif make -o OUT.gif IMAGE...   pictures to an animated GIF\n"
+    "  gif recode IN.gif -o OUT.gif   read a GIF and write it back\n"
+    "\n"
+    "Run 'vaglo-cli <command> --help' for the options of a command.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    std::fputs(kUsage, argc < 2 ? stderr : stdout);
+    return argc < 2 ? 2 : 0;
+  }
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("vaglo-cli %s\n", VAGLO_VERSION);
+    return 0;
+  }
+  std::fprintf(stderr, "vaglo-cli: unknown command '%s' (see --help)\n", argv[1]);
+  return 2;
+}
