@@ -2,10 +2,11 @@
 // file, the step and FFmpeg's own error text).
 #pragma once
 
-#include <stdexcept>
 #include <string>
 
-class EMediaError : public std::runtime_error {
+#include "platform/exceptions.h"
+
+class EMediaError : public Exception {
  public:
-  explicit EMediaError(const std::string& message) : std::runtime_error(message) {}
+  using Exception::Exception;
 };

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/bitmap.h"
 #include "platform/media/media_graph.h"
 #include "tests/platform/media/clip_maker.h"
 #include "tests/platform/media/media_test_support.h"
@@ -289,6 +290,9 @@ TEST(MediaGraphTest, SoundOnlyFilesPlayOnTheClock) {
   graph.Pause();
   ASSERT_TRUE(graph.WaitUntilIdle(10s));
   EXPECT_EQ(graph.SampleGrabber().SampleCount(), 0u);
+  TBitmap untouched(4, 4, pf8bit);
+  EXPECT_FALSE(graph.SampleGrabber().CopyLastSample(untouched));
+  EXPECT_EQ(untouched.PixelFormat(), pf8bit);
 }
 
 TEST(MediaGraphTest, VideoSurfaceFollowsTheGrabber) {
@@ -304,6 +308,16 @@ TEST(MediaGraphTest, VideoSurfaceFollowsTheGrabber) {
   EXPECT_EQ(FrameNumber(graph.VideoSurface().LatestFrame()), 10);
   EXPECT_EQ(graph.VideoSurface().LatestFrame(), graph.SampleGrabber().LastSample());
   EXPECT_EQ(repaints, 2);  // the cue at 0, then the seek
+
+  TBitmap bitmap;
+  ASSERT_TRUE(graph.SampleGrabber().CopyLastSample(bitmap));
+  EXPECT_EQ(bitmap.PixelFormat(), pf24bit);
+  EXPECT_EQ(bitmap.HandleType(), bmDIB);
+  ASSERT_EQ(bitmap.Width(), 160);
+  ASSERT_EQ(bitmap.Height(), 120);
+  EXPECT_EQ(test_clips::ReadFrameNumber(static_cast<const uint8_t*>(bitmap.ScanLine(0)),
+                                        static_cast<int>(bitmap.RowBytes()), 160, 120),
+            10);
   graph.VideoSurface().SetFrameListener(nullptr);
 }
 
