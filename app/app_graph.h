@@ -1,0 +1,15 @@
+// The media graph as the window sees it: the player's operations plus the
+// frames for the video window. Implementations must be used from the
+// user-interface thread only (they may decode on threads of their own).
+#pragma once
+
+#include <QImage>
+#include <optional>
+
+#include "capture/video_player.h"
+
+class TAppGraph : public TPlayerGraph {
+ public:
+  // The newest decoded frame when it changed since the last call.
+  virtual std::optional<QImage> TakeNewFrame() = 0;
+};
