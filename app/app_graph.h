@@ -8,8 +8,14 @@
 
 #include "capture/video_player.h"
 
+class TMediaGraph;
+
 class TAppGraph : public TPlayerGraph {
  public:
+  // The FFmpeg graph underneath, for the capture workflows (sample grabber,
+  // frame stepping); null for graphs that only stand in for one.
+  virtual TMediaGraph* Media() { return nullptr; }
+
   // The newest decoded frame when it changed since the last call.
   virtual std::optional<QImage> TakeNewFrame() = 0;
 };
