@@ -60,6 +60,10 @@ class TFastColorLookup final : public TColorLookup {
   int32_t Search(uint8_t red, uint8_t green, uint8_t blue, int32_t cell);
 
   TPaletteEntry FPalette[256] = {};
+  // The palette's channels apart, for a search the compiler can vectorise.
+  int16_t FReds[256] = {};
+  int16_t FGreens[256] = {};
+  int16_t FBlues[256] = {};
   // -1 marks an empty cell.
   std::unique_ptr<int16_t[]> FCache;
 };

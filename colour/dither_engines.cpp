@@ -128,32 +128,33 @@ TFloydSteinbergDitherer::TFloydSteinbergDitherer(int32_t width, TColorLookup* lo
   for (int ch = 0; ch < 3; ++ch) FChannels[ch].Cell = FErrors.data() + ch * stride;
 }
 
+// One pixel: correct each channel by the errors reaching it, match, then
+// split the new error: 7/16 carried to the next pixel of the row, and the
+// cell behind receives its 1, 5 and 3 sixteenths for the row below.
 template <class Lookup>
-uint8_t TFloydSteinbergDitherer::Step(Lookup& lookup, uint8_t red, uint8_t green, uint8_t blue,
+uint8_t TFloydSteinbergDitherer::Step(Channel (&c)[3], int32_t direction, Lookup& lookup,
+                                      uint8_t red, uint8_t green, uint8_t blue,
                                       uint8_t& matchedRed, uint8_t& matchedGreen,
                                       uint8_t& matchedBlue) {
-  Channel* c = FChannels;
   const int32_t r = ClampChannel(red + (*c[0].Cell + c[0].Carried + 8) / 16);
   const int32_t g = ClampChannel(green + (*c[1].Cell + c[1].Carried + 8) / 16);
   const int32_t b = ClampChannel(blue + (*c[2].Cell + c[2].Carried + 8) / 16);
   const uint8_t index =
       lookup.Match(uint8_t(r), uint8_t(g), uint8_t(b), matchedRed, matchedGreen, matchedBlue);
-  FColumn += FDirection;
   const int32_t errors[3] = {r - matchedRed, g - matchedGreen, b - matchedBlue};
   for (int ch = 0; ch < 3; ++ch) {
     Channel& channel = c[ch];
     const int32_t e = errors[ch];
     if (e != 0) {
-      // The cell now holds 1, 5 and 3 sixteenths of the errors of this
-      // pixel's two predecessors and itself, for the row below.
       *channel.Cell = channel.BelowPrevious + 3 * e;
       channel.BelowPrevious = channel.Below + 5 * e;
       channel.Below = e;
       channel.Carried = 7 * e;
     } else {
+      // A pixel without error leaves the partial sums and its cell alone.
       channel.Carried = 0;
     }
-    channel.Cell += FDirection;
+    channel.Cell += direction;
   }
   return index;
 }
@@ -161,17 +162,26 @@ uint8_t TFloydSteinbergDitherer::Step(Lookup& lookup, uint8_t red, uint8_t green
 uint8_t TFloydSteinbergDitherer::MapPixel(uint8_t red, uint8_t green, uint8_t blue,
                                           uint8_t& matchedRed, uint8_t& matchedGreen,
                                           uint8_t& matchedBlue) {
-  return Step(*FLookup, red, green, blue, matchedRed, matchedGreen, matchedBlue);
+  const uint8_t index = Step(FChannels, FDirection, *FLookup, red, green, blue, matchedRed,
+                             matchedGreen, matchedBlue);
+  StepColumn();
+  return index;
 }
 
 template <class Lookup>
 void TFloydSteinbergDitherer::WalkRow(Lookup& lookup, const uint8_t* bgr, uint8_t* indices) {
+  // The walk works on a local copy of the error state, which the compiler
+  // can keep in registers: stores into the error row cannot touch it.
+  Channel channels[3] = {FChannels[0], FChannels[1], FChannels[2]};
+  const int32_t direction = FDirection, width = FWidth;
   uint8_t mr, mg, mb;
-  while (FColumn >= 0 && FColumn < FWidth) {
-    const int32_t x = FColumn;
+  int32_t x = FColumn;
+  for (; x >= 0 && x < width; x += direction) {
     const uint8_t* px = bgr + 3 * x;
-    indices[x] = Step(lookup, px[2], px[1], px[0], mr, mg, mb);
+    indices[x] = Step(channels, direction, lookup, px[2], px[1], px[0], mr, mg, mb);
   }
+  FColumn = x;
+  for (int ch = 0; ch < 3; ++ch) FChannels[ch] = channels[ch];
 }
 
 void TFloydSteinbergDitherer::MapRow(const uint8_t* bgr, uint8_t* indices) {

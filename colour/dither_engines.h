@@ -92,8 +92,9 @@ class TFloydSteinbergDitherer final : public TDitherEngine {
     int32_t BelowPrevious = 0;
   };
   template <class Lookup>
-  uint8_t Step(Lookup& lookup, uint8_t red, uint8_t green, uint8_t blue, uint8_t& matchedRed,
-               uint8_t& matchedGreen, uint8_t& matchedBlue);
+  static uint8_t Step(Channel (&channels)[3], int32_t direction, Lookup& lookup, uint8_t red,
+                      uint8_t green, uint8_t blue, uint8_t& matchedRed, uint8_t& matchedGreen,
+                      uint8_t& matchedBlue);
   template <class Lookup>
   void WalkRow(Lookup& lookup, const uint8_t* bgr, uint8_t* indices);
 
