@@ -135,12 +135,16 @@ TEST(ReduceBitmapColors, Errors) {
   } catch (const GIFException& e) {
     EXPECT_EQ(e.Message(), "Invalid image dimensions");
   }
-  // A bit count with no colour table to match is refused, not attempted.
+  // A colour count that no 256-entry table holds is refused, not attempted.
   TBitmap source(2, 2, pf24bit);
-  for (int bits : {0, 9, -1, 40})
-    EXPECT_THROW(ReduceBitmapColors(&source, crOptimized, dtNearest, bits, nullptr),
-                 EInvalidOperation)
-        << bits;
+  for (int bits : {0, 9, -1, 40}) {
+    try {
+      ReduceBitmapColors(&source, crOptimized, dtNearest, bits, nullptr);
+      ADD_FAILURE() << "no error for bits " << bits;
+    } catch (const GIFException& e) {
+      EXPECT_EQ(e.Message(), "Color bits must be 1 to 8");
+    }
+  }
 }
 
 TEST(ReduceBitmapColors, DiffusionEnginesAgreeWithNearestOnWebSafeColours) {
