@@ -44,8 +44,8 @@ class Run {
     if (state_.hasPainted) host_.Fire(Event::NextLoop);
     bool showedFrame = false;
     // A handler may move the active frame anywhere; below 0 ends the pass.
-    while (state_.activeFrame >= 0 && state_.activeFrame < host_.FrameCount() &&
-           !host_.Terminated()) {
+    while (!host_.Terminated() && state_.activeFrame >= 0 &&
+           state_.activeFrame < host_.FrameCount()) {
       const FrameFacts facts = host_.FactsOf(state_.activeFrame);
       if (facts.empty) break;
       WaitBeforeFrame();
