@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "assembly/build_text.h"
+#include "assembly/frame_marks.h"
+#include "assembly/option_text.h"
+#include "platform/exceptions.h"
+
+namespace {
+
+TEST(ExclusionMarks, AddedOnceAndRemovedFromTheFront) {
+  struct Case {
+    const char* caption;
+    const char* removed;   // after Remove Frame
+    const char* restored;  // after Restore Frame on the original
+  };
+  const Case cases[] = {
+      {"3 (0:00:00.7ms)", "[X]3 (0:00:00.7ms)", "3 (0:00:00.7ms)"},
+      {"[X]3 (0:00:00.7ms)", "[X]3 (0:00:00.7ms)", "3 (0:00:00.7ms)"},
+      {"", "[X]", ""},
+      {"[X]", "[X]", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WithExclusionMark(c.caption), c.removed) << c.caption;
+    EXPECT_EQ(WithoutExclusionMark(c.caption), c.restored) << c.caption;
+    EXPECT_TRUE(IsExcluded(WithExclusionMark(c.caption)));
+  }
+  // Restore keeps at most 50 characters after the mark.
+  const std::string long_caption = "[X]" + std::string(60, 'a');
+  EXPECT_EQ(WithoutExclusionMark(long_caption), std::string(50, 'a'));
+  EXPECT_EQ(FrameFileName(0), "1.jpg");
+  EXPECT_EQ(FrameFileName(9), "10.jpg");
+}
+
+TEST(ZoomText, BuildReadsTheTextItself) {
+  EXPECT_EQ(BuildZoomPercent(""), std::nullopt);
+  EXPECT_EQ(BuildZoomPercent(" "), std::nullopt);
+  EXPECT_EQ(BuildZoomPercent("100"), std::nullopt);
+  EXPECT_EQ(BuildZoomPercent("50"), 50);
+  EXPECT_EQ(BuildZoomPercent("500"), 500);
+  EXPECT_EQ(BuildZoomPercent("0100"), 100);  // not the text "100": a zoom of 100 %
+  for (const char* bad : {"abc", "5x", "  ", "1.5"}) {
+    try {
+      BuildZoomPercent(bad);
+      ADD_FAILURE() << bad;
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(e.Message(), NotAnIntegerMessage(bad));
+    }
+  }
+  EXPECT_EQ(ZoomedSide(321, 50), 160);
+  EXPECT_EQ(ZoomedSide(320, 5), 16);
+}
+
+TEST(ZoomText, SpinEditValuesFallBackToTheMinimum) {
+  EXPECT_EQ(SpinEditValue("", 5), 5);
+  EXPECT_EQ(SpinEditValue("abc", 0), 0);
+  EXPECT_EQ(SpinEditValue("-20", 0), -20);
+  EXPECT_EQ(SpinEditValue("99999999999", 25), 25);
+  EXPECT_EQ(SpinEditValue("250", 25), 250);
+}
+
+TEST(BuildText, DelayAndProgress) {
+  EXPECT_EQ(DelayOfLatency(25), 2);
+  EXPECT_EQ(DelayOfLatency(250), 25);
+  EXPECT_EQ(DelayOfLatency(5000), 500);
+  EXPECT_EQ(BuildProgressText(9, 10), "9/10 90%");
+  EXPECT_EQ(BuildProgressText(0, 3), "0/3 0%");
+  EXPECT_EQ(BuildProgressText(2, 3), "2/3 66%");
+}
+
+}  // namespace

@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/media/media_graph.h"
+#include "tests/platform/media/clip_maker.h"
+#include "tests/platform/media/media_test_support.h"
+
+namespace {
+
+using namespace media_test;
+using test_clips::ClipContainer;
+using test_clips::ClipOptions;
+using test_clips::TempClip;
+
+constexpr int kFrames = 50;
+constexpr int kFps = 25;
+
+class ContainerTest : public ::testing::TestWithParam<ClipContainer> {
+ protected:
+  void SetUp() override {
+    ClipOptions options;
+    options.container = GetParam();
+    options.frames = kFrames;
+    options.fps = kFps;
+    clip_ = std::make_unique<TempClip>(options);
+    graph_.Activate();
+    graph_.SampleGrabber().SetBufferCallback([this](double, const uint8_t*, size_t) { ++samples_; });
+    graph_.RenderFile(clip_->path());
+  }
+  void TearDown() override { graph_.SampleGrabber().SetBufferCallback(nullptr); }
+
+  int Shown() { return FrameNumber(graph_.SampleGrabber().LastSample()); }
+  void Settle() { ASSERT_TRUE(graph_.WaitUntilIdle(10s)); }
+
+  std::unique_ptr<TempClip> clip_;
+  TMediaGraph graph_;
+  std::atomic<int> samples_{0};
+};
+
+TEST_P(ContainerTest, OpensWithSizeDurationAndStreamDescriptions) {
+  EXPECT_TRUE(graph_.Rendered());
+  EXPECT_TRUE(graph_.HasVideo());
+  EXPECT_TRUE(graph_.HasAudio());
+  EXPECT_TRUE(graph_.SampleGrabber().Connected());
+  EXPECT_EQ(graph_.VideoWidth(), 160);
+  EXPECT_EQ(graph_.VideoHeight(), 120);
+  EXPECT_NEAR(graph_.DurationMs(), kFrames * 1000 / kFps, 120);
+  EXPECT_EQ(graph_.State(), TGraphState::Stopped);
+  EXPECT_EQ(graph_.CurrentPosition(), 0);
+
+  bool source_video = false, grabber_rgb = false, decoder = false;
+  for (const TFilterInfo& filter : graph_.Filters()) {
+    EXPECT_FALSE(filter.Name.empty());
+    for (const TPinInfo& pin : filter.Pins) {
+      for (const TMediaTypeInfo& type : pin.MediaTypes) {
+        const std::string d = type.Description();
+        EXPECT_EQ(d.rfind("Major Type: ", 0), 0u) << d;
+        if (pin.Direction != TPinDirection::Output) continue;
+        if (d.find("Major Type: Video - Sub Type: ") == 0 && d.find(" Format: 160 x 120") != std::string::npos)
+          source_video = true;
+        if (filter.Name == "Sample Grabber" && type.SubType == "RGB24") grabber_rgb = true;
+        if (filter.Name.find("decoder") != std::string::npos) decoder = true;
+      }
+    }
+  }
+  EXPECT_TRUE(source_video);
+  EXPECT_TRUE(grabber_rgb);
+  EXPECT_TRUE(decoder);
+}
+
+TEST_P(ContainerTest, PausedSeeksShowTheFrameWhoseSpanHoldsTheTarget) {
+  ASSERT_TRUE(graph_.Pause());
+  Settle();
+  // Forward and backward jumps, frame edges, points between frames, the
+  // first and the last frame.
+  const int64_t targets_ms[] = {0,    1,    39,   40,   41,   79,  80,   500,  1999, 1960,
+                                1959, 1000, 1020, 1040, 1041, 250, 260,  270,  1500, 1510,
+                                700,  10,   1300, 1339, 1340, 880, 1985, 333,  1234, 0};
+  for (const int64_t ms : targets_ms) {
+    const int before = samples_;
+    graph_.SetPosition(ms * kMs);
+    EXPECT_EQ(graph_.CurrentPosition(), ms * kMs);
+    Settle();
+    EXPECT_EQ(samples_ - before, 1) << "seek to " << ms << " ms";
+    EXPECT_EQ(Shown(), test_clips::FrameAtMs(ms, kFps, kFrames)) << "seek to " << ms << " ms";
+  }
+}
+
+TEST_P(ContainerTest, FrameStepsGiveTheNextFrames) {
+  graph_.Pause();
+  graph_.SetPosition(530 * kMs);  // frame 13
+  Settle();
+  ASSERT_EQ(Shown(), 13);
+  for (int step = 1; step <= 5; ++step) {
+    const int before = samples_;
+    ASSERT_TRUE(graph_.StepFrame());
+    Settle();
+    EXPECT_EQ(samples_ - before, 1);
+    EXPECT_EQ(Shown(), 13 + step);
+  }
+  EXPECT_EQ(graph_.State(), TGraphState::Paused);
+}
+
+TEST_P(ContainerTest, RunPauseAndStop) {
+  graph_.Run();
+  ASSERT_TRUE(WaitFor([&] { return samples_ >= 4; }));
+  EXPECT_GE(Shown(), 3);
+
+  // Pause keeps the current frame and the position.
+  graph_.Pause();
+  Settle();
+  const int shown = Shown();
+  const int count = samples_;
+  const int64_t paused_at = graph_.CurrentPosition();
+  std::this_thread::sleep_for(120ms);
+  EXPECT_EQ(samples_, count);
+  EXPECT_EQ(Shown(), shown);
+  EXPECT_EQ(graph_.CurrentPosition(), paused_at);
+  EXPECT_GE(paused_at, int64_t(shown) * 40 * kMs);
+
+  // Running again goes on from there.
+  graph_.Run();
+  ASSERT_TRUE(WaitFor([&] { return samples_ > count; }));
+  EXPECT_GT(Shown(), shown);
+
+  // Stop, then back to 0: nothing flows until the graph runs again.
+  graph_.Stop();
+  graph_.SetPosition(0);
+  Settle();
+  const int stopped_count = samples_;
+  EXPECT_EQ(graph_.CurrentPosition(), 0);
+  EXPECT_EQ(graph_.State(), TGraphState::Stopped);
+  std::this_thread::sleep_for(60ms);
+  EXPECT_EQ(samples_, stopped_count);
+  graph_.Run();
+  ASSERT_TRUE(WaitFor([&] { return samples_ > stopped_count; }));
+  EXPECT_LE(Shown(), 3);
+
+  // Playing to the end leaves the last frame and the position at the end.
+  graph_.SetPosition(1850 * kMs);
+  ASSERT_TRUE(WaitFor([&] { return graph_.Completed(); }));
+  EXPECT_EQ(Shown(), kFrames - 1);
+  EXPECT_EQ(graph_.CurrentPosition(), graph_.Duration());
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, ContainerTest, ::testing::ValuesIn(test_clips::AllVideoContainers()),
+                         [](const auto& info) { return std::string(test_clips::ContainerName(info.param)); });
+
+TEST(MediaGraphTest, InactiveAndEmptyGraphs) {
+  TMediaGraph graph;
+  EXPECT_FALSE(graph.Active());
+  EXPECT_TRUE(graph.Filters().empty());
+  EXPECT_THROW(graph.Run(), EMediaError);
+  EXPECT_FALSE(graph.Pause());
+  EXPECT_EQ(graph.CurrentPosition(), 0);
+  EXPECT_EQ(graph.DurationMs(), 0);
+  EXPECT_THROW(graph.RenderFile("/nonexistent.mpg"), EMediaError);
+
+  graph.Activate();
+  ASSERT_EQ(graph.Filters().size(), 2u);
+  try {
+    graph.RenderFile("/nonexistent/clip.mpg");
+    FAIL() << "rendering a missing file succeeded";
+  } catch (const EMediaError& e) {
+    EXPECT_NE(std::string(e.what()).find("/nonexistent/clip.mpg"), std::string::npos) << e.what();
+  }
+  // The graph stays active with nothing to play.
+  EXPECT_TRUE(graph.Active());
+  EXPECT_EQ(graph.Filters().size(), 2u);
+  EXPECT_NO_THROW(graph.Run());
+  EXPECT_FALSE(graph.StepFrame());
+  EXPECT_FALSE(graph.SampleGrabber().Connected());
+}
+
+TEST(MediaGraphTest, DeactivateReleasesTheFile) {
+  TempClip clip(ClipOptions{});
+  TMediaGraph graph;
+  graph.Activate();
+  graph.RenderFile(clip.path());
+  graph.Run();
+  ASSERT_TRUE(WaitFor([&] { return graph.SampleGrabber().SampleCount() > 0; }));
+  graph.Deactivate();
+  EXPECT_FALSE(graph.Active());
+  EXPECT_FALSE(graph.Rendered());
+  EXPECT_FALSE(graph.SampleGrabber().Connected());
+  EXPECT_EQ(graph.SampleGrabber().LastSample(), nullptr);
+  EXPECT_EQ(graph.VideoSurface().LatestFrame(), nullptr);
+}
+
+// A sink that records what the graph asks of it.
+struct SinkLog {
+  std::mutex mutex;
+  int rate = 0, channels = 0;
+  int64_t frames = 0;
+  std::vector<double> volumes;
+};
+
+class RecordingSink : public TAudioSink {
+ public:
+  RecordingSink(std::shared_ptr<SinkLog> log, bool device) : log_(std::move(log)), device_(device) {}
+  bool Open(int rate, int channels) override {
+    std::lock_guard lock(log_->mutex);
+    log_->rate = rate;
+    log_->channels = channels;
+    return device_ && clock_.Open(rate, channels);
+  }
+  size_t Write(const int16_t* s, size_t frames) override {
+    std::lock_guard lock(log_->mutex);
+    log_->frames += int64_t(frames);
+    return clock_.Write(s, frames);
+  }
+  int64_t PlayedFrames() override { return clock_.PlayedFrames(); }
+  void Pause() override { clock_.Pause(); }
+  void Resume() override { clock_.Resume(); }
+  void Flush() override { clock_.Flush(); }
+  void SetVolume(double v) override {
+    std::lock_guard lock(log_->mutex);
+    log_->volumes.push_back(v);
+  }
+
+ private:
+  std::shared_ptr<SinkLog> log_;
+  bool device_;
+  TNullAudioSink clock_;
+};
+
+TEST(MediaGraphTest, SoundGoesToTheSinkAtTheGraphsVolume) {
+  TempClip clip(ClipOptions{.container = ClipContainer::Mkv});
+  auto log = std::make_shared<SinkLog>();
+  TMediaGraph graph([log] { return std::make_unique<RecordingSink>(log, true); });
+  graph.Activate();
+  graph.SetVolume(-2000);
+  graph.RenderFile(clip.path());
+  graph.Run();
+  ASSERT_TRUE(WaitFor([&] {
+    std::lock_guard lock(log->mutex);
+    return log->frames > 0;
+  }));
+  graph.SetVolume(-10000);
+  graph.SetVolume(0);
+  graph.SetVolume(-20000);  // below the range: silent
+  ASSERT_TRUE(graph.WaitUntilIdle(10s));
+  EXPECT_EQ(graph.Volume(), -10000);
+  std::lock_guard lock(log->mutex);
+  EXPECT_EQ(log->rate, 44100);
+  EXPECT_EQ(log->channels, 2);
+  ASSERT_EQ(log->volumes.size(), 4u);
+  EXPECT_NEAR(log->volumes[0], 0.1, 1e-9);
+  EXPECT_EQ(log->volumes[1], 0.0);
+  EXPECT_EQ(log->volumes[2], 1.0);
+  EXPECT_EQ(log->volumes[3], 0.0);
+}
+
+TEST(MediaGraphTest, WithoutASoundDeviceThePictureStillPlays) {
+  TempClip clip(ClipOptions{.container = ClipContainer::Avi});
+  auto log = std::make_shared<SinkLog>();
+  TMediaGraph graph([log] { return std::make_unique<RecordingSink>(log, false); });
+  graph.Activate();
+  graph.RenderFile(clip.path());
+  graph.Run();
+  ASSERT_TRUE(WaitFor([&] { return graph.SampleGrabber().SampleCount() >= 3; }));
+  graph.SetVolume(-500);
+  ASSERT_TRUE(graph.WaitUntilIdle(10s));
+  EXPECT_EQ(graph.Volume(), -500);
+  std::lock_guard lock(log->mutex);
+  EXPECT_EQ(log->frames, 0);
+  EXPECT_TRUE(log->volumes.empty());
+}
+
+TEST(MediaGraphTest, SoundOnlyFilesPlayOnTheClock) {
+  TempClip clip(ClipOptions{.container = ClipContainer::Wav});
+  TMediaGraph graph;
+  graph.Activate();
+  graph.RenderFile(clip.path());
+  EXPECT_FALSE(graph.HasVideo());
+  EXPECT_TRUE(graph.HasAudio());
+  EXPECT_FALSE(graph.SampleGrabber().Connected());
+  EXPECT_EQ(graph.VideoWidth(), 0);
+  EXPECT_NEAR(graph.DurationMs(), 2000, 50);
+  EXPECT_FALSE(graph.StepFrame());
+  graph.Run();
+  ASSERT_TRUE(WaitFor([&] { return graph.CurrentPosition() > 100 * kMs; }));
+  graph.SetPosition(1000 * kMs);
+  EXPECT_GE(graph.CurrentPosition(), 1000 * kMs);
+  graph.Pause();
+  ASSERT_TRUE(graph.WaitUntilIdle(10s));
+  EXPECT_EQ(graph.SampleGrabber().SampleCount(), 0u);
+  TBitmap untouched(4, 4, pf8bit);
+  EXPECT_FALSE(graph.SampleGrabber().CopyLastSample(untouched));
+  EXPECT_EQ(untouched.PixelFormat(), pf8bit);
+}
+
+TEST(MediaGraphTest, VideoSurfaceFollowsTheGrabber) {
+  TempClip clip(ClipOptions{.container = ClipContainer::Mp4});
+  TMediaGraph graph;
+  std::atomic<int> repaints{0};
+  graph.VideoSurface().SetFrameListener([&] { ++repaints; });
+  graph.Activate();
+  graph.RenderFile(clip.path());
+  graph.Pause();
+  graph.SetPosition(400 * kMs);
+  ASSERT_TRUE(graph.WaitUntilIdle(10s));
+  EXPECT_EQ(FrameNumber(graph.VideoSurface().LatestFrame()), 10);
+  EXPECT_EQ(graph.VideoSurface().LatestFrame(), graph.SampleGrabber().LastSample());
+  EXPECT_EQ(repaints, 2);  // the cue at 0, then the seek
+
+  TBitmap bitmap;
+  ASSERT_TRUE(graph.SampleGrabber().CopyLastSample(bitmap));
+  EXPECT_EQ(bitmap.PixelFormat(), pf24bit);
+  EXPECT_EQ(bitmap.HandleType(), bmDIB);
+  ASSERT_EQ(bitmap.Width(), 160);
+  ASSERT_EQ(bitmap.Height(), 120);
+  EXPECT_EQ(test_clips::ReadFrameNumber(static_cast<const uint8_t*>(bitmap.ScanLine(0)),
+                                        static_cast<int>(bitmap.RowBytes()), 160, 120),
+            10);
+  graph.VideoSurface().SetFrameListener(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// Helpers shared by the media graph tests.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "platform/media/media_graph.h"
+#include "tests/platform/media/clip_maker.h"
+
+namespace media_test {
+
+using namespace std::chrono_literals;
+
+inline constexpr int64_t kMs = 10000;  // 100 ns units in a millisecond
+
+// The frame number drawn in a frame; -2 when there is no frame.
+inline int FrameNumber(const TVideoFramePtr& f) {
+  return f ? test_clips::ReadFrameNumber(f->Pixels.data(), f->Stride, f->Width, f->Height) : -2;
+}
+
+// Polls `done` until it holds or `limit` passes.
+inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+}  // namespace media_test
