@@ -29,7 +29,7 @@ bool LzwDecoder::NextSubBlock() {
   uint64_t count = length;
   const uint64_t left = input_.Remaining();
   if (count > left) {
-    input_.Warning("Premature end of data");
+    input_.Warning(kMsgDecoderPrematureEnd);
     count = left;
   }
   input_.ReadExact(block_, static_cast<size_t>(count));
@@ -47,7 +47,7 @@ bool LzwDecoder::RefillBits(int width) {
   while (bitCount_ < width) {
     if (blockPos_ == blockEnd_) {
       if (terminatorSeen_) {
-        if (bitCount_ == 0) input_.Warning("Decoder bit buffer under-run");
+        if (bitCount_ == 0) input_.Warning(kMsgDecoderUnderrun);
         return false;
       }
       if (!NextSubBlock()) return false;
@@ -154,7 +154,7 @@ int LzwDecoder::ProcessCode(int code) {
   while (code >= clearCode_) {
     stack_[stackTop_++] = suffix_[code];
     const int prefix = prefix_[code];
-    if (prefix == code || ++steps > kTableSize) input_.Fail("Circular decoder table entry");
+    if (prefix == code || ++steps > kTableSize) input_.Fail(kMsgCircularDecoderEntry);
     code = prefix;
   }
   firstPixel_ = suffix_[code];

@@ -50,6 +50,10 @@ class LzwInput {
   [[noreturn]] virtual void Fail(const char* message) = 0;
 };
 
+inline constexpr const char kMsgCircularDecoderEntry[] = "Circular decoder table entry";
+inline constexpr const char kMsgDecoderUnderrun[] = "Decoder bit buffer under-run";
+inline constexpr const char kMsgDecoderPrematureEnd[] = "Premature end of data";
+
 // Results of the code and pixel steps besides pixel values 0..255.
 inline constexpr int kLzwDataExhausted = -1;
 inline constexpr int kLzwEndCode = -2;

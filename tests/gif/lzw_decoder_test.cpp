@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/gif/giflib_oracle.h"
+#include "tests/gif/giflib_file_oracle.h"
 
 namespace {
 
@@ -120,16 +120,16 @@ std::vector<uint8_t> DecodeBothWays(const std::vector<uint8_t>& data, int minCod
 // giflib-written file without global table or extensions.
 std::vector<uint8_t> GiflibImageData(int width, int height, int bits, const std::vector<uint8_t>& pixels,
                                      int* minCode) {
-  giflib_oracle::File file;
+  giflib_files::File file;
   file.width = width;
   file.height = height;
-  giflib_oracle::Frame frame;
+  giflib_files::Frame frame;
   frame.width = width;
   frame.height = height;
   frame.localMap.resize(size_t{1} << bits);
   frame.pixels = pixels;
   file.frames.push_back(frame);
-  const std::vector<uint8_t> gif = giflib_oracle::Encode(file);
+  const std::vector<uint8_t> gif = giflib_files::Encode(file);
   const size_t start = 13 + 10 + 3 * (size_t{1} << bits);
   *minCode = gif[start];
   return {gif.begin() + start + 1, gif.end() - 1};  // drop the trailer

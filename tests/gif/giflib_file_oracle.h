@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace giflib_oracle {
+namespace giflib_files {
 
 struct Rgb {
   uint8_t r, g, b;
@@ -47,4 +47,4 @@ File Decode(const std::vector<uint8_t>& bytes);
 // Reads a file from disk.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 
-}  // namespace giflib_oracle
+}  // namespace giflib_files

@@ -1,4 +1,4 @@
-#include "tests/gif/giflib_oracle.h"
+#include "tests/gif/giflib_file_oracle.h"
 
 #include <gif_lib.h>
 
@@ -7,7 +7,7 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace giflib_oracle {
+namespace giflib_files {
 namespace {
 
 struct Sink {
@@ -149,4 +149,4 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-}  // namespace giflib_oracle
+}  // namespace giflib_files
