@@ -1,0 +1,121 @@
+// GIF image library: the animated image TGIFImage, a platform graphic made of frames
+// (TGIFSubImage), a header with the logical screen and global colour table, extensions,
+// registries and the encoders that write it.
+//
+// An image owns its header, frame list and caches. The model is not thread-safe: every call
+// comes from the thread that owns the image. The one shared structure is RunningPainters, a
+// locked list that painter threads touch.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "gif/gif_header.h"
+#include "gif/gif_list.h"
+#include "gif/gif_sub_image.h"
+#include "gif/gif_types.h"
+#include "platform/graphic.h"
+#include "platform/list.h"
+
+class TBitmap;
+class TGIFPainter;
+
+// Receives warnings: the reporting object, the severity (always 1) and the message.
+using TGIFWarning = std::function<void(TObject* sender, int severity, const std::string& message)>;
+
+class TGIFImage : public TGraphic {
+ public:
+  TGIFImage();
+  ~TGIFImage() override;
+
+  std::unique_ptr<TGraphic> NewEmpty() const override { return std::make_unique<TGIFImage>(); }
+
+  // From another image: a full copy (frames, header, painting settings and events);
+  // QuantizeBits, CompressionMethod and SpeedPercent stay this image's. From none: empty.
+  // Anything else becomes the single frame of this image.
+  void Assign(TPersistent* source) override;
+  // A bitmap receives the screen bitmap; others raise the conversion error.
+  void AssignTo(TPersistent* dest) override;
+
+  int GetWidth() override { return ScreenHeader->ScreenDescriptor.LogicalWidth; }
+  int GetHeight() override { return ScreenHeader->ScreenDescriptor.LogicalHeight; }
+  // "Image width too small for contained frames" below a frame's right edge.
+  void SetWidth(int value) override;
+  // "Image height too small for contained frames" below a frame's bottom edge.
+  void SetHeight(int value) override;
+  bool GetEmpty() override { return Frames->ItemCount() == 0; }
+  HPALETTE GetPalette() override;
+  // Takes ownership of palette.
+  void SetPalette(HPALETTE palette) override;
+  bool Equals(TGraphic* graphic) override { return graphic == this; }
+
+  void Draw(TCanvas* canvas, const TRect& rect) override;
+  void LoadFromStream(TStream* stream) override;
+  // Writes the whole image at the stream's position, with "Saving..." progress. An image
+  // without frames raises "Unsupported GIF version" and writes nothing.
+  void SaveToStream(TStream* stream) override;
+  void LoadFromClipboardFormat(TClipboardFormat format, THandle data,
+                               HPALETTE palette) override;
+  void SaveToClipboardFormat(TClipboardFormat& format, THandle& data,
+                             HPALETTE& palette) override;
+  // Streaming into a form file: optimises first when OptimizeOnStreaming is on.
+  void WriteData(TStream* stream);
+
+  // Calls WarningHandler when it is assigned.
+  virtual void ReportWarning(TObject* sender, int severity, const std::string& message);
+
+  // Stops painters, frees all frames, empties the global table, zeroes the screen size.
+  void ResetToEmpty();
+  // Appends a frame: a TGIFSubImage itself (ownership passes), or a new frame made from a
+  // graphic. Anything else raises "Object type not supported for operation".
+  int AddFrame(TPersistent* source);
+
+  // Largest version any frame needs; fvUnknown without frames.
+  TGIFFormatVersion RequiredVersion();
+  int MaxDepthBits();
+  int MaxColorResolution();
+  TColor ScreenBackgroundColor();
+  bool UsesDitherPalette() const;
+  TGIFColorMap* GlobalColorMap() const { return ScreenHeader->GlobalColorMap.get(); }
+
+  // Screen bitmap cache (the image at logical-screen size).
+  TBitmap* ScreenBitmap();
+  void FreeScreenBitmap();
+  // Painters.
+  void StopAllPainters();
+
+  bool DrawBusy = false;
+  bool InPaletteQuery = false;
+  std::unique_ptr<TGIFImageList> Frames;  // owned
+  std::unique_ptr<TGIFHeader> ScreenHeader;  // owned
+  HPALETTE ScreenPalette = nullptr;          // owned, may be none
+  TThreadList RunningPainters;               // the painters are not owned
+  TPaintOptions PaintOptions;
+  TReductionMethod ReductionMethod;
+  int QuantizeBits;
+  TDitherMethod DitherMethod;
+  TCompressionMethod CompressionMethod;
+  TGIFWarning WarningHandler;
+  std::unique_ptr<TBitmap> ScreenBitmapCache;  // owned, built by ScreenBitmap
+  TGIFPainter* OwnPainter = nullptr;           // the painter started by Draw
+  TGIFPainterPriority PainterPriority;
+  int SpeedPercent;
+  TColor BackdropColor = clNone;
+  TNotifyEvent OnBeginAnimation;
+  TNotifyEvent OnBeforeFrame;
+  TNotifyEvent OnAfterFrame;
+  TNotifyEvent OnNextLoop;
+  TNotifyEvent OnEndAnimation;
+
+ private:
+  void AssignImage(TGIFImage* source);
+};
+
+// Unit start-up and shutdown: registration of the "GIF" picture format and the "GIF Image"
+// clipboard format, and the display depth check. Repeated calls do nothing.
+void InitializeGIFUnit();
+void FinalizeGIFUnit();
+// The clipboard format registered for GIF images (0 before start-up).
+TClipboardFormat GIFClipboardFormat();

@@ -1,0 +1,107 @@
+// TGIFSubImage: one frame of an animated GIF: its extensions, image descriptor, local colour
+// table and pixels (one colour index per pixel, rows top to bottom in display order, each row
+// exactly ImageWidth bytes), plus rendering caches.
+//
+// A frame owns its pixels, local table, extension list (and through it its extensions) and
+// caches. It belongs to its image's Frames once appended; freeing it directly removes it from
+// there. Not thread-safe: used from the image's thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "gif/gif_color_map.h"
+#include "gif/gif_item.h"
+#include "gif/gif_list.h"
+#include "gif/gif_types.h"
+#include "platform/gdi.h"
+
+class TBitmap;
+class TGraphic;
+class TGIFGraphicControlExtension;
+
+class TGIFSubImage : public TGIFItem {
+ public:
+  // An empty frame of image; it is not added to the image's frames.
+  explicit TGIFSubImage(TGIFImage* image);
+  // Removes itself from the image's frames, then frees extensions, table, pixels and caches.
+  ~TGIFSubImage() override;
+
+  // From another frame: an independent copy (descriptor, transparency, pixels, table,
+  // extensions, rendering). From none: ResetFrame. Bitmaps and other graphics are imported.
+  void Assign(TPersistent* source) override;
+  // A bitmap receives the frame's rendering; others raise the conversion error.
+  void AssignTo(TPersistent* dest) override;
+
+  // fv89a when the local table is sorted or the frame has extensions.
+  TGIFFormatVersion RequiredVersion() override;
+
+  // Extensions; then, unless the frame is empty, descriptor, local table and image data.
+  void WriteTo(TStream* stream) override;
+  // Reads one frame (the reading flow: extensions, descriptor, table, image data).
+  void ReadFrom(TStream* stream) override;
+
+  // Reads the 10 descriptor bytes and, when flagged, the local table. A zero width or height
+  // is replaced by the logical screen size with the warning "Image exceeds Logical Screen
+  // size".
+  void ReadDescriptor(TStream* stream);
+  // Recomputes the table bits of DescriptorFlags from the local table (interlace and reserved
+  // bits are kept).
+  void UpdateDescriptorFlags();
+  // Writes the image data with the image's compression method.
+  void EncodePixels(TStream* stream);
+
+  bool IsEmptyFrame() const;
+  // The local table when it has entries, else the global table when that has entries, else
+  // the (empty) local table.
+  TGIFColorMap* ActiveColorMap() const;
+  bool IsInterlaced() const { return (Descriptor.DescriptorFlags & kFrameInterlaced) != 0; }
+  void SetInterlaced(bool on);
+
+  // Frees extensions, empties the table, frees pixels, zeroes the size, drops transparency
+  // and caches.
+  void ResetFrame();
+  // Replaces the pixels by ImageWidth x ImageHeight zero bytes (none when empty).
+  void AllocatePixels();
+  void ReleasePixels();
+
+  // Bounds. Changing the size drops the caches and reallocates zeroed pixels; a frame reaching
+  // past the logical screen enlarges it (with warnings unless the screen was empty).
+  int ImageLeft() const { return Descriptor.ImageLeft; }
+  int ImageTop() const { return Descriptor.ImageTop; }
+  int ImageWidth() const { return Descriptor.ImageWidth; }
+  int ImageHeight() const { return Descriptor.ImageHeight; }
+  void SetImageLeft(int value) { SetFrameBounds(value, ImageTop(), ImageWidth(), ImageHeight()); }
+  void SetImageTop(int value) { SetFrameBounds(ImageLeft(), value, ImageWidth(), ImageHeight()); }
+  void SetImageWidth(int value) { SetFrameBounds(ImageLeft(), ImageTop(), value, ImageHeight()); }
+  void SetImageHeight(int value) { SetFrameBounds(ImageLeft(), ImageTop(), ImageWidth(), value); }
+  void SetFrameBounds(int left, int top, int width, int height);
+
+  // Rendering caches.
+  void DiscardBitmap();
+  void DiscardMask();
+  HPALETTE FramePalette() const { return CachedFramePalette; }
+  // Takes ownership of palette; a different palette drops the cached rendering.
+  void SetFramePalette(HPALETTE palette);
+
+  std::unique_ptr<TBitmap> FrameBitmap;  // cached rendering, owned
+  std::unique_ptr<TBitmap> MaskBitmap;    // cached transparency mask, owned
+  bool MaskPending = true;
+  std::unique_ptr<uint8_t[]> Pixels;  // owned, PixelsSize bytes
+  int64_t PixelsSize = 0;
+  std::unique_ptr<TGIFLocalColorMap> LocalColorMap;  // owned
+  TGIFImageDescriptor Descriptor;
+  std::unique_ptr<TGIFExtensionList> ExtensionBlocks;  // owned
+  bool HasTransparency = false;
+  TGIFGraphicControlExtension* ControlExtension = nullptr;  // owned by ExtensionBlocks
+
+ protected:
+  // Copy from another frame.
+  void CopyFrame(TGIFSubImage* source);
+  // Imports of bitmaps and other graphics (frame import).
+  void ImportBitmap(TBitmap* bitmap);
+  void ImportGraphic(TGraphic* graphic);
+
+ private:
+  HPALETTE CachedFramePalette = nullptr;  // owned
+};
