@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
@@ -24,4 +25,27 @@ std::string TObject::ClassName() const {
   auto colon = name.rfind("::");
   if (colon != std::string::npos) name = name.substr(colon + 2);
   return name;
+}
+
+TColor ColorToRGB(TColor Color) {
+  if ((Color & 0x80000000u) == 0) return Color;
+  switch (Color & 0xFF) {
+    case 5: return 0xFFFFFF;   // window
+    case 8: return 0x000000;   // window text
+    case 13: return 0xD77800;  // highlight
+    case 15: return 0xF0F0F0;  // button face
+    default: return 0xFFFFFF;
+  }
+}
+
+int MulDiv(int Number, int Numerator, int Denominator) {
+  if (Denominator == 0) return -1;
+  int64_t product = int64_t(Number) * Numerator;
+  int64_t half = (Denominator < 0 ? -int64_t(Denominator) : Denominator) / 2;
+  bool negative = (product < 0) != (Denominator < 0);
+  int64_t magnitude = (product < 0 ? -product : product) + half;
+  int64_t result = magnitude / (Denominator < 0 ? -int64_t(Denominator) : Denominator);
+  if (negative) result = -result;
+  if (result > INT32_MAX || result < INT32_MIN) return -1;
+  return int(result);
 }
