@@ -18,6 +18,7 @@
 
 class TBitmap;
 class TGraphic;
+class TCanvas;
 class TGIFGraphicControlExtension;
 
 class TGIFSubImage : public TGIFItem {
@@ -52,6 +53,12 @@ class TGIFSubImage : public TGIFItem {
   void EncodePixels(TStream* stream);
 
   bool IsEmptyFrame() const;
+  // The frame's cached rendering, made on first use; none for an empty frame.
+  TBitmap* RenderedBitmap();
+  // Draws the frame placed in rect, which stands for the whole logical screen.
+  void DrawFrame(TCanvas* canvas, const TRect& rect, bool transparent, bool tiled);
+  // The frame's rectangle scaled from the logical screen into rect.
+  TRect MapToTarget(const TRect& rect);
   // The local table when it has entries, else the global table when that has entries, else
   // the (empty) local table.
   TGIFColorMap* ActiveColorMap() const;
