@@ -1,7 +1,7 @@
 #include "colour/octree_quantizer.h"
 
 #include "colour/dib.h"
-#include "platform/exceptions.h"
+#include "colour/gif_exception.h"
 
 namespace {
 constexpr int32_t kNodesPerChunk = 256;
@@ -10,7 +10,7 @@ constexpr int32_t kNodesPerChunk = 256;
 TColorQuantizer::TColorQuantizer(int32_t maxColors, int32_t colorBits)
     : FMaxColors(maxColors), FColorBits(colorBits) {
   if (maxColors < 1 || maxColors > 256 || colorBits < 1 || colorBits > 8)
-    throw EInvalidOperation("Invalid quantizer settings");
+    throw GIFException("Invalid quantizer settings");
 }
 
 TColorQuantizer::~TColorQuantizer() { FreeTree(); }

@@ -33,8 +33,8 @@ class TColorQuantizer {
  public:
   // maxColors: the most leaves the tree keeps (1..256); colorBits: the
   // level at which leaves are created (1..8). Other values raise
-  // EInvalidOperation: the colour table and the reducible lists are sized
-  // for these ranges.
+  // GIFException "Invalid quantizer settings": the colour table and the
+  // reducible lists are sized for these ranges.
   TColorQuantizer(int32_t maxColors, int32_t colorBits);
   ~TColorQuantizer();
   TColorQuantizer(const TColorQuantizer&) = delete;

@@ -3,6 +3,7 @@
 #include "colour/colour_lookup.h"
 #include "colour/dib.h"
 #include "colour/dither_engines.h"
+#include "colour/gif_exception.h"
 #include "colour/palettes.h"
 #include "platform/gdi.h"
 
@@ -25,8 +26,9 @@ HPALETTE MakeMethodPalette(TReductionMethod method, TBitmap* bitmap, TDIB& reade
     case crWebSafe216:
       return MakeWebPalette();
     case crOptimized:
-      // A colour count of 0 makes the quantizer refuse a bit count out of range.
-      return BuildOptimalPalette(reader, bits >= 1 && bits <= 8 ? 1 << bits : 0, 8, false);
+      // 2^bits entries must fit a 256-entry colour table.
+      if (bits < 1 || bits > 8) throw GIFException("Color bits must be 1 to 8");
+      return BuildOptimalPalette(reader, 1 << bits, 8, false);
     case crOptimizedWithSystem:
       return BuildOptimalPalette(bitmap, 256, 8, true);
     case crGivenPalette:

@@ -20,7 +20,8 @@
 // crKeepTrueColor) and otherwise left alone. `bits` (1..8) sets the colour
 // count of crOptimized; `palette` is used by crGivenPalette only, and the
 // caller keeps it. Errors propagate after everything made here is freed; a
-// source of width or height 0 raises GIFException "Invalid image dimensions".
+// source of width or height 0 raises GIFException "Invalid image dimensions",
+// crOptimized with bits outside 1..8 GIFException "Color bits must be 1 to 8".
 std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap* bitmap, TReductionMethod method,
                                             TDitherMethod dither, int32_t bits,
                                             HPALETTE palette);

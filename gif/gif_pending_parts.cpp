@@ -28,8 +28,6 @@ void TGIFImage::Draw(TCanvas* canvas, const TRect& rect) {
   DrawAnimated(canvas, rect);
 }
 
-void TGIFImage::LoadFromStream(TStream*) { throw GIFException("GIF reading is not available"); }
-
 void TGIFImage::LoadFromClipboardFormat(TClipboardFormat, THandle, HPALETTE) {
   throw GIFException(kMsgUnsupportedClipboardFormat);
 }
@@ -81,12 +79,6 @@ TRect TGIFSubImage::MapToTarget(const TRect& rect) {
 void TGIFSubImage::DrawFrame(TCanvas* canvas, const TRect& rect, bool, bool) {
   if (TBitmap* rendered = RenderedBitmap()) canvas->StretchDraw(MapToTarget(rect), rendered);
 }
-
-void TGIFImageList::ReadFrom(TStream*, TGIFItem*) {
-  throw GIFException("GIF reading is not available");
-}
-
-void TGIFSubImage::ReadFrom(TStream*) { throw GIFException("GIF reading is not available"); }
 
 void TGIFSubImage::AssignTo(TPersistent* dest) { TGIFItem::AssignTo(dest); }
 

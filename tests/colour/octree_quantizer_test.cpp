@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "colour/gif_exception.h"
+
 #include "test_pictures.h"
 
 namespace {
@@ -67,7 +69,7 @@ TEST(ColorQuantizer, ShallowLeavesHoldAllColoursOfTheirBranch) {
 
 TEST(ColorQuantizer, RefusesSettingsOutsideItsTables) {
   for (auto [colors, bits] : {std::pair{0, 8}, {257, 8}, {256, 0}, {256, 9}})
-    EXPECT_THROW(TColorQuantizer(colors, bits), EInvalidOperation) << colors << " " << bits;
+    EXPECT_THROW(TColorQuantizer(colors, bits), GIFException) << colors << " " << bits;
 }
 
 // The tree built the plain way, one heap node at a time, to check the
