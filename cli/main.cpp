@@ -3,6 +3,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "cli/gif_cli_support.h"
+#include "gif/gif_image.h"
+#include "platform/jpeg/jpeg_image.h"
 
 namespace {
 
@@ -30,6 +35,12 @@ int main(int argc, char** argv) {
     std::printf("vaglo-cli %s\n", VAGLO_VERSION);
     return 0;
   }
+  // The picture formats the commands read and write.
+  InitializeGIFUnit();
+  RegisterJPEGImageFormat();
+  const std::string command = argv[1];
+  const std::vector<std::string> rest(argv + 2, argv + argc);
+  if (command == "gif") return RunGifCommand(rest);
   std::fprintf(stderr, "vaglo-cli: unknown command '%s' (see --help)\n", argv[1]);
   return 2;
 }
