@@ -16,8 +16,8 @@ void CopyBlock(TBitmap& source, int left, int top, int block_width, int block_he
   TBitmap block(width, height, pf24bit);
   if (block_width > 0 && block_height > 0) {
     block.Canvas()->CopyMode = SRCCOPY;
-    block.Canvas()->CopyRect(TRect(0, 0, block_width, block_height), source.Canvas(),
-                             TRect(left, top, left + block_width, top + block_height));
+    block.Canvas()->CopyRect(TRect{0, 0, block_width, block_height}, source.Canvas(),
+                             TRect{left, top, left + block_width, top + block_height});
   }
   target.Assign(&block);
 }

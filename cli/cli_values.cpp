@@ -95,7 +95,9 @@ std::optional<std::vector<int>> ParseIntList(const std::string& text, int minimu
 TOutputFile::TOutputFile(const std::string& target) : target_(target) {
   const fs::path path(target);
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  std::string pattern = (folder / ("." + path.filename().string() + ".partial-XXXXXX")).string();
+  std::string name = ".";
+  name.append(path.filename().string()).append(".partial-XXXXXX");
+  std::string pattern = (folder / name).string();
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) throw EFCreateError("Cannot create file \"" + target + "\"");
   // mkstemp makes the file private; give it the mode a plainly created file gets.
