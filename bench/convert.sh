@@ -20,13 +20,11 @@ trap 'rm -rf "$work"' EXIT
 clip=$work/clip.mpg
 ffmpeg -v error -f lavfi -i testsrc2=size=640x480:rate=25 -t 10 -c:v mpeg1video -q:v 4 -f mpeg "$clip"
 
-# Wall time of one run of "$@" in milliseconds.
-wall_ms() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000000))
+# "wall_ms cpu_ms" of one run of "$@" (cpu: user + system time of the process and its
+# threads; on a loaded machine it says more than the wall time).
+times_ms() {
+  /usr/bin/time -f "%e %U %S" -o "$work/time.txt" "$@" >/dev/null 2>&1
+  awk '{ printf "%d %d\n", $1 * 1000, ($2 + $3) * 1000 }' "$work/time.txt"
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
@@ -38,15 +36,20 @@ peer() {
     "$work/ffmpeg.gif"
 }
 
-vaglo_times=() peer_times=()
+vaglo_times=() peer_times=() vaglo_cpu=() peer_cpu=()
 for ((i = 0; i < runs; i++)); do
-  vaglo_times+=("$(wall_ms vaglo)")
-  peer_times+=("$(wall_ms peer)")
+  read -r wall cpu < <(times_ms vaglo)
+  vaglo_times+=("$wall") vaglo_cpu+=("$cpu")
+  read -r wall cpu < <(times_ms peer)
+  peer_times+=("$wall") peer_cpu+=("$cpu")
 done
 v=$(printf '%s\n' "${vaglo_times[@]}" | median)
 p=$(printf '%s\n' "${peer_times[@]}" | median)
+vc=$(printf '%s\n' "${vaglo_cpu[@]}" | median)
+pc=$(printf '%s\n' "${peer_cpu[@]}" | median)
 frames() { ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$1"; }
 
-echo "vaglo-cli convert:  ${v} ms (runs: ${vaglo_times[*]}), $(stat -c %s "$work/vaglo.gif") bytes, $(frames "$work/vaglo.gif") frames"
-echo "ffmpeg palettegen:  ${p} ms (runs: ${peer_times[*]}), $(stat -c %s "$work/ffmpeg.gif") bytes, $(frames "$work/ffmpeg.gif") frames"
-awk -v v="$v" -v p="$p" 'BEGIN { printf "ratio vaglo/ffmpeg: %.3f\n", v / p }'
+echo "vaglo-cli convert:  wall ${v} ms (runs: ${vaglo_times[*]}), cpu ${vc} ms, $(stat -c %s "$work/vaglo.gif") bytes, $(frames "$work/vaglo.gif") frames"
+echo "ffmpeg palettegen:  wall ${p} ms (runs: ${peer_times[*]}), cpu ${pc} ms, $(stat -c %s "$work/ffmpeg.gif") bytes, $(frames "$work/ffmpeg.gif") frames"
+awk -v v="$v" -v p="$p" -v vc="$vc" -v pc="$pc" \
+  'BEGIN { printf "ratio vaglo/ffmpeg: wall %.3f, cpu %.3f\n", v / p, vc / pc }'
