@@ -31,7 +31,13 @@ TEST(ReduceBitmapColors, EveryMethodAndDitherGivesAFullTableOfTheSourceSize) {
         continue;
       }
       EXPECT_EQ(result->PixelFormat(), pf8bit) << what;
-      EXPECT_EQ(result->ColorTable().size(), 256u) << what;
+      ASSERT_EQ(result->ColorTable().size(), 256u) << what;
+      // Every index stands for one of the method's own palette entries.
+      const int colorCount[] = {0, 20, 256, 4, 2, 256, 216, 256, 256, 3};
+      int highest = 0;
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) highest = std::max<int>(highest, IndexAt(*result, x, y));
+      EXPECT_LT(highest, colorCount[method]) << what;
     }
   EXPECT_EQ(DeleteObject(given.handle), true);  // the caller's palette is still its own
   given.handle = nullptr;
@@ -70,6 +76,26 @@ TEST(ReduceBitmapColors, FixedPaletteIndices) {
     const TPaletteEntry& entry = result->ColorTable()[c.index];
     EXPECT_EQ((Rgb{entry.peRed, entry.peGreen, entry.peBlue}), c.tableEntry) << c.what;
   }
+}
+
+TEST(ReduceBitmapColors, PalettesArriveInTheColourTable) {
+  OwnedPalette given(std::vector<Rgb>{{255, 0, 0}, {0, 90, 0}, {10, 20, 200}});
+  auto result = Reduce({{250, 5, 5}, {12, 22, 190}}, 2, 1, crGivenPalette, dtNearest, 8,
+                       given.handle);
+  EXPECT_EQ(IndexAt(*result, 0, 0), 0);
+  EXPECT_EQ(IndexAt(*result, 1, 0), 2);
+  const std::vector<TPaletteEntry>& table = result->ColorTable();
+  EXPECT_EQ(table[1], PaletteColor(0, 90, 0));
+  for (int i = 3; i < 256; ++i) ASSERT_EQ(table[i], PaletteColor(0, 0, 0)) << i;
+  EXPECT_EQ(given.Entries().size(), 3u);  // the caller's palette is untouched
+
+  auto framed = Reduce({{1, 2, 3}, {10, 200, 30}}, 2, 1, crOptimizedWithSystem);
+  const std::vector<TPaletteEntry>& statics = StaticSystemColors();
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(framed->ColorTable()[i], statics[i]) << i;
+    EXPECT_EQ(framed->ColorTable()[246 + i], statics[10 + i]) << i;
+  }
+  EXPECT_EQ(framed->ColorTable()[IndexAt(*framed, 1, 0)], PaletteColor(10, 200, 30));
 }
 
 TEST(ReduceBitmapColors, BlackWhiteSplitsAGreyRampAfter127) {
@@ -118,7 +144,7 @@ TEST(ReduceBitmapColors, StopsWithAnEmptyBitmap) {
   for (const Case& c : {Case{"no given palette", crGivenPalette, dtNearest},
                         Case{"dither ordinal 7", crGray256, 7},
                         Case{"method ordinal 10", 10, dtNearest}}) {
-    TBitmap source(4, 4, pf32bit);
+    TBitmap source(4, 4, pfDevice);
     auto result = ReduceBitmapColors(&source, TReductionMethod(c.method), TDitherMethod(c.dither),
                                      8, nullptr);
     ASSERT_NE(result, nullptr) << c.what;
