@@ -82,7 +82,11 @@ class TGIFImage : public TGraphic {
 
   // Screen bitmap cache (the image at logical-screen size).
   TBitmap* ScreenBitmap();
+  // The screen bitmap, made empty at logical-screen size when there is none (nothing drawn).
+  TBitmap* NewScreenBitmap();
   void FreeScreenBitmap();
+  // Draws the screen bitmap into rect of canvas (tiled at its own size with paintTiled).
+  void PaintBuffer(TCanvas* canvas, const TRect& rect);
   // Painters.
   // Cancels every painter of this image and returns once each threaded one has
   // ended and released itself (the GUI thread's queue keeps running meanwhile);
@@ -103,10 +107,6 @@ class TGIFImage : public TGraphic {
   void DrawAnimated(TCanvas* canvas, const TRect& rect);
   // Clears the image reference of painters that outlive it (destruction).
   void ForgetPainters();
-  // The screen bitmap, made blank at logical-screen size when there is none.
-  TBitmap* NewScreenBitmap();
-  // Draws the screen bitmap into rect of canvas (stretched, or tiled).
-  void PaintBuffer(TCanvas* canvas, const TRect& rect);
 
   bool DrawBusy = false;
   bool InPaletteQuery = false;
