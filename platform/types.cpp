@@ -37,15 +37,3 @@ TColor ColorToRGB(TColor Color) {
     default: return 0xFFFFFF;
   }
 }
-
-int MulDiv(int Number, int Numerator, int Denominator) {
-  if (Denominator == 0) return -1;
-  int64_t product = int64_t(Number) * Numerator;
-  int64_t half = (Denominator < 0 ? -int64_t(Denominator) : Denominator) / 2;
-  bool negative = (product < 0) != (Denominator < 0);
-  int64_t magnitude = (product < 0 ? -product : product) + half;
-  int64_t result = magnitude / (Denominator < 0 ? -int64_t(Denominator) : Denominator);
-  if (negative) result = -result;
-  if (result > INT32_MAX || result < INT32_MIN) return -1;
-  return int(result);
-}

@@ -44,10 +44,6 @@ constexpr TColor clHighlight = 0x8000000D;
 // window text black, button face 0xF0F0F0, highlight 0xD77800), others kept.
 TColor ColorToRGB(TColor Color);
 
-// Number * Numerator / Denominator in 64 bits, rounded to nearest (halves
-// away from zero); -1 when Denominator is 0 or the result does not fit.
-int MulDiv(int Number, int Numerator, int Denominator);
-
 struct TPoint {
   int X = 0;
   int Y = 0;

@@ -120,15 +120,7 @@ TEST(List, IndexErrorsAndThreadListDuplicates) {
 
 namespace {
 
-TEST(Arithmetic, MulDivRoundsHalvesAwayFromZero) {
-  struct Case {
-    int a, b, c, expected;
-  };
-  for (const Case& c : {Case{32, 100, 100, 32}, Case{1, 1, 2, 1}, Case{-1, 1, 2, -1},
-                        Case{5, 3, -2, -8}, Case{64, 100, 75, 85}, Case{1, 1, 0, -1},
-                        Case{0x40000000, 4, 1, -1}, Case{1, 1, 3, 0}}) {
-    EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;
-  }
+TEST(SystemColours, ResolveToTheirColours) {
   EXPECT_EQ(ColorToRGB(clWindow), clWhite);
   EXPECT_EQ(ColorToRGB(0x00123456), 0x00123456u);
 }
