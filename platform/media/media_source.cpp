@@ -483,7 +483,8 @@ bool MediaSource::DecodeVideoFrame() {
       m.video_ended = true;
       break;
     }
-    if (r != AVERROR(EAGAIN)) continue;  // a damaged picture: go on with the next
+    // EAGAIN, or a damaged picture: feed the next packet. Feeding (or
+    // reaching the end of the input) is what keeps this loop moving.
     if (!m.video_packets.empty()) {
       AVPacket* p = m.video_packets.front();
       m.video_packets.pop_front();
