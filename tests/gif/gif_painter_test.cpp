@@ -20,6 +20,7 @@
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
+#include "platform/message_pump.h"
 #include "platform/thread.h"
 
 namespace {
@@ -460,6 +461,22 @@ TEST(GIFPainterDraw, BufferedDrawShowsTheFirstFrameBeforeReturning) {
   image->Draw(canvas->Canvas(), kFull);
   EXPECT_EQ(canvas->Canvas()->Pixel(2, 2), kGreen);
   image.reset();
+}
+
+TEST(GIFPainter, QuitRequestEndsASynchronousPainterAndStaysPending) {
+  TestClock clock;
+  auto image = MakeImage({Frame().Delay(50), Frame().Delay(50), Frame().Delay(50)});
+  int shown = 0;
+  image->OnAfterFrame = [&](TObject*) {
+    if (++shown == 1) PostQuitMessage(3);
+  };
+  auto canvas = Surface(kGrey);
+  Play(*image, canvas->Canvas(), Options({paintAnimated, paintLooped}));
+  EXPECT_EQ(shown, 1);
+  int code = 0;
+  EXPECT_TRUE(QuitRequested(&code));
+  EXPECT_EQ(code, 3);
+  ClearQuitRequest();
 }
 
 TEST(GIFPainter, CheckCanvasStopsBufferedPaintingOnABitmap) {
