@@ -5,8 +5,6 @@
 #include "gif/gif_messages.h"
 #include "platform/bitmap.h"
 
-void TGIFImage::Draw(TCanvas*, const TRect&) {}
-
 void TGIFImage::LoadFromClipboardFormat(TClipboardFormat, THandle, HPALETTE) {
   throw GIFException(kMsgUnsupportedClipboardFormat);
 }
@@ -15,13 +13,3 @@ void TGIFImage::SaveToClipboardFormat(TClipboardFormat&, THandle&, HPALETTE&) {
   if (GetEmpty()) return;
   throw GIFException(kMsgClipboardStoreFailed);
 }
-
-TBitmap* TGIFImage::ScreenBitmap() { return ScreenBitmapCache.get(); }
-
-void TGIFImage::StopAllPainters() {}
-
-void TGIFSubImage::AssignTo(TPersistent* dest) { TGIFItem::AssignTo(dest); }
-
-void TGIFSubImage::ImportBitmap(TBitmap* bitmap) { TGIFItem::Assign(bitmap); }
-
-void TGIFSubImage::ImportGraphic(TGraphic* graphic) { TGIFItem::Assign(graphic); }

@@ -9,6 +9,7 @@
 #include "gif/lzw_encoder.h"
 #include "gif/rle_encoder.h"
 #include "platform/bitmap.h"
+#include "platform/picture.h"
 
 TGIFSubImage::TGIFSubImage(TGIFImage* image)
     : TGIFItem(image),
@@ -17,6 +18,9 @@ TGIFSubImage::TGIFSubImage(TGIFImage* image)
 
 TGIFSubImage::~TGIFSubImage() {
   if (OwnerImage != nullptr) OwnerImage->Frames->Detach(this);
+  // Once out of the image, clearing the frame must not touch the image's screen size (which
+  // can raise when other frames lie outside it): a destructor may not throw.
+  OwnerImage = nullptr;
   ResetFrame();
   ExtensionBlocks.reset();
   LocalColorMap.reset();
@@ -40,6 +44,10 @@ void TGIFSubImage::Assign(TPersistent* source) {
   }
   if (auto* graphic = dynamic_cast<TGraphic*>(source)) {
     ImportGraphic(graphic);
+    return;
+  }
+  if (auto* picture = dynamic_cast<TPicture*>(source)) {
+    Assign(picture->Graphic());
     return;
   }
   TGIFItem::Assign(source);
