@@ -4,6 +4,7 @@
 
 #include "app/form1.h"
 #include "app/glyphs.h"
+#include "app/gui_thread.h"
 #include "app/message_form.h"
 #include "app/filter_graph.h"
 #include "app/style.h"
@@ -11,6 +12,7 @@
 std::unique_ptr<TAppGraph> MakeFilterGraph() { return std::make_unique<TFilterGraph>(); }
 
 TVaglo::TVaglo(std::unique_ptr<TAppGraph> graph) {
+  InstallGuiThreadHooks();
   QApplication::setApplicationName("Vaglo");
   QApplication::setOrganizationName("Vaglo");
   QApplication::setWindowIcon(ProgramIcon());
