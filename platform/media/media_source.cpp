@@ -552,12 +552,9 @@ void MediaSource::DemuxSeek(int64_t target, int index) {
   const int64_t ts = m.ToStreamTime(target, index);
   const int64_t start = m.ToStreamTime(0, index);
   const int64_t one_second = av_rescale_q(kSecond, kHundredNs, m.Stream(index)->time_base);
-  int64_t back = 0;
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    const int64_t seek_ts = std::max(ts - back, start);
-    int r = avformat_seek_file(m.format, index, INT64_MIN, seek_ts, seek_ts, 0);
-    if (r < 0) r = av_seek_frame(m.format, index, seek_ts, AVSEEK_FLAG_BACKWARD);
-    if (r < 0) r = av_seek_frame(m.format, -1, 0, AVSEEK_FLAG_BYTE);
+
+  // Drops everything read or decoded before a seek.
+  auto reset = [&] {
     for (AVPacket* p : m.video_packets) av_packet_free(&p);
     m.video_packets.clear();
     audio_queue_.clear();
@@ -570,17 +567,30 @@ void MediaSource::DemuxSeek(int64_t target, int index) {
     m.current_converted.reset();
     m.last_video_pos = -1;
     m.next_audio_pos = target;
+    m.need_key_frame = index == m.video_index;
     if (m.video) avcodec_flush_buffers(m.video);
     if (m.audio) avcodec_flush_buffers(m.audio);
     if (m.resampler) swr_init(m.resampler);
+  };
+
+  int64_t back = 0;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const int64_t seek_ts = std::max(ts - back, start);
+    int r = avformat_seek_file(m.format, index, INT64_MIN, seek_ts, seek_ts, 0);
+    if (r < 0) r = av_seek_frame(m.format, index, seek_ts, AVSEEK_FLAG_BACKWARD);
+    if (r < 0) av_seek_frame(m.format, -1, 0, AVSEEK_FLAG_BYTE);
+    reset();
     if (index != m.video_index) return;
-    m.need_key_frame = true;
     // A demuxer may land after the target (a coarse index, a damaged
-    // stretch); start again further back until the first frame is early enough.
-    if (DecodeVideoFrame() && (m.lookahead_pos <= target || seek_ts <= start)) return;
-    if (seek_ts <= start) return;
+    // stretch, MPEG program streams); start again further back until the
+    // first frame is early enough.
+    if (DecodeVideoFrame() && m.lookahead_pos <= target) return;
+    if (seek_ts <= start) break;
     back = back ? back * 2 : one_second;
   }
+  // Even a seek to the start landed late: read from the first byte, where
+  // the formats that allow it begin.
+  if (av_seek_frame(m.format, -1, 0, AVSEEK_FLAG_BYTE) >= 0) reset();
 }
 
 TVideoFramePtr MediaSource::SeekVideo(int64_t target, bool force_demux_seek) {

@@ -185,6 +185,28 @@ TEST(MediaGraphTest, SeeksAreExactWhateverTheKeyFrameSpacing) {
   }
 }
 
+TEST(MediaGraphTest, LongProgramStreamsShowTheirFirstFrameAtZero) {
+  // MPEG program streams of some length land a seek to the start on a
+  // later key frame; position 0 must still show frame 0.
+  ClipOptions options;
+  options.container = ClipContainer::MpegPs;
+  options.width = 640;
+  options.height = 480;
+  options.frames = 250;
+  options.keyframe_interval = 15;
+  options.audio = false;
+  TempClip clip(options);
+  TMediaGraph graph;
+  graph.Activate();
+  graph.RenderFile(clip.path());
+  graph.Pause();
+  for (const int64_t ms : {0, 5000, 0, 9990, 40}) {
+    graph.SetPosition(ms * kMs);
+    ASSERT_TRUE(graph.WaitUntilIdle(10s));
+    EXPECT_EQ(FrameNumber(graph.SampleGrabber().LastSample()), test_clips::FrameAtMs(ms, kFps, 250)) << ms;
+  }
+}
+
 TEST(MediaGraphTest, InactiveAndEmptyGraphs) {
   TMediaGraph graph;
   EXPECT_FALSE(graph.Active());
