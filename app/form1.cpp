@@ -438,6 +438,10 @@ void RunHandler(QWidget* window, const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& error) {
+    // A long operation that fails leaves no progress window behind: it
+    // would keep the main window locked.
+    if (auto* form = qobject_cast<TForm1*>(window); form && form->Progress().Running())
+      form->Progress().ProgressEnd();
     Dialogs().ShowError(window, QString::fromUtf8(error.what()));
   }
 }
