@@ -12,7 +12,7 @@
 #include "gif/gif_stream_io.h"
 #include "gif/gif_sub_image.h"
 #include "platform/bitmap.h"
-#include "platform/device_context.h"
+#include "platform/dc.h"
 
 TGIFColorMap::~TGIFColorMap() { EmptyMap(); }
 
@@ -145,13 +145,7 @@ void TGIFColorMap::ImportFromRGBQuads(const TRGBQuad* table, int count) {
 
 void TGIFColorMap::ImportFromDIBSection(HDC dc) {
   TRGBQuad quads[kMaxEntries];
-  int count = 0;
-  if (dc != nullptr && dc->target != nullptr) {
-    const std::vector<TPaletteEntry>& table = dc->target->ColorTable();
-    count = std::min<int>(kMaxEntries, static_cast<int>(table.size()));
-    for (int i = 0; i < count; ++i)
-      quads[i] = TRGBQuad{table[i].peBlue, table[i].peGreen, table[i].peRed, 0};
-  }
+  int count = static_cast<int>(GetDIBColorTable(dc, 0, kMaxEntries, quads));
   ImportFromRGBQuads(quads, count);
   MapChanged();
 }

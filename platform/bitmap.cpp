@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/canvas.h"
+#include "platform/device_context.h"
 #include "platform/exceptions.h"
 #include "platform/pixel_codec.h"
 #include "platform/stream.h"
@@ -66,7 +67,14 @@ TBitmap::TBitmap(int Width, int Height, TPixelFormat Format) : TBitmap() {
   image_->Allocate();
 }
 
-TBitmap::~TBitmap() { DropPaletteHandle(); }
+TBitmap::~TBitmap() {
+  DropPaletteHandle();
+  if (mask_handle_ != nullptr) DeleteObject(mask_handle_);
+  if (auto* object = platform_detail::FindBitmap(handle_)) {
+    object->bitmap = nullptr;
+    DeleteObject(handle_);
+  }
+}
 
 void TBitmap::DropPaletteHandle() {
   if (palette_handle_ != nullptr) {
@@ -82,6 +90,10 @@ BitmapImage& TBitmap::Mutable() {
 
 void TBitmap::Replace(std::shared_ptr<BitmapImage> image) {
   DropPaletteHandle();
+  if (mask_handle_ != nullptr) {
+    DeleteObject(mask_handle_);
+    mask_handle_ = nullptr;
+  }
   image_ = std::move(image);
   Changed(this);
 }
@@ -293,7 +305,96 @@ void TBitmap::LoadFromStream(TStream* Stream) {
 
 void TBitmap::SaveToStream(TStream* Stream) { platform_detail::WriteBmp(Stream, *image_); }
 
+HBITMAP TBitmap::Handle() {
+  if (platform_detail::FindBitmap(borrowed_) != nullptr) return borrowed_;
+  if (platform_detail::FindBitmap(handle_) == nullptr) {
+    auto object = std::make_unique<platform_detail::BitmapObject>();
+    object->bitmap = this;
+    handle_ = platform_detail::Register<HBITMAP>(std::move(object));
+  }
+  return handle_;
+}
+
+void TBitmap::SetHandle(HBITMAP Value) {
+  if (Value == handle_ && Value != nullptr) return;
+  if (auto* mine = platform_detail::FindBitmap(handle_)) {
+    mine->bitmap = nullptr;
+    DeleteObject(handle_);
+  }
+  handle_ = nullptr;
+  borrowed_ = nullptr;
+  platform_detail::BitmapObject* object = platform_detail::FindBitmap(Value);
+  if (object == nullptr || object->bitmap == nullptr) {
+    Replace(std::make_shared<BitmapImage>());
+    return;
+  }
+  if (object->own) {
+    std::shared_ptr<BitmapImage> image = object->own->image_;
+    object->own.reset();
+    object->bitmap = this;
+    handle_ = Value;
+    Replace(std::move(image));
+  } else {
+    borrowed_ = Value;
+    Replace(object->bitmap->image_);
+  }
+}
+
+HBITMAP TBitmap::ReleaseHandle() {
+  if (borrowed_ != nullptr) {
+    HBITMAP handle = borrowed_;
+    borrowed_ = nullptr;
+    return handle;
+  }
+  HBITMAP handle = Handle();
+  platform_detail::BitmapObject* object = platform_detail::FindBitmap(handle);
+  object->own = std::make_unique<TBitmap>();
+  object->own->image_ = image_;
+  object->bitmap = object->own.get();
+  handle_ = nullptr;
+  return handle;
+}
+
+HBITMAP TBitmap::MaskHandle() {
+  if (platform_detail::FindBitmap(mask_handle_) != nullptr) return mask_handle_;
+  if (GetEmpty()) return nullptr;
+  auto mask = std::make_unique<TBitmap>(GetWidth(), GetHeight(), pf1bit);
+  mask->SetMonochrome(true);
+  TColor transparent = TransparentColor() & 0xFFFFFF;
+  BitmapImage& bits = mask->Mutable();
+  for (int y = 0; y < bits.height; ++y) {
+    const uint8_t* row = image_->bits.data() + y * image_->Stride();
+    uint8_t* out = bits.bits.data() + y * bits.Stride();
+    for (int x = 0; x < bits.width; ++x) {
+      if (platform_detail::ReadPixel(*image_, row, x) == transparent) {
+        platform_detail::WriteIndex(out, x, 1, 1);
+      }
+    }
+  }
+  auto object = std::make_unique<platform_detail::BitmapObject>();
+  object->own = std::move(mask);
+  object->bitmap = object->own.get();
+  mask_handle_ = platform_detail::Register<HBITMAP>(std::move(object));
+  return mask_handle_;
+}
+
+HBITMAP TBitmap::ReleaseMaskHandle() {
+  HBITMAP handle = MaskHandle();
+  mask_handle_ = nullptr;
+  return handle;
+}
+
 namespace platform_detail {
+void BitmapAccess::ForgetHandle(TBitmap& Bitmap, HBITMAP Handle) {
+  if (Bitmap.handle_ == Handle) Bitmap.handle_ = nullptr;
+  if (Bitmap.borrowed_ == Handle) Bitmap.borrowed_ = nullptr;
+  if (Bitmap.mask_handle_ == Handle) Bitmap.mask_handle_ = nullptr;
+}
+
+BitmapObject::~BitmapObject() {
+  if (!own && bitmap != nullptr) BitmapAccess::ForgetHandle(*bitmap, static_cast<HBITMAP>(handle));
+}
+
 TColor ReadPixel(const BitmapImage& Image, const uint8_t* Row, int X) {
   int layout = Image.Layout();
   if (layout <= 8 && Image.colors.empty()) {

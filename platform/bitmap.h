@@ -24,6 +24,8 @@ int PixelFormatBits(TPixelFormat Format);
 
 namespace platform_detail {
 struct BitmapImage;
+struct BitmapAccess;
+struct BitmapObject;
 }
 
 class TBitmap : public TGraphic {
@@ -106,8 +108,24 @@ class TBitmap : public TGraphic {
   // True when this bitmap and Other share their pixels.
   bool SharesPixelsWith(const TBitmap& Other) const;
 
+  // The bitmap handle for device contexts (owned by the bitmap; drawing
+  // through it draws on this bitmap).
+  HBITMAP Handle();
+  // Takes Value: a handle that owns its picture is adopted (this bitmap
+  // then owns it); a handle of another TBitmap is borrowed: its pixels are
+  // shared and ReleaseHandle gives it back untouched.
+  void SetHandle(HBITMAP Value);
+  // Hands the handle to the caller, who then owns it and must delete it;
+  // the bitmap keeps its pixels.
+  HBITMAP ReleaseHandle();
+  // A new monochrome mask (1 where the pixel is TransparentColor), owned by
+  // the bitmap until released; null for an empty bitmap.
+  HBITMAP MaskHandle();
+  HBITMAP ReleaseMaskHandle();
+
  private:
   friend class TCanvas;
+  friend struct platform_detail::BitmapAccess;
   platform_detail::BitmapImage& Mutable();  // unshares first
   const platform_detail::BitmapImage& Image() const { return *image_; }
   void Replace(std::shared_ptr<platform_detail::BitmapImage> image);
@@ -117,6 +135,9 @@ class TBitmap : public TGraphic {
   HPALETTE palette_handle_ = nullptr;
   std::unique_ptr<TCanvas> canvas_;
   TColor transparent_color_ = clNone;  // clNone: automatic
+  HBITMAP handle_ = nullptr;       // owned
+  HBITMAP borrowed_ = nullptr;     // not owned
+  HBITMAP mask_handle_ = nullptr;  // owned
 };
 
 // The colour table a bitmap of Bits (1, 4 or 8) gets when it has none:
@@ -140,6 +161,14 @@ struct BitmapImage {
   // Reallocates zeroed pixels for the current size and format; raises
   // EOutOfResources when the size cannot be had.
   void Allocate();
+};
+
+// Pixel access for the rest of the platform layer.
+struct BitmapAccess {
+  static BitmapImage& Mutable(TBitmap& Bitmap) { return Bitmap.Mutable(); }
+  static const BitmapImage& Image(const TBitmap& Bitmap) { return Bitmap.Image(); }
+  // Called when a handle dies, so that no bitmap keeps pointing at it.
+  static void ForgetHandle(TBitmap& Bitmap, HBITMAP Handle);
 };
 
 // Reads a BMP file from the stream's position into Image; raises

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "platform/gdi.h"
 #include "platform/types.h"
@@ -62,8 +63,12 @@ constexpr TCopyMode cmSrcCopy = SRCCOPY, cmSrcPaint = SRCPAINT, cmSrcAnd = SRCAN
 
 class TCanvas : public TObject {
  public:
+  // A canvas drawing on Owner. A canvas without a bitmap draws nothing
+  // (recording canvases derive from it).
   explicit TCanvas(TBitmap* Owner);
   ~TCanvas() override;
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
 
   TPen Pen;
   TBrush Brush;
@@ -75,23 +80,35 @@ class TCanvas : public TObject {
   // The whole bitmap.
   TRect ClipRect() const;
 
+  // The device context of this canvas (a memory context with the bitmap
+  // selected), owned by the canvas: never delete it.
+  HDC Handle();
+
   // Fills Rect with the brush (nothing with bsClear).
-  void FillRect(const TRect& Rect);
+  virtual void FillRect(const TRect& Rect);
+  // Outline with the pen, inside with the brush. The outline runs through
+  // the centres of the edge pixels (right and bottom edges excluded, so
+  // Rect(0, 0, 10, 10) outlines pixels 0 and 9); a pen of width w covers
+  // the pixels whose centres lie less than w/2 from it.
+  virtual void Rectangle(int X1, int Y1, int X2, int Y2);
+  // The same with corners rounded by an ellipse of Width3 x Height3.
+  virtual void RoundRect(int X1, int Y1, int X2, int Y2, int Width3, int Height3);
+  virtual void Ellipse(int X1, int Y1, int X2, int Y2);
   // Draws Graphic at its own size with its top-left corner at (X, Y).
-  void Draw(int X, int Y, TGraphic* Graphic);
+  virtual void Draw(int X, int Y, TGraphic* Graphic);
   // Draws Graphic stretched into Rect.
-  void StretchDraw(const TRect& Rect, TGraphic* Graphic);
+  virtual void StretchDraw(const TRect& Rect, TGraphic* Graphic);
   // Copies Source rectangle of Canvas into Dest of this canvas, stretched,
   // through CopyMode.
-  void CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source);
+  virtual void CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source);
 
   TColor Pixel(int X, int Y) const;
-  void SetPixel(int X, int Y, TColor Color);
+  virtual void SetPixel(int X, int Y, TColor Color);
 
   // Blits Source's SourceRect into DestRect (stretched to nearest pixels)
   // through CopyMode. Pixels of TransparentColor (unless clNone) are left out.
-  void DrawBitmap(const TRect& DestRect, const TBitmap& Source, const TRect& SourceRect,
-                  TColor TransparentColor = clNone);
+  virtual void DrawBitmap(const TRect& DestRect, const TBitmap& Source, const TRect& SourceRect,
+                          TColor TransparentColor = clNone);
 
   // Raises OnChange (after drawing through device contexts).
   void Changed();
@@ -101,6 +118,8 @@ class TCanvas : public TObject {
   void Unlock() { lock_.unlock(); }
 
  private:
+  void Shape(const TRect& Bounds, int CornerWidth, int CornerHeight);
   TBitmap* bitmap_;
+  HDC handle_ = nullptr;
   std::recursive_mutex lock_;
 };

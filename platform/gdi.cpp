@@ -2,7 +2,7 @@
 
 #include <cstring>
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "platform/device_context.h"
 
@@ -12,23 +12,32 @@ std::mutex& TableLock() {
   static std::mutex lock;
   return lock;
 }
-std::unordered_set<const GdiObject*>& LiveObjects() {
-  static auto* table = new std::unordered_set<const GdiObject*>();
+// Handle value -> object. Values count up and are never reused.
+std::unordered_map<uintptr_t, GdiObject*>& LiveObjects() {
+  static auto* table = new std::unordered_map<uintptr_t, GdiObject*>();
   return *table;
 }
+uintptr_t next_handle = 0x10000;
 thread_local int last_error = 0;
 int display_bits = 32;
 }  // namespace
 
-void RegisterGdiObject(GdiObject* object) {
+HGDIOBJ RegisterGdiObject(std::unique_ptr<GdiObject> Object) {
   std::lock_guard guard(TableLock());
-  LiveObjects().insert(object);
+  uintptr_t value = next_handle;
+  next_handle += 4;
+  // Handle values are numbers, never dereferenced.
+  auto handle = reinterpret_cast<HGDIOBJ>(value);
+  Object->handle = handle;
+  LiveObjects().emplace(value, Object.release());
+  return handle;
 }
 
-bool IsLiveGdiObject(const GdiObject* object) {
-  if (object == nullptr) return false;
+GdiObject* FindGdiObject(HGDIOBJ Handle) {
+  if (Handle == nullptr) return nullptr;
   std::lock_guard guard(TableLock());
-  return LiveObjects().count(object) != 0;
+  auto it = LiveObjects().find(reinterpret_cast<uintptr_t>(Handle));
+  return it == LiveObjects().end() ? nullptr : it->second;
 }
 
 void RaiseLastGdiError() {
@@ -47,13 +56,15 @@ using namespace platform_detail;
 
 bool DeleteObject(HGDIOBJ Object) {
   if (Object == nullptr) return false;
+  GdiObject* object;
   {
     std::lock_guard guard(TableLock());
-    auto it = LiveObjects().find(Object);
-    if (it == LiveObjects().end() || Object->stock) return false;
+    auto it = LiveObjects().find(reinterpret_cast<uintptr_t>(Object));
+    if (it == LiveObjects().end() || it->second->stock) return false;
+    object = it->second;
     LiveObjects().erase(it);
   }
-  delete Object;
+  delete object;
   return true;
 }
 
@@ -64,10 +75,9 @@ int DisplayBitsPerPixel() { return display_bits; }
 void SetDisplayBitsPerPixel(int Bits) { display_bits = Bits; }
 
 HDC GetDC(void* /*Window*/) {
-  auto* dc = new DeviceContext();
+  auto dc = std::make_unique<DeviceContext>();
   dc->is_screen = true;
-  RegisterGdiObject(dc);
-  return dc;
+  return Register<HDC>(std::move(dc));
 }
 
 int ReleaseDC(void* /*Window*/, HDC DC) { return DeleteObject(DC) ? 1 : 0; }

@@ -1,9 +1,10 @@
 // Handles to drawing objects (palettes, bitmaps, device contexts) in the
-// manner of the platform's graphics interface: plain pointers that may be
+// manner of the platform's graphics interface: opaque values that may be
 // null ("no handle"), created by the Create* calls, owned by whoever
 // created them and released with DeleteObject. Stock objects are shared
-// and never deleted. A handle that was already deleted is recognised and
-// refused (DeleteObject answers false, queries answer 0), never touched.
+// and never deleted. Handle values are never reused, so a handle that was
+// already deleted is recognised and refused (DeleteObject answers false,
+// queries answer 0).
 // Thread rule: the handle table is locked; one object is used by one
 // thread at a time.
 #pragma once
@@ -12,26 +13,33 @@
 #include <string>
 
 #include "platform/exceptions.h"
+#include "platform/types.h"
 
-namespace platform_detail {
-struct GdiObject {
-  virtual ~GdiObject() = default;
-  bool stock = false;
+class TBitmap;
+
+// One entry of a logical palette.
+struct TPaletteEntry {
+  uint8_t peRed = 0;
+  uint8_t peGreen = 0;
+  uint8_t peBlue = 0;
+  uint8_t peFlags = 0;
+  friend bool operator==(const TPaletteEntry&, const TPaletteEntry&) = default;
 };
-struct PaletteObject;
-struct BitmapObject;
-struct DeviceContext;
 
-// Adds a new object to the table of live handles.
-void RegisterGdiObject(GdiObject* object);
-// True when the handle is live (created and not yet deleted).
-bool IsLiveGdiObject(const GdiObject* object);
+// Handles are numbers that are never reused, typed by the kind of object
+// they stand for; they are never dereferenced. The objects live in a table
+// inside the platform layer (device_context.h).
+namespace platform_detail {
+struct GdiHandle {};
+struct PaletteHandle : GdiHandle {};
+struct BitmapHandle : GdiHandle {};
+struct DcHandle : GdiHandle {};
 }  // namespace platform_detail
 
-using HGDIOBJ = platform_detail::GdiObject*;
-using HPALETTE = platform_detail::PaletteObject*;
-using HBITMAP = platform_detail::BitmapObject*;
-using HDC = platform_detail::DeviceContext*;
+using HGDIOBJ = platform_detail::GdiHandle*;
+using HPALETTE = platform_detail::PaletteHandle*;
+using HBITMAP = platform_detail::BitmapHandle*;
+using HDC = platform_detail::DcHandle*;
 
 // Frees a handle made by a Create* call. Stock objects and dead handles are
 // left alone (answers false).

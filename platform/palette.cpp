@@ -1,12 +1,20 @@
 #include "platform/palette.h"
 
 #include <cerrno>
+#include <memory>
+
+#include "platform/device_context.h"
 
 using platform_detail::PaletteObject;
 
 namespace {
-PaletteObject* LivePalette(HPALETTE Palette) {
-  return platform_detail::IsLiveGdiObject(Palette) ? Palette : nullptr;
+PaletteObject* LivePalette(HPALETTE Palette) { return platform_detail::FindPalette(Palette); }
+
+HPALETTE NewStockPalette(std::vector<TPaletteEntry> entries) {
+  auto palette = std::make_unique<PaletteObject>();
+  palette->stock = true;
+  palette->entries = std::move(entries);
+  return platform_detail::Register<HPALETTE>(std::move(palette));
 }
 
 std::vector<TPaletteEntry> MakeHalftoneColors() {
@@ -30,10 +38,9 @@ HPALETTE CreatePaletteFromEntries(const std::vector<TPaletteEntry>& Entries) {
     SetLastError(EINVAL);
     return nullptr;
   }
-  auto* palette = new PaletteObject();
+  auto palette = std::make_unique<PaletteObject>();
   palette->entries = Entries;
-  platform_detail::RegisterGdiObject(palette);
-  return palette;
+  return platform_detail::Register<HPALETTE>(std::move(palette));
 }
 
 HPALETTE CreatePalette(const TLogPalette* Log) {
@@ -122,12 +129,15 @@ HGDIOBJ GetStockObject(int Which) {
     SetLastError(EINVAL);
     return nullptr;
   }
-  static PaletteObject* stock = [] {
-    auto* palette = new PaletteObject();
-    palette->stock = true;
-    palette->entries = StaticSystemColors();
-    platform_detail::RegisterGdiObject(palette);
-    return palette;
-  }();
+  static HPALETTE stock = NewStockPalette(StaticSystemColors());
+  return stock;
+}
+
+HPALETTE SystemPalette16() {
+  static HPALETTE stock = NewStockPalette({
+        {0, 0, 0, 0},       {128, 0, 0, 0},   {0, 128, 0, 0},   {128, 128, 0, 0},
+        {0, 0, 128, 0},     {128, 0, 128, 0}, {0, 128, 128, 0}, {192, 192, 192, 0},
+        {128, 128, 128, 0}, {255, 0, 0, 0},   {0, 255, 0, 0},   {255, 255, 0, 0},
+        {0, 0, 255, 0},     {255, 0, 255, 0}, {0, 255, 255, 0}, {255, 255, 255, 0}});
   return stock;
 }

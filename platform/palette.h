@@ -14,14 +14,6 @@ constexpr uint8_t PC_RESERVED = 0x01;
 constexpr uint8_t PC_EXPLICIT = 0x02;
 constexpr uint8_t PC_NOCOLLAPSE = 0x04;
 
-struct TPaletteEntry {
-  uint8_t peRed = 0;
-  uint8_t peGreen = 0;
-  uint8_t peBlue = 0;
-  uint8_t peFlags = 0;
-  friend bool operator==(const TPaletteEntry&, const TPaletteEntry&) = default;
-};
-
 // One entry of a device-independent bitmap's colour table: blue, green,
 // red, reserved (0), exactly as stored in BMP files.
 struct TRGBQuad {
@@ -48,12 +40,6 @@ struct TLogPalette {
   TPaletteEntry palPalEntry[kMaxPaletteEntries] = {};
 };
 using TMaxLogPalette = TLogPalette;
-
-namespace platform_detail {
-struct PaletteObject : GdiObject {
-  std::vector<TPaletteEntry> entries;
-};
-}  // namespace platform_detail
 
 // A new palette of Log->palNumEntries entries (1..256). Null, with the last
 // error set to EINVAL, for a null record or a count outside 1..256.
@@ -85,3 +71,8 @@ const std::vector<TPaletteEntry>& StaticSystemColors();
 HPALETTE CreateHalftonePalette(HDC DC);
 // The same 256 colours as a table.
 const std::vector<TPaletteEntry>& HalftoneColors();
+
+// The stock palette of the 16 basic colours (black, maroon, green, olive,
+// navy, purple, teal, silver, grey, red, lime, yellow, blue, fuchsia, aqua,
+// white); shared, never delete it.
+HPALETTE SystemPalette16();

@@ -1,6 +1,7 @@
 #include "platform/raster.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -286,6 +287,62 @@ void PutPixel(BitmapImage& Dest, int X, int Y, TColor Color) {
   if (X < 0 || Y < 0 || X >= Dest.width || Y >= Dest.height) return;
   PixelWriter writer(Dest);
   writer.Write(writer.Row(Y), X, Color);
+}
+
+}  // namespace platform_detail
+
+namespace platform_detail {
+
+// Geometry: the outline runs through the centres of the edge pixels, so in
+// pixel-centre coordinates it is the boundary of the box [X1, X2-1] x
+// [Y1, Y2-1] with corner radii (CornerWidth-1)/2 and (CornerHeight-1)/2.
+// Each pixel centre gets its signed distance to that boundary (negative
+// inside); the brush paints centres inside, the pen those less than half
+// its width away from the boundary.
+void DrawRoundedShape(BitmapImage& Dest, const TRect& Bounds, int CornerWidth, int CornerHeight,
+                      const ShapeStyle& Style) {
+  if (Bounds.Width() <= 0 || Bounds.Height() <= 0) return;
+  double left = Bounds.Left, right = Bounds.Right - 1;
+  double top = Bounds.Top, bottom = Bounds.Bottom - 1;
+  double cx = (left + right) / 2, cy = (top + bottom) / 2;
+  double hx = (right - left) / 2, hy = (bottom - top) / 2;
+  double rx = std::clamp((CornerWidth - 1) / 2.0, 0.0, hx);
+  double ry = std::clamp((CornerHeight - 1) / 2.0, 0.0, hy);
+  double half_pen = Style.pen_width / 2.0;
+  double reach = Style.pen ? half_pen : 0;
+
+  auto signed_distance = [&](double px, double py) {
+    double dx = std::abs(px - cx) - (hx - rx);  // beyond the straight part
+    double dy = std::abs(py - cy) - (hy - ry);
+    if (dx > 0 && dy > 0 && rx > 0 && ry > 0) {
+      // In a corner: distance to the ellipse arc, to first order.
+      double k = std::sqrt((dx * dx) / (rx * rx) + (dy * dy) / (ry * ry));
+      double gx = dx / (rx * rx), gy = dy / (ry * ry);
+      double gradient = std::sqrt(gx * gx + gy * gy) / k;
+      return (k - 1) / gradient;
+    }
+    // Along the straight parts: distance to the nearer side.
+    double ex = std::abs(px - cx) - hx, ey = std::abs(py - cy) - hy;
+    if (ex > 0 && ey > 0) return std::sqrt(ex * ex + ey * ey);
+    return std::max(ex, ey);
+  };
+
+  PixelWriter writer(Dest);
+  int x0 = std::max(int(std::floor(left - reach)), 0);
+  int x1 = std::min(int(std::ceil(right + reach)) + 1, Dest.width);
+  int y0 = std::max(int(std::floor(top - reach)), 0);
+  int y1 = std::min(int(std::ceil(bottom + reach)) + 1, Dest.height);
+  for (int y = y0; y < y1; ++y) {
+    uint8_t* row = writer.Row(y);
+    for (int x = x0; x < x1; ++x) {
+      double d = signed_distance(x, y);
+      if (Style.pen && std::abs(d) < half_pen) {
+        writer.Write(row, x, Style.pen_color);
+      } else if (Style.fill && d < 0) {
+        writer.Write(row, x, Style.fill_color);
+      }
+    }
+  }
 }
 
 }  // namespace platform_detail

@@ -47,3 +47,20 @@ void FillArea(BitmapImage& Dest, const TRect& Rect, TColor Color, uint32_t Rop =
 void PutPixel(BitmapImage& Dest, int X, int Y, TColor Color);
 
 }  // namespace platform_detail
+
+namespace platform_detail {
+
+struct ShapeStyle {
+  bool pen = true;
+  TColor pen_color = clBlack;
+  int pen_width = 1;
+  bool fill = true;
+  TColor fill_color = clWhite;
+};
+
+// Draws a rectangle with corners rounded by a CornerWidth x CornerHeight
+// ellipse (0: square corners; the bounds' size: an ellipse), clipped.
+void DrawRoundedShape(BitmapImage& Dest, const TRect& Bounds, int CornerWidth, int CornerHeight,
+                      const ShapeStyle& Style);
+
+}  // namespace platform_detail

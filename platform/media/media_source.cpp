@@ -22,8 +22,7 @@ namespace {
 
 constexpr AVRational kHundredNs{1, 10000000};
 constexpr int64_t kSecond = 10000000;
-// Decoding forward is preferred to a demuxer seek up to this distance when
-// the index cannot tell where the key frames are.
+// Decoding forward is preferred to a demuxer seek up to this distance.
 constexpr int64_t kForwardDecodeReach = 3 * kSecond;
 // Pictures larger than this are refused rather than allocated.
 constexpr int kMaxPixels = 8192 * 8192;
@@ -513,12 +512,18 @@ TVideoFramePtr MediaSource::NextVideoFrame() {
   return Convert();
 }
 
+// Decoding forward from the current frame reuses the decoder's state; a
+// demuxer seek pays for the seek, a flush and the decoding from a key frame.
+// Within a few seconds forward decoding wins even when a key frame lies
+// between (and it is the only way to stay exact on streams whose index is
+// coarse); beyond that, seek when a key frame lies between.
 bool MediaSource::KeyFrameBetween(int64_t from, int64_t to) const {
   const Impl& m = *impl_;
+  if (to - from <= kForwardDecodeReach) return false;
   AVStream* st = m.Stream(m.video_index);
   const int idx = av_index_search_timestamp(st, m.ToStreamTime(to, m.video_index), AVSEEK_FLAG_BACKWARD);
   const AVIndexEntry* entry = idx >= 0 ? avformat_index_get_entry(st, idx) : nullptr;
-  if (!entry) return to - from > kForwardDecodeReach;
+  if (!entry) return true;
   return m.ToPosition(entry->timestamp, m.video_index) > from;
 }
 

@@ -45,10 +45,22 @@ void TSampleGrabber::Deliver(const TVideoFramePtr& frame) {
 bool TSampleGrabber::CopyLastSample(TBitmap& bitmap) const {
   const TVideoFramePtr frame = LastSample();
   if (!frame) return false;
-  TBitmap copy(frame->Width, frame->Height, pf24bit);
-  copy.SetHandleType(bmDIB);
+  // A bitmap of the right size and format is written in place, which saves
+  // allocating and clearing a frame's worth of memory on every grab.
+  const bool reuse = bitmap.Width() == frame->Width && bitmap.Height() == frame->Height &&
+                     bitmap.PixelFormat() == pf24bit && bitmap.HandleType() == bmDIB;
+  TBitmap fresh;
+  TBitmap& target = reuse ? bitmap : fresh;
+  if (!reuse) {
+    fresh.SetPixelFormat(pf24bit);
+    fresh.SetHandleType(bmDIB);
+    fresh.SetSize(frame->Width, frame->Height);
+  }
   const size_t row_bytes = static_cast<size_t>(frame->Width) * 3;
-  for (int y = 0; y < frame->Height; ++y) std::memcpy(copy.ScanLine(y), frame->Row(y), row_bytes);
-  bitmap.Assign(&copy);
+  for (int y = 0; y < frame->Height; ++y) std::memcpy(target.ScanLine(y), frame->Row(y), row_bytes);
+  if (reuse)
+    bitmap.Changed(&bitmap);
+  else
+    bitmap.Assign(&fresh);
   return true;
 }

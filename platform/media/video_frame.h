@@ -8,14 +8,37 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
+
+// Leaves new bytes uninitialised: every pixel of a frame is written by the
+// converter right after allocation, so clearing them first is wasted work.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <class U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
 
 struct TVideoFrame {
   int Width = 0;
   int Height = 0;
   int Stride = 0;         // bytes from one row to the next
   int64_t Position = 0;   // display time, 100 ns units from the start of the media
-  std::vector<uint8_t> Pixels;
+  std::vector<uint8_t, UninitialisedAllocator<uint8_t>> Pixels;
 
   const uint8_t* Row(int y) const { return Pixels.data() + static_cast<size_t>(y) * Stride; }
   static int StrideFor(int width) { return (width * 3 + 3) & ~3; }

@@ -1,0 +1,21 @@
+// The media graph as the window sees it: the player's operations plus the
+// frames for the video window. Implementations must be used from the
+// user-interface thread only (they may decode on threads of their own).
+#pragma once
+
+#include <QImage>
+#include <optional>
+
+#include "capture/video_player.h"
+
+class TMediaGraph;
+
+class TAppGraph : public TPlayerGraph {
+ public:
+  // The FFmpeg graph underneath, for the capture workflows (sample grabber,
+  // frame stepping); null for graphs that only stand in for one.
+  virtual TMediaGraph* Media() { return nullptr; }
+
+  // The newest decoded frame when it changed since the last call.
+  virtual std::optional<QImage> TakeNewFrame() = 0;
+};

@@ -1,0 +1,419 @@
+#include "app/form1.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <filesystem>
+
+#include "app/glyphs.h"
+#include "app/help_text.h"
+#include "app/media_widgets.h"
+#include "app/message_form.h"
+#include "app/progress.h"
+#include "app/spin_edit.h"
+
+namespace {
+
+// Creates a control under `parent` with its name as object name, placed at
+// x, y with the given size (0 keeps the control's own size).
+template <class W, class... Args>
+W* Place(QWidget* parent, const char* name, int x, int y, int w = 0, int h = 0, Args&&... args) {
+  W* widget = new W(std::forward<Args>(args)..., parent);
+  widget->setObjectName(name);
+  if (w > 0 && h > 0)
+    widget->setGeometry(x, y, w, h);
+  else {
+    widget->adjustSize();
+    widget->move(x, y);
+  }
+  return widget;
+}
+
+QLabel* Text(QWidget* parent, const char* name, int x, int y, const QString& caption) {
+  auto* label = Place<QLabel>(parent, name, x, y, 0, 0, caption);
+  label->adjustSize();
+  return label;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, int x, int y, int w, int h, const QString& caption) {
+  return Place<QPushButton>(parent, name, x, y, w, h, caption);
+}
+
+QGroupBox* Group(QWidget* parent, const char* name, int x, int y, int w, int h, const QString& caption) {
+  return Place<QGroupBox>(parent, name, x, y, w, h, caption);
+}
+
+TSpinEdit* Spin(QWidget* parent, const char* name, int x, int y, int minValue, int maxValue, int increment,
+                int value) {
+  auto* spin = Place<TSpinEdit>(parent, name, x, y, 49, 19);
+  spin->SetRange(minValue, maxValue);
+  spin->SetIncrement(increment);
+  spin->SetValue(value);
+  return spin;
+}
+
+// The page control's pages sit below the tab row; their coordinates start
+// at the page's top left corner.
+QWidget* Page(QTabWidget* pages, const char* name, const QString& caption) {
+  auto* page = new QWidget;
+  page->setObjectName(name);
+  page->setAutoFillBackground(true);
+  pages->addTab(page, caption);
+  return page;
+}
+
+}  // namespace
+
+TForm1::TForm1(std::unique_ptr<TAppGraph> graph, TMessageForm* messageForm, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      FrameFolder(DefaultFrameFolder()),
+      graph_(std::move(graph)),
+      messageForm_(messageForm),
+      progress_(std::make_unique<TProgress>(this, messageForm)),
+      frameTimer_(new QTimer(this)) {
+  setObjectName("Form1");
+  setWindowTitle("Vaglo - MPEG/ASF/AVI/WMV  - 3.1");
+  setWindowIcon(ProgramIcon());
+  setFixedSize(693, 571);
+
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName("PageControl1");
+  PageControl1->setGeometry(0, 0, 693, 571);
+  PageControl1->setDocumentMode(false);
+  suiTabSheet2 = Page(PageControl1, "suiTabSheet2", "Step1: Movie Player");
+  TabSheet2 = Page(PageControl1, "TabSheet2", "Step2: Convert Animation GIF");
+  TabSheet1 = Page(PageControl1, "TabSheet1", "Step2: Capture JPEG");
+  HelpSheet = Page(PageControl1, "HelpSheet", "How To Use");
+
+  ImageList2 = MakeButtonGlyphs();
+  BuildPage0();
+  BuildPage1();
+  BuildPage2();
+  BuildHelpPage();
+  ConnectHandlers();
+
+  frameTimer_->setInterval(33);
+  connect(frameTimer_, &QTimer::timeout, this, &TForm1::RefreshVideoWindow);
+  frameTimer_->start();
+
+  FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildPage0() {
+  QWidget* page = suiTabSheet2;
+  Button1 = Button(page, "Button1", 328, 10, 137, 55, "Open Video");
+  Button1->setIcon(LargeButtonGlyph(TLargeGlyph::OpenVideo));
+  Button1->setIconSize(QSize(32, 32));
+  Edit1 = Place<QLineEdit>(page, "Edit1", 328, 68, 345, 21, "Open file");
+  Edit1->setReadOnly(true);
+
+  suiGroupBox4 = Group(page, "suiGroupBox4", 8, 0, 305, 497, "Video Player");
+  QWidget* player = suiGroupBox4;
+  VideoWindow1 = Place<TVideoWindow>(player, "VideoWindow1", 16, 16, 273, 201);
+  SpeedButton1 = Place<QToolButton>(player, "SpeedButton1", 16, 232, 23, 22);
+  SpeedButton2 = Place<QToolButton>(player, "SpeedButton2", 40, 232, 23, 22);
+  SpeedButton3 = Place<QToolButton>(player, "SpeedButton3", 64, 232, 23, 22);
+  const char* hints[] = {"Play", "Pause", "Stop"};
+  QToolButton* transport[] = {SpeedButton1, SpeedButton2, SpeedButton3};
+  for (int i = 0; i < 3; ++i) {
+    transport[i]->setAutoRaise(true);
+    transport[i]->setToolTip(hints[i]);
+    transport[i]->setProperty("transport", true);
+  }
+  videoposition1 = Button(player, "videoposition1", 96, 232, 41, 17, "<< 0.1s");
+  videoposition2 = Button(player, "videoposition2", 136, 232, 41, 17, "<< 5s");
+  videoposition3 = Button(player, "videoposition3", 184, 232, 41, 17, "5s >>");
+  videoposition4 = Button(player, "videoposition4", 224, 232, 41, 17, "0.1s >>");
+  for (QPushButton* step : {videoposition1, videoposition2, videoposition3, videoposition4}) {
+    step->setProperty("small", true);
+    step->setEnabled(false);
+  }
+  DSTrackBar1 = Place<TMediaTrackBar>(player, "DSTrackBar1", 24, 272, 249, 33);
+  DSTrackBar1->SetGraph(graph_.get());
+  astart = Place<TPictureBox>(player, "astart", 24, 305, 16, 16);
+  aend = Place<TPictureBox>(player, "aend", 48, 305, 16, 16);
+  astart->setPixmap(MarkArrow(true));
+  aend->setPixmap(MarkArrow(false));
+  astartpic = Place<TPictureBox>(player, "astartpic", 8, 320, 33, 25);
+  aendpic = Place<TPictureBox>(player, "aendpic", 48, 320, 33, 25);
+  for (TPictureBox* mark : {astart, aend, astartpic, aendpic}) {
+    mark->setAttribute(Qt::WA_TranslucentBackground);
+    mark->hide();
+  }
+  astartpic->setScaledContents(true);
+  aendpic->setScaledContents(true);
+  Label1 = Text(player, "Label1", 16, 368, "Waiting ...");
+  Label1->setMinimumWidth(273);
+  Label1->resize(273, Label1->height());
+  Label9 = Text(player, "Label9", 16, 394, "Sound Volume");
+  SoundLevel = Place<TTrackBar>(player, "SoundLevel", 32, 409, 137, 28);
+  SoundLevel->setRange(-10000, 0);
+  SoundLevel->setValue(0);
+  SoundLevel->setTickInterval(500);
+  SoundLevel->setSingleStep(500);
+  SoundLevel->setPageStep(1000);
+
+  suiGroupBox2 = Group(page, "suiGroupBox2", 328, 104, 345, 113, "Animated Movie");
+  Button6 = Button(suiGroupBox2, "Button6", 8, 24, 137, 33, "Convert to GIF");
+  Button6->setIcon(LargeButtonGlyph(TLargeGlyph::ConvertToGif));
+  Button6->setIconSize(QSize(24, 24));
+  Button6->setEnabled(false);
+  Label6 = Text(suiGroupBox2, "Label6", 216, 35, "Latency(ms)");
+  suiSpinEdit2 = Spin(suiGroupBox2, "suiSpinEdit2", 160, 32, 25, 5000, 25, 250);
+  suiSpinEdit2->SetPositiveOnly(true);
+  setstartposition = Button(suiGroupBox2, "setstartposition", 8, 64, 65, 27, "|<-- Set Start");
+  setendposition = Button(suiGroupBox2, "setendposition", 80, 64, 65, 27, "Set End -->|");
+  setstartposition->setProperty("small", true);
+  setendposition->setProperty("small", true);
+  setstartend = Text(suiGroupBox2, "setstartend", 160, 66, "0 <--> 0");
+  setstartend->setMinimumSize(177, 32);
+  setstartend->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+  suiGroupBox3 = Group(page, "suiGroupBox3", 328, 224, 345, 73, "Single Picture");
+  Button3 = Button(suiGroupBox3, "Button3", 8, 24, 137, 33, "Capture to JPEG");
+  Button3->setIcon(LargeButtonGlyph(TLargeGlyph::CaptureToJpeg));
+  Button3->setIconSize(QSize(24, 24));
+  Button3->setEnabled(false);
+
+  suiGroupBox5 = Group(page, "suiGroupBox5", 328, 304, 345, 201, "Movie Inforamtion");
+  videoinfomemo = Place<QPlainTextEdit>(suiGroupBox5, "videoinfomemo", 8, 32, 329, 161);
+  videoinfomemo->setReadOnly(true);
+  videoinfomemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  videoinfomemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  videoinfomemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  videoinfomemo->setPlainText("Video Information");
+}
+
+void TForm1::BuildPage1() {
+  QWidget* page = TabSheet2;
+  ListView1 = Place<QListWidget>(page, "ListView1", 8, 8, 169, 465);
+  ListView1->setViewMode(QListView::ListMode);
+  ListView1->setIconSize(QSize(80, 60));
+  ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  ListView1->setToolTip("pic");
+  Button10 = Button(page, "Button10", 8, 480, 81, 18, "Remove Frame");
+  suiButton2 = Button(page, "suiButton2", 96, 480, 81, 18, "Restore Frame");
+
+  ScrollBox3 = Place<QScrollArea>(page, "ScrollBox3", 184, 8, 489, 321);
+  auto* canvas = new QWidget;
+  canvas->setObjectName("ScrollBox3Canvas");
+  imageanimate = Place<TPictureBox>(canvas, "imageanimate", 0, 0);
+  Image3 = Place<TPictureBox>(canvas, "Image3", 0, 0);
+  Image3->hide();
+  ScrollBox3->setWidget(canvas);
+  ScrollBox3->setWidgetResizable(false);
+
+  Label2 = Text(page, "Label2", 184, 331, "Waiting...");
+  Label2->setMinimumWidth(380);
+  QFont bold = Label2->font();
+  bold.setBold(true);
+  Label2->setFont(bold);
+
+  suiGroupBox1 = Group(page, "suiGroupBox1", 184, 352, 185, 145, "Options");
+  QWidget* options = suiGroupBox1;
+  Label14 = Text(options, "Label14", 8, 20, "Crop Frame:");
+  CorpTop = Spin(options, "CorpTop", 8, 38, 0, 999, 10, 0);
+  Label10 = Text(options, "Label10", 60, 40, "Top");
+  CorpRight = Spin(options, "CorpRight", 100, 38, 0, 999, 10, 0);
+  Label11 = Text(options, "Label11", 152, 40, "Right");
+  CorpButtom = Spin(options, "CorpButtom", 8, 62, 0, 999, 10, 0);
+  Label12 = Text(options, "Label12", 60, 64, "Buttom");
+  Corpleft = Spin(options, "Corpleft", 100, 62, 0, 999, 10, 0);
+  Label13 = Text(options, "Label13", 152, 64, "Left");
+  for (QLabel* side : {Label10, Label11, Label12, Label13}) side->setProperty("grey", true);
+  grect = Place<QCheckBox>(options, "grect", 8, 88, 120, 18, "RoundRect");
+  Label15 = Text(options, "Label15", 8, 118, "Zoom:");
+  suiSpinEdit4 = Spin(options, "suiSpinEdit4", 46, 116, 5, 500, 10, 100);
+  Label8 = Text(options, "Label8", 100, 118, "(%)");
+  Label8->setMinimumWidth(80);
+
+  struct Choice {
+    QGroupBox** box;
+    const char* boxName;
+    const char* caption;
+    QRadioButton** first;
+    const char* firstName;
+    const char* firstCaption;
+    QRadioButton** second;
+    const char* secondName;
+    const char* secondCaption;
+    bool secondChecked;
+  };
+  const Choice choices[] = {
+      {&suiGroupBox7, "suiGroupBox7", "Color Solution", &suiRadioButton5, "suiRadioButton5", "GrayScale",
+       &suiRadioButton2, "suiRadioButton2", "256Colors", true},
+      {&suiGroupBox9, "suiGroupBox9", "Color Palette", &suiRadioButton4, "suiRadioButton4", "Nearest",
+       &suiRadioButton3, "suiRadioButton3", "FloydSteinberg", true},
+      {&suiGroupBox6, "suiGroupBox6", "Compress Quality", &suiRadioButton8, "suiRadioButton8", "Best Quality",
+       &suiRadioButton7, "suiRadioButton7", "Smaller Size", false},
+  };
+  int y = 352;
+  for (const Choice& choice : choices) {
+    *choice.box = Group(page, choice.boxName, 376, y, 193, 45, choice.caption);
+    *choice.first = Place<QRadioButton>(*choice.box, choice.firstName, 8, 21, 80, 18, choice.firstCaption);
+    *choice.second = Place<QRadioButton>(*choice.box, choice.secondName, 90, 21, 100, 18, choice.secondCaption);
+    (choice.secondChecked ? *choice.second : *choice.first)->setChecked(true);
+    y += 50;
+  }
+
+  Button9 = Button(page, "Button9", 576, 369, 97, 40, "Rebulid");
+  Button7 = Button(page, "Button7", 576, 413, 97, 25, "Save to GIF");
+  suiButton3 = Button(page, "suiButton3", 576, 441, 97, 25, "Go Step1");
+  for (QPushButton* b : {Button10, suiButton2, Button9, Button7, suiButton3}) b->setEnabled(false);
+  Button10->setProperty("small", true);
+  suiButton2->setProperty("small", true);
+}
+
+void TForm1::BuildPage2() {
+  QWidget* page = TabSheet1;
+  const char* names[] = {"captureimage1", "captureimage2", "captureimage3", "captureimage4", "captureimage5"};
+  TPictureBox** pictures[] = {&captureimage1, &captureimage2, &captureimage3, &captureimage4, &captureimage5};
+  for (int i = 0; i < 5; ++i) {
+    *pictures[i] = Place<TPictureBox>(page, names[i], 2 + 80 * i, 3, 77, 59);
+    (*pictures[i])->setScaledContents(true);
+    (*pictures[i])->setCursor(Qt::PointingHandCursor);
+    (*pictures[i])->hide();
+  }
+  ScrollBox1 = Place<QScrollArea>(page, "ScrollBox1", 0, 64, 673, 401);
+  ScrollBox1->setAlignment(Qt::AlignCenter);
+  Image1 = new TPictureBox;
+  Image1->setObjectName("Image1");
+  ScrollBox1->setWidget(Image1);
+  ScrollBox1->setWidgetResizable(false);
+  Button4 = Button(page, "Button4", 464, 472, 105, 25, "Save to");
+  suiButton4 = Button(page, "suiButton4", 576, 472, 105, 25, "Go Step1");
+  Button4->setEnabled(false);
+  suiButton4->setEnabled(false);
+}
+
+void TForm1::BuildHelpPage() {
+  HelpText = Place<QPlainTextEdit>(HelpSheet, "HelpText", 8, 8, 673, 497);
+  HelpText->setReadOnly(true);
+  HelpText->setPlainText(HelpPageText());
+}
+
+void TForm1::ConnectHandlers() {
+  auto on = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
+    connect(sender, signal, this, [this, handler] { RunHandler(this, [this, handler] { (this->*handler)(); }); });
+  };
+  on(Button1, &QPushButton::clicked, &TForm1::suitempButton1Click);
+  on(SpeedButton1, &QToolButton::clicked, &TForm1::SpeedButton1Click);
+  on(SpeedButton2, &QToolButton::clicked, &TForm1::SpeedButton2Click);
+  on(SpeedButton3, &QToolButton::clicked, &TForm1::SpeedButton3Click);
+  on(videoposition1, &QPushButton::clicked, &TForm1::videoposition1Click);
+  on(videoposition2, &QPushButton::clicked, &TForm1::videoposition2Click);
+  on(videoposition3, &QPushButton::clicked, &TForm1::suitempButton12Click);
+  on(videoposition4, &QPushButton::clicked, &TForm1::videoposition4Click);
+  connect(DSTrackBar1, &TMediaTrackBar::Timer, this, [this](uint32_t position, uint32_t duration) {
+    RunHandler(this, [&] { DSTrackBar1Timer(position, duration); });
+  });
+  on(SoundLevel, &QSlider::valueChanged, &TForm1::SoundLevelChange);
+  on(setstartposition, &QPushButton::clicked, &TForm1::setstartposition2Click);
+  on(setendposition, &QPushButton::clicked, &TForm1::setendposition2Click);
+  on(suiSpinEdit2, &TSpinEdit::Change, &TForm1::suiSpinEdit1Change);
+  on(Button6, &QPushButton::clicked, &TForm1::suitempButton6Click);
+  on(Button9, &QPushButton::clicked, &TForm1::suitempButton9Click);
+  on(Button7, &QPushButton::clicked, &TForm1::suitempButton7Click);
+  connect(ListView1, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current, QListWidgetItem*) {
+    RunHandler(this, [&] { ListView1SelectItem(current, current && current->isSelected()); });
+  });
+  for (TSpinEdit* crop : {CorpTop, CorpRight, CorpButtom, Corpleft}) on(crop, &TSpinEdit::Change, &TForm1::CorpTopChange);
+  on(suiSpinEdit4, &TSpinEdit::Change, &TForm1::suiSpinEdit4Change);
+  on(grect, &QCheckBox::clicked, &TForm1::grectClick);
+  on(suiRadioButton7, &QRadioButton::clicked, &TForm1::suiRadioButton7Click);
+  on(Button10, &QPushButton::clicked, &TForm1::suitempButton10Click);
+  on(suiButton2, &QPushButton::clicked, &TForm1::suiButton2Click);
+  on(suiButton3, &QPushButton::clicked, &TForm1::suiButton3Click);
+  on(Button3, &QPushButton::clicked, &TForm1::suitempButton3Click);
+  on(captureimage1, &TPictureBox::Clicked, &TForm1::captureimage1Click);
+  on(captureimage2, &TPictureBox::Clicked, &TForm1::captureimage2Click);
+  on(captureimage3, &TPictureBox::Clicked, &TForm1::captureimage3Click);
+  on(captureimage4, &TPictureBox::Clicked, &TForm1::captureimage4Click);
+  on(captureimage5, &TPictureBox::Clicked, &TForm1::captureimage5Click);
+  on(Button4, &QPushButton::clicked, &TForm1::suitempButton4Click);
+  on(suiButton4, &QPushButton::clicked, &TForm1::suiButton4Click);
+}
+
+QList<TFileFilter> TForm1::OpenDialog1Filter() {
+  // The classic patterns first; FFmpeg reads many more containers, which the
+  // same entry lists too.
+  return {{"video clips",
+           {"*.mpg", "*.mpeg", "*.avi", "*.wav", "*.mp3", "*.asf", "*.wmv", "*.mp4", "*.m4v", "*.mkv", "*.mov",
+            "*.webm", "*.ogv", "*.flv", "*.ts", "*.vob"}},
+          {"All Files", {"*"}}};
+}
+
+QList<TFileFilter> TForm1::SaveDialog1Filter() { return {{"*.jpg", {"*.jpg"}}, {"All Files", {"*"}}}; }
+
+QList<TFileFilter> TForm1::SaveDialog2Filter() { return {{"*.gif", {"*.gif"}}, {"All Files", {"*"}}}; }
+
+void TForm1::FormCreate() {
+  SpeedButton1->setIcon(QIcon(ImageList2[3]));
+  SpeedButton2->setIcon(QIcon(ImageList2[2]));
+  SpeedButton3->setIcon(QIcon(ImageList2[4]));
+  for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton3}) b->setIconSize(QSize(16, 15));
+
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->geometry();
+    const QSize outer = frameGeometry().size();
+    move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+  }
+
+  PageControl1->setCurrentIndex(0);
+  PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), false);
+  PageControl1->setTabVisible(PageControl1->indexOf(TabSheet1), false);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  FormClose();
+  QWidget::closeEvent(event);
+}
+
+void TForm1::FormClose() {
+  frameTimer_->stop();
+  DeleteFrameFiles(FrameFolder);
+}
+
+int TForm1::Latency() const { return suiSpinEdit2->Value(); }
+
+void TForm1::SampleGrabber1Buffer(double, const uint8_t*, int) { samplearrived.store(100); }
+
+void TForm1::RefreshVideoWindow() {
+  if (std::optional<QImage> frame = graph_->TakeNewFrame()) VideoWindow1->ShowFrame(*frame);
+}
+
+void RunHandler(QWidget* window, const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    Dialogs().ShowError(window, QString::fromUtf8(error.what()));
+  }
+}
+
+std::string DefaultFrameFolder() {
+  return (QCoreApplication::applicationDirPath() + "/temp/").toStdString();
+}
+
+void DeleteFrameFiles(const std::string& folder) {
+  if (folder.empty()) return;
+  const std::filesystem::path base(folder);
+  std::error_code ignored;
+  if (!std::filesystem::is_directory(base, ignored)) return;
+  for (int n = 0; n <= 10000; ++n) std::filesystem::remove(base / (std::to_string(n) + ".jpg"), ignored);
+}

@@ -1,0 +1,233 @@
+// The main window: a wizard of pages for the two workflows (video to animated
+// GIF, video frame to JPEG), the controls under their own names (member name
+// and object name), the state its handlers share, and the handlers themselves.
+// Handlers stay thin: they read the controls and call the workflow code.
+// Everything runs on the user-interface thread except SampleGrabber1Buffer.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_graph.h"
+#include "app/dialogs.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QSlider;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class TMediaTrackBar;
+class TMessageForm;
+class TPictureBox;
+class TProgress;
+class TSpinEdit;
+class TVideoWindow;
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `graph` plays the videos; `messageForm` is the progress window (not owned).
+  TForm1(std::unique_ptr<TAppGraph> graph, TMessageForm* messageForm, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // Shared state of the handlers. Marks are milliseconds; samplearrived is 0
+  // or 100 and the only value shared with the media streaming thread.
+  int32_t startpos = 0;
+  int32_t endpos = 0;
+  std::atomic<int32_t> samplearrived{0};
+  // Folder of the frame files, ending with '/'.
+  std::string FrameFolder;
+
+  TAppGraph& FilterGraph1() { return *graph_; }
+  TProgress& Progress() { return *progress_; }
+  TMessageForm* MessageForm() const { return messageForm_; }
+
+  // The latency of the capture and build: the spin edit's value, never 0 or
+  // less, so it can divide.
+  int Latency() const;
+
+  // Pages.
+  QTabWidget* PageControl1;
+  QWidget* suiTabSheet2;
+  QWidget* TabSheet2;
+  QWidget* TabSheet1;
+  QWidget* HelpSheet;
+  QPlainTextEdit* HelpText;
+
+  // Page 0: the movie player.
+  QPushButton* Button1;
+  QLineEdit* Edit1;
+  QGroupBox* suiGroupBox4;
+  TVideoWindow* VideoWindow1;
+  QToolButton* SpeedButton1;
+  QToolButton* SpeedButton2;
+  QToolButton* SpeedButton3;
+  QPushButton* videoposition1;
+  QPushButton* videoposition2;
+  QPushButton* videoposition3;
+  QPushButton* videoposition4;
+  TMediaTrackBar* DSTrackBar1;
+  TPictureBox* astart;
+  TPictureBox* aend;
+  TPictureBox* astartpic;
+  TPictureBox* aendpic;
+  QLabel* Label1;
+  QLabel* Label9;
+  QSlider* SoundLevel;
+  QGroupBox* suiGroupBox2;
+  QPushButton* Button6;
+  QLabel* Label6;
+  TSpinEdit* suiSpinEdit2;
+  QPushButton* setstartposition;
+  QPushButton* setendposition;
+  QLabel* setstartend;
+  QGroupBox* suiGroupBox3;
+  QPushButton* Button3;
+  QGroupBox* suiGroupBox5;
+  QPlainTextEdit* videoinfomemo;
+
+  // Page 1: the animated GIF.
+  QListWidget* ListView1;
+  QPushButton* Button10;
+  QPushButton* suiButton2;
+  QScrollArea* ScrollBox3;
+  TPictureBox* imageanimate;
+  TPictureBox* Image3;
+  QLabel* Label2;
+  QGroupBox* suiGroupBox1;
+  QLabel* Label14;
+  TSpinEdit* CorpTop;
+  TSpinEdit* CorpRight;
+  TSpinEdit* CorpButtom;
+  TSpinEdit* Corpleft;
+  QLabel* Label10;
+  QLabel* Label11;
+  QLabel* Label12;
+  QLabel* Label13;
+  QCheckBox* grect;
+  QLabel* Label15;
+  TSpinEdit* suiSpinEdit4;
+  QLabel* Label8;
+  QGroupBox* suiGroupBox7;
+  QRadioButton* suiRadioButton5;
+  QRadioButton* suiRadioButton2;
+  QGroupBox* suiGroupBox9;
+  QRadioButton* suiRadioButton4;
+  QRadioButton* suiRadioButton3;
+  QGroupBox* suiGroupBox6;
+  QRadioButton* suiRadioButton8;
+  QRadioButton* suiRadioButton7;
+  QPushButton* Button9;
+  QPushButton* Button7;
+  QPushButton* suiButton3;
+
+  // Page 2: the still capture.
+  TPictureBox* captureimage1;
+  TPictureBox* captureimage2;
+  TPictureBox* captureimage3;
+  TPictureBox* captureimage4;
+  TPictureBox* captureimage5;
+  QScrollArea* ScrollBox1;
+  TPictureBox* Image1;
+  QPushButton* Button4;
+  QPushButton* suiButton4;
+
+  // Components without a window.
+  std::vector<QPixmap> ImageList1;  // 80 x 60 thumbnails of the frame list
+  std::vector<QPixmap> ImageList2;  // the eleven 16 x 15 button glyphs
+  static QList<TFileFilter> OpenDialog1Filter();
+  static QList<TFileFilter> SaveDialog1Filter();
+  static QList<TFileFilter> SaveDialog2Filter();
+
+ public slots:
+  void FormCreate();
+  void FormClose();
+
+  // The player.
+  void suitempButton1Click();
+  void SpeedButton1Click();
+  void SpeedButton2Click();
+  void SpeedButton3Click();
+  void videoposition1Click();
+  void videoposition2Click();
+  void suitempButton12Click();
+  void videoposition4Click();
+  void DSTrackBar1Timer(uint32_t positionMs, uint32_t durationMs);
+  void SoundLevelChange();
+
+  // Range marking and the sequence capture.
+  void setstartposition2Click();
+  void setendposition2Click();
+  void suiSpinEdit1Change();
+  void suitempButton6Click();
+
+  // The frame list, the preview and the build.
+  void suitempButton9Click();
+  void suitempButton7Click();
+  void ListView1SelectItem(QListWidgetItem* item, bool selected);
+  void CorpTopChange();
+  void suiSpinEdit4Change();
+  void grectClick();
+  void suiRadioButton7Click();
+  void suitempButton10Click();
+  void suiButton2Click();
+  void suiButton3Click();
+
+  // The still capture.
+  void suitempButton3Click();
+  void captureimage1Click();
+  void captureimage2Click();
+  void captureimage3Click();
+  void captureimage4Click();
+  void captureimage5Click();
+  void suitempButton4Click();
+  void suiButton4Click();
+
+ public:
+  // Called by the sample grabber on the media streaming thread for every
+  // video sample that passes it.
+  void SampleGrabber1Buffer(double sampleTime, const uint8_t* buffer, int length);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildPage0();
+  void BuildPage1();
+  void BuildPage2();
+  void BuildHelpPage();
+  void ConnectHandlers();
+  void ShowStepSeekText(TSeekStep step);
+  void RefreshVideoWindow();
+
+  std::unique_ptr<TAppGraph> graph_;
+  TMessageForm* messageForm_;
+  std::unique_ptr<TProgress> progress_;
+  QTimer* frameTimer_;
+};
+
+// Runs a handler; an error it does not catch ends it and shows the standard
+// error box with the error's message. The program goes on.
+void RunHandler(QWidget* window, const std::function<void()>& handler);
+
+// The frame folder beside the executable: "<program folder>/temp/".
+std::string DefaultFrameFolder();
+
+// Deletes "0.jpg" .. "10000.jpg" in `folder` (one attempt each, failures and
+// missing files ignored). Still pictures and the folder itself stay.
+void DeleteFrameFiles(const std::string& folder);

@@ -1,0 +1,106 @@
+#include "app/progress.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QProgressBar>
+#include <QThread>
+#include <QWidget>
+
+#include "app/message_form.h"
+
+// Swallows user input aimed at the main window or any of its children.
+class TProgress::TInputLock : public QObject {
+ public:
+  explicit TInputLock(QWidget* window) : window_(window) {}
+
+  void Engage() {
+    if (engaged_) return;
+    engaged_ = true;
+    qApp->installEventFilter(this);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+  }
+
+  void Release() {
+    if (!engaged_) return;
+    engaged_ = false;
+    qApp->removeEventFilter(this);
+    QApplication::restoreOverrideCursor();
+  }
+
+  bool Engaged() const { return engaged_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!watched->isWidgetType() || !IsInput(event->type())) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget != window_ && !window_->isAncestorOf(widget)) return false;
+    if (event->type() == QEvent::Close) event->ignore();
+    return true;
+  }
+
+ private:
+  static bool IsInput(QEvent::Type type) {
+    switch (type) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::Shortcut:
+      case QEvent::ShortcutOverride:
+      case QEvent::ContextMenu:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::Drop:
+      case QEvent::Close:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  QWidget* window_;
+  bool engaged_ = false;
+};
+
+TProgress::TProgress(QWidget* mainWindow, TMessageForm* messageForm)
+    : messageForm_(messageForm), lock_(new TInputLock(mainWindow)) {}
+
+TProgress::~TProgress() {
+  lock_->Release();
+  delete lock_;
+}
+
+void TProgress::ProgressStart() {
+  messageForm_->suiProgressBar1->setValue(0);
+  lock_->Engage();
+  messageForm_->show();
+  PumpMessages();
+}
+
+void TProgress::ProgressStep(int percent) {
+  messageForm_->suiProgressBar1->setValue(percent);
+  PumpMessages();
+}
+
+void TProgress::ProgressEnd() {
+  messageForm_->hide();
+  lock_->Release();
+  PumpMessages();
+}
+
+bool TProgress::Running() const { return lock_->Engaged(); }
+
+void PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void SleepMs(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
+
+void SettleWait() {
+  for (int round = 0; round < 11; ++round) {
+    PumpMessages();
+    SleepMs(200);
+  }
+}

@@ -1,0 +1,37 @@
+// How long operations keep the window live and show their progress:
+//   ProgressStart()  bar to 0, show the progress window (not modal), pump;
+//   ProgressStep(p)  bar to p (0..100), pump;
+//   ProgressEnd()    hide the progress window, pump.
+// While the progress window shows, the main window refuses user input (mouse,
+// keys, closing), so an operation cannot be started or changed from inside a
+// running one; timers and painting go on. All on the user-interface thread.
+#pragma once
+
+class QWidget;
+class TMessageForm;
+
+class TProgress {
+ public:
+  TProgress(QWidget* mainWindow, TMessageForm* messageForm);
+  ~TProgress();
+
+  void ProgressStart();
+  void ProgressStep(int percent);
+  void ProgressEnd();
+  bool Running() const;
+
+ private:
+  class TInputLock;
+  TMessageForm* messageForm_;
+  TInputLock* lock_;
+};
+
+// Processes every window message waiting and returns without waiting for more.
+void PumpMessages();
+
+// 11 rounds of pumping and sleeping 200 ms: lets a pause of the video take
+// effect while the window stays live.
+void SettleWait();
+
+// Sleeps `ms` milliseconds on the calling thread.
+void SleepMs(int ms);

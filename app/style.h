@@ -1,0 +1,6 @@
+// The program's look: one style sheet for both windows.
+#pragma once
+
+#include <QString>
+
+QString VagloStyleSheet();

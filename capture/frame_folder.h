@@ -1,0 +1,39 @@
+// The frame folder: where the sequence capture writes "1.jpg", "2.jpg", ... and the
+// still capture "0.bmp" ... "4.bmp", and where the build reads them back.
+//
+// The desktop program uses "temp/" beside its executable; where that folder cannot
+// be created or written (a program installed read-only), a per-user cache folder
+// takes its place. The command line passes a folder of its own.
+#pragma once
+
+#include <string>
+
+class TFrameFolder {
+ public:
+  explicit TFrameFolder(std::string path) : path_(std::move(path)) {}
+
+  const std::string& Path() const { return path_; }
+
+  // "<folder>/<n>.jpg": the file of frame n (from 1) of the sequence capture.
+  std::string FrameFile(int n) const;
+  // "<folder>/<k>.bmp": still k (0..4) of the still capture.
+  std::string StillFile(int k) const;
+
+  // Creates the folder (and its parents) when it does not exist. Raises
+  // EFCreateError naming the folder when it cannot be made.
+  void Create() const;
+
+  // Deletes "0.jpg" to "10000.jpg", one attempt each; names that do not exist or
+  // cannot be deleted are skipped silently. Other files and the folder stay.
+  void DeleteFrameFiles() const;
+
+ private:
+  std::string path_;
+};
+
+// The folder that holds the running executable, without a trailing '/'.
+std::string ExecutableFolder();
+
+// "temp" beside the executable when it can be created and written, otherwise
+// "vaglo/temp" in the user's cache folder ($XDG_CACHE_HOME, else ~/.cache).
+TFrameFolder DefaultFrameFolder();

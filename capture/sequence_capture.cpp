@@ -1,0 +1,97 @@
+#include "capture/sequence_capture.h"
+
+#include "capture/frame_files.h"
+#include "capture/range_marks.h"
+#include "capture/range_text.h"
+#include "capture/stretch_bitmap.h"
+#include "platform/bitmap.h"
+#include "platform/exceptions.h"
+
+namespace {
+
+// Hides the progress window on every way out, errors included.
+class TProgressShown {
+ public:
+  explicit TProgressShown(TProgressHost& host) : host_(host) { host_.ShowProgress(); }
+  ~TProgressShown() {
+    if (shown_) host_.HideProgress();
+  }
+  void Hide() {
+    host_.HideProgress();
+    shown_ = false;
+  }
+
+ private:
+  TProgressHost& host_;
+  bool shown_ = true;
+};
+
+}  // namespace
+
+void SettleWait(TWaitHost& host) {
+  for (int round = 0; round < 11; ++round) {
+    host.PumpMessages();
+    host.Sleep(200);
+  }
+}
+
+bool WaitForSample(TWaitHost& host, TSampleFlag& flag) {
+  for (int round = 0; round < kSampleWaitRounds; ++round) {
+    if (flag.IsSet()) return true;
+    host.PumpMessages();
+    flag.WaitFor(kSampleWaitMs);
+  }
+  return flag.IsSet();
+}
+
+TCaptureResult RunSequenceCapture(TCaptureWindow& window, TCaptureGraph& graph, TSampleFlag& flag,
+                                  const TFrameFolder& folder) {
+  if (auto refusal = CheckCaptureRange(window.StartPos(), window.EndPos(), window.Latency())) {
+    window.ShowMessage(*refusal);
+    return {TCaptureOutcome::Refused, 0};
+  }
+  folder.Create();
+  window.EnableStep2Buttons();
+  window.ClearFrameList();
+  if (!graph.Active()) return {TCaptureOutcome::GraphInactive, 0};
+
+  graph.Pause();
+  TProgressShown progress(window);
+  window.PumpMessages();
+  SettleWait(window);
+
+  const int32_t count = FrameCountOf(window.StartPos(), window.EndPos(), window.Latency());
+  for (int32_t n = 1; n <= count; ++n) {
+    // The marks and the latency are read anew: a live window may change them.
+    const int32_t latency = window.Latency();
+    const int32_t startpos = window.StartPos();
+    int32_t now_count = FrameCountOf(startpos, window.EndPos(), latency);
+    if (now_count <= 0) now_count = count;
+    window.SetProgress(static_cast<int>(int64_t{n} * 100 / now_count));
+    window.PumpMessages();
+
+    flag.Clear();
+    graph.Seek(FrameSeekUnits(startpos, n, latency > 0 ? latency : 1));
+    WaitForSample(window, flag);  // without the flag, the grabber's last sample is taken
+
+    TBitmap frame;
+    if (!graph.CopyLastSample(frame) || frame.Empty()) {
+      throw EInvalidOperation("The video has no picture to capture");
+    }
+    window.SetReferenceFrame(frame);
+    window.SetStatusText(std::to_string(n) + "/" + std::to_string(now_count));
+    WriteFrameFile(frame, folder.FrameFile(n));
+    window.AddFrameItem(FrameCaption(n, startpos, latency), frame);
+    window.RefreshPreview();
+  }
+
+  progress.Hide();
+  window.PumpMessages();
+  graph.Pause();
+  return {TCaptureOutcome::Captured, count};
+}
+
+void MakeThumbnail(const TBitmap& frame, TBitmap& thumbnail) {
+  thumbnail.Assign(const_cast<TBitmap*>(&frame));
+  StretchBitmap(thumbnail, 80, 60);
+}

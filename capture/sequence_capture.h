@@ -1,0 +1,41 @@
+// The sequence capture ("Convert to GIF" up to the build): seeks the paused video
+// to one position per latency interval, waits for the grabber to pass the frame,
+// writes it as "<n>.jpg" in the frame folder and lists it.
+#pragma once
+
+#include "capture/capture_host.h"
+#include "capture/frame_folder.h"
+#include "capture/sample_flag.h"
+
+enum class TCaptureOutcome {
+  Refused,        // a range limit was shown to the user; nothing changed
+  GraphInactive,  // the list was cleared but no video was open to capture
+  Captured,       // the frames were captured; the caller shows page 1 and builds
+};
+
+struct TCaptureResult {
+  TCaptureOutcome outcome = TCaptureOutcome::Refused;
+  int frames = 0;
+};
+
+// Rounds of the bounded wait for a sample; each lasts at most kSampleWaitMs and
+// ends as soon as the flag is set.
+inline constexpr int kSampleWaitRounds = 4000;
+inline constexpr int kSampleWaitMs = 50;
+
+// 11 rounds of (pump messages, sleep 200 ms) after pausing, so the pause takes
+// effect while the window stays live.
+void SettleWait(TWaitHost& host);
+
+// Waits until `flag` is set or kSampleWaitRounds rounds have passed, pumping
+// messages in every round. True when the flag was set.
+bool WaitForSample(TWaitHost& host, TSampleFlag& flag);
+
+// Runs the capture. A frame file that cannot be written, or a graph that holds
+// no video picture, raises an Exception; the progress window is hidden first.
+TCaptureResult RunSequenceCapture(TCaptureWindow& window, TCaptureGraph& graph, TSampleFlag& flag,
+                                  const TFrameFolder& folder);
+
+// The list's 80 x 60 picture of a frame, half-tone stretched whatever the
+// frame's proportions.
+void MakeThumbnail(const TBitmap& frame, TBitmap& thumbnail);

@@ -1,0 +1,111 @@
+// Colour lookups: map a red, green, blue triple to a palette index and hand
+// back the palette colour that the index stands for (the ditherers need it to
+// compute the error).
+//
+// Thread rule: a lookup is created, used and destroyed by one thread within
+// one reduction or rendering run. Only the cache of TFastColorLookup changes
+// after construction, and it only fills.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/palette.h"
+
+class TColorLookup {
+ public:
+  // Lookups are picked at run time by class; every kind takes the palette
+  // handle, the fixed kinds ignore it.
+  explicit TColorLookup(HPALETTE palette);
+  virtual ~TColorLookup() = default;
+  TColorLookup(const TColorLookup&) = delete;
+  TColorLookup& operator=(const TColorLookup&) = delete;
+
+  // Index (0..255) of the palette entry for the colour; the entry's own
+  // colour is handed back through the three out-parameters.
+  virtual uint8_t Match(uint8_t red, uint8_t green, uint8_t blue, uint8_t& matchedRed,
+                        uint8_t& matchedGreen, uint8_t& matchedBlue) = 0;
+
+  // Number of palette entries the lookup maps onto. A lookup with no colours
+  // must not be asked to match.
+  int32_t ColorCount = 0;
+};
+
+// Nearest colour of an arbitrary palette by the sum of absolute channel
+// differences (lowest index wins ties), cached per 15-bit colour cell: every
+// colour of a cell gets the answer found for the first colour of that cell
+// looked up, or the palette entry whose own colour owns the cell.
+class TFastColorLookup final : public TColorLookup {
+ public:
+  explicit TFastColorLookup(HPALETTE palette);
+
+  uint8_t Match(uint8_t red, uint8_t green, uint8_t blue, uint8_t& matchedRed,
+                uint8_t& matchedGreen, uint8_t& matchedBlue) override {
+    const int32_t cell = CellOf(red, green, blue);
+    int32_t index = FCache[cell];
+    if (index < 0) index = Search(red, green, blue, cell);
+    const TPaletteEntry& entry = FPalette[index];
+    matchedRed = entry.peRed;
+    matchedGreen = entry.peGreen;
+    matchedBlue = entry.peBlue;
+    return uint8_t(index);
+  }
+
+  // Five bits a channel, blue highest.
+  static int32_t CellOf(uint8_t red, uint8_t green, uint8_t blue) {
+    return (blue >> 3) << 10 | (green >> 3) << 5 | (red >> 3);
+  }
+
+ private:
+  int32_t Search(uint8_t red, uint8_t green, uint8_t blue, int32_t cell);
+
+  TPaletteEntry FPalette[256] = {};
+  // The palette's channels apart, for a search the compiler can vectorise.
+  int16_t FReds[256] = {};
+  int16_t FGreens[256] = {};
+  int16_t FBlues[256] = {};
+  // -1 marks an empty cell.
+  std::unique_ptr<int16_t[]> FCache;
+};
+
+// The 216-colour web-safe cube, red slowest. Each channel's level is
+// (c + 3) div 51, so 0-47 -> 0, 48-98 -> 51, ..., 252-255 -> 255.
+class TNetscapeColorLookup final : public TColorLookup {
+ public:
+  explicit TNetscapeColorLookup(HPALETTE palette);
+
+  uint8_t Match(uint8_t red, uint8_t green, uint8_t blue, uint8_t& matchedRed,
+                uint8_t& matchedGreen, uint8_t& matchedBlue) override {
+    const int32_t r = (red + 3) / 51, g = (green + 3) / 51, b = (blue + 3) / 51;
+    matchedRed = uint8_t(r * 51);
+    matchedGreen = uint8_t(g * 51);
+    matchedBlue = uint8_t(b * 51);
+    return uint8_t(r * 36 + g * 6 + b);
+  }
+};
+
+// 256 greys; the index is the luminance (77 R + 150 G + 29 B) shr 8.
+class TGrayScaleLookup final : public TColorLookup {
+ public:
+  explicit TGrayScaleLookup(HPALETTE palette);
+
+  uint8_t Match(uint8_t red, uint8_t green, uint8_t blue, uint8_t& matchedRed,
+                uint8_t& matchedGreen, uint8_t& matchedBlue) override {
+    const uint8_t grey = uint8_t((77 * red + 150 * green + 29 * blue) >> 8);
+    matchedRed = matchedGreen = matchedBlue = grey;
+    return grey;
+  }
+};
+
+// Black (index 0) up to a weighted sum of 127 x 256, white (index 1) above.
+class TMonochromeLookup final : public TColorLookup {
+ public:
+  explicit TMonochromeLookup(HPALETTE palette);
+
+  uint8_t Match(uint8_t red, uint8_t green, uint8_t blue, uint8_t& matchedRed,
+                uint8_t& matchedGreen, uint8_t& matchedBlue) override {
+    const bool white = 77 * red + 150 * green + 29 * blue > 127 * 256;
+    matchedRed = matchedGreen = matchedBlue = white ? 255 : 0;
+    return white ? 1 : 0;
+  }
+};

@@ -1,0 +1,93 @@
+#include "colour/palettes.h"
+
+#include <memory>
+
+#include "colour/dib.h"
+#include "colour/octree_quantizer.h"
+#include "platform/bitmap.h"
+#include "platform/gdi.h"
+
+namespace {
+
+TPaletteEntry Entry(uint8_t red, uint8_t green, uint8_t blue, uint8_t flags) {
+  TPaletteEntry entry;
+  entry.peRed = red;
+  entry.peGreen = green;
+  entry.peBlue = blue;
+  entry.peFlags = flags;
+  return entry;
+}
+
+HPALETTE GreyRamp(std::initializer_list<uint8_t> greys) {
+  auto log = std::make_unique<TLogPalette>();
+  log->palNumEntries = uint16_t(greys.size());
+  int i = 0;
+  for (uint8_t grey : greys) log->palPalEntry[i++] = Entry(grey, grey, grey, PC_NOCOLLAPSE);
+  return CreatePalette(log.get());
+}
+
+}  // namespace
+
+HPALETTE BuildOptimalPalette(TDIB& reader, int32_t colors, int32_t colorBits,
+                             bool withSystemColors) {
+  auto log = std::make_unique<TLogPalette>();
+  log->palNumEntries = uint16_t(colors);
+  int32_t firstFree = 0;
+  if (withSystemColors) {
+    // The static colours frame the picture's own: 10 at each end.
+    HPALETTE stock = static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE));
+    GetPaletteEntries(stock, 0, 10, &log->palPalEntry[0]);
+    GetPaletteEntries(stock, 10, 10, &log->palPalEntry[246]);
+    colors = 236;
+    firstFree = 10;
+    log->palNumEntries = 256;
+  }
+
+  TRGBQuad table[256] = {};
+  {
+    TColorQuantizer quantizer(colors, colorBits);
+    quantizer.AddPicture(reader);
+    quantizer.ReadColorTable(table);
+  }
+  for (int32_t i = 0; i < colors; ++i)
+    log->palPalEntry[firstFree + i] = Entry(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 0);
+  return CreatePalette(log.get());
+}
+
+HPALETTE BuildOptimalPalette(TBitmap* bitmap, int32_t colors, int32_t colorBits,
+                             bool withSystemColors) {
+  TDIBReader reader(bitmap, pf24bit);
+  return BuildOptimalPalette(reader, colors, colorBits, withSystemColors);
+}
+
+HPALETTE MakeGrayPalette() {
+  auto log = std::make_unique<TLogPalette>();
+  log->palNumEntries = 256;
+  for (int i = 0; i < 256; ++i)
+    log->palPalEntry[i] = Entry(uint8_t(i), uint8_t(i), uint8_t(i), PC_NOCOLLAPSE);
+  return CreatePalette(log.get());
+}
+
+HPALETTE MakeBlackWhitePalette() { return GreyRamp({0, 255}); }
+
+HPALETTE MakeSystemGray4Palette() { return GreyRamp({0, 128, 192, 255}); }
+
+HPALETTE MakeSystemHalftonePalette() {
+  HDC dc = CheckGdiHandle(GetDC(nullptr));
+  struct Release {
+    HDC dc;
+    ~Release() { ReleaseDC(nullptr, dc); }
+  } release{dc};
+  return CreateHalftonePalette(dc);
+}
+
+HPALETTE MakeWebPalette() {
+  auto log = std::make_unique<TLogPalette>();
+  log->palNumEntries = 216;
+  int i = 0;
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 6; ++g)
+      for (int b = 0; b < 6; ++b)
+        log->palPalEntry[i++] = Entry(uint8_t(r * 51), uint8_t(g * 51), uint8_t(b * 51), 0);
+  return CreatePalette(log.get());
+}

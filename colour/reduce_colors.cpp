@@ -1,0 +1,123 @@
+#include "colour/reduce_colors.h"
+
+#include "colour/colour_lookup.h"
+#include "colour/dib.h"
+#include "colour/dither_engines.h"
+#include "colour/gif_exception.h"
+#include "colour/palettes.h"
+#include "platform/gdi.h"
+
+namespace {
+
+// Null for an ordinal outside the enumeration.
+HPALETTE MakeMethodPalette(TReductionMethod method, TBitmap* bitmap, TDIB& reader, int32_t bits,
+                           HPALETTE given) {
+  switch (method) {
+    case crSystem20:
+      return static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE));
+    case crSystemHalftone:
+      return MakeSystemHalftonePalette();
+    case crSystemGray4:
+      return MakeSystemGray4Palette();
+    case crBlackWhite:
+      return MakeBlackWhitePalette();
+    case crGray256:
+      return MakeGrayPalette();
+    case crWebSafe216:
+      return MakeWebPalette();
+    case crOptimized:
+      // 2^bits entries must fit a 256-entry colour table.
+      if (bits < 1 || bits > 8) throw GIFException("Color bits must be 1 to 8");
+      return BuildOptimalPalette(reader, 1 << bits, 8, false);
+    case crOptimizedWithSystem:
+      return BuildOptimalPalette(bitmap, 256, 8, true);
+    case crGivenPalette:
+      return given ? CopyPalette(given) : nullptr;
+    default:
+      return nullptr;
+  }
+}
+
+std::unique_ptr<TColorLookup> MakeLookup(TReductionMethod method, HPALETTE palette) {
+  switch (method) {
+    case crBlackWhite:
+      return std::make_unique<TMonochromeLookup>(palette);
+    case crGray256:
+      return std::make_unique<TGrayScaleLookup>(palette);
+    case crWebSafe216:
+      return std::make_unique<TNetscapeColorLookup>(palette);
+    default:
+      return std::make_unique<TFastColorLookup>(palette);
+  }
+}
+
+// Null for an ordinal outside the enumeration.
+std::unique_ptr<TDitherEngine> MakeEngine(TDitherMethod dither, int32_t width,
+                                          TColorLookup* lookup) {
+  switch (dither) {
+    case dtNearest:
+      return std::make_unique<TDitherEngine>(width, lookup);
+    case dtFloydSteinberg:
+      return std::make_unique<TFloydSteinbergDitherer>(width, lookup);
+    case dtStucki:
+      return std::make_unique<TStuckiDitherer>(width, lookup);
+    case dtSierra:
+      return std::make_unique<TSierraDitherer>(width, lookup);
+    case dtJarvisJudiceNinke:
+      return std::make_unique<TJaJuNiDitherer>(width, lookup);
+    case dtStevensonArce:
+      return std::make_unique<TSteveArcheDitherer>(width, lookup);
+    case dtBurkes:
+      return std::make_unique<TBurkesDitherer>(width, lookup);
+    default:
+      return nullptr;
+  }
+}
+
+struct PaletteHolder {
+  HPALETTE handle = nullptr;
+  ~PaletteHolder() {
+    if (handle) DeleteObject(handle);  // the stock palette ignores this
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap* bitmap, TReductionMethod method,
+                                            TDitherMethod dither, int32_t bits,
+                                            HPALETTE palette) {
+  auto result = std::make_unique<TBitmap>();
+  if (method == crKeepTrueColor) {
+    result->Assign(bitmap);
+    result->SetPixelFormat(pf24bit);
+    return result;
+  }
+
+  // Destroyed in reverse order: lookup, engine, writer (which stores the
+  // picture into the result), reader, then the palette.
+  PaletteHolder methodPalette;
+  TDIBReader reader(bitmap, pf24bit);
+  std::unique_ptr<TDIBWriter> writer;
+  std::unique_ptr<TDitherEngine> engine;
+  std::unique_ptr<TColorLookup> lookup;
+
+  methodPalette.handle = MakeMethodPalette(method, bitmap, reader, bits, palette);
+  if (!methodPalette.handle) return result;
+  lookup = MakeLookup(method, methodPalette.handle);
+  if (lookup->ColorCount == 0) return result;
+  const int32_t width = reader.Width();
+  const int32_t height = reader.Height();
+  engine = MakeEngine(dither, width, lookup.get());
+  if (!engine) return result;
+  writer = std::make_unique<TDIBWriter>(result.get(), pf8bit, width, height,
+                                        methodPalette.handle);
+
+  for (int32_t row = 0; row < height; ++row) {
+    const auto* source = static_cast<const uint8_t*>(reader.RowAddress(row));
+    auto* indices = static_cast<uint8_t*>(writer->RowAddress(row));
+    engine->MapRow(source, indices);
+    engine->EndRow();
+  }
+  writer->StoreIntoBitmap();
+  return result;
+}

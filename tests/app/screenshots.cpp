@@ -1,0 +1,67 @@
+// Writes a picture of each page of the main window and of the progress
+// window into a folder, for checking the look by eye:
+//   vaglo_screenshots OUT_DIR [VIDEO]
+#include <QApplication>
+#include <QDir>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "app/app_start.h"
+#include "app/dialogs.h"
+#include "app/form1.h"
+#include "app/message_form.h"
+
+namespace {
+
+class TFixedDialogs : public TDialogs {
+ public:
+  explicit TFixedDialogs(QString video) : video_(std::move(video)) {}
+  std::optional<QString> OpenFile(QWidget*, const QList<TFileFilter>&) override { return video_; }
+  std::optional<QString> SaveFile(QWidget*, const QList<TFileFilter>&, const QString&) override {
+    return std::nullopt;
+  }
+  void ShowMessage(QWidget*, const QString& text) override { qInfo("message: %s", qPrintable(text)); }
+  void ShowError(QWidget*, const QString& text) override { qInfo("error: %s", qPrintable(text)); }
+
+ private:
+  QString video_;
+};
+
+void Settle(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  if (argc < 2) return 2;
+  const QDir out(argv[1]);
+  TFixedDialogs dialogs(argc > 2 ? argv[2] : QString());
+  SetDialogs(&dialogs);
+  TVaglo vaglo;
+  vaglo.Form1->show();
+  Settle(300);
+  if (argc > 2) {
+    vaglo.Form1->suitempButton1Click();
+    Settle(1800);
+    vaglo.Form1->SpeedButton2Click();
+    Settle(600);
+  }
+  QTabWidget* pages = vaglo.Form1->PageControl1;
+  for (int i = 0; i < pages->count(); ++i) {
+    pages->setTabVisible(i, true);
+    pages->setCurrentIndex(i);
+    Settle(200);
+    vaglo.Form1->grab().save(out.filePath(QString("page-%1.png").arg(i)));
+  }
+  vaglo.MessageForm->suiProgressBar1->setValue(42);
+  vaglo.MessageForm->show();
+  Settle(200);
+  vaglo.MessageForm->grab().save(out.filePath("progress.png"));
+  SetDialogs(nullptr);
+  return 0;
+}

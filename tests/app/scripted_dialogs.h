@@ -1,0 +1,43 @@
+// Answers the program's dialogs from a script and records its messages.
+#pragma once
+
+#include <QStringList>
+#include <deque>
+#include <ostream>
+
+#include "app/dialogs.h"
+
+class TScriptedDialogs : public TDialogs {
+ public:
+  TScriptedDialogs() { SetDialogs(this); }
+  ~TScriptedDialogs() override { SetDialogs(nullptr); }
+
+  // Answers of the next file dialogs; an empty optional cancels.
+  std::deque<std::optional<QString>> answers;
+  QStringList messages;
+  QStringList errors;
+
+  std::optional<QString> OpenFile(QWidget*, const QList<TFileFilter>& filters) override {
+    lastFilters = filters;
+    return Next();
+  }
+  std::optional<QString> SaveFile(QWidget*, const QList<TFileFilter>& filters, const QString&) override {
+    lastFilters = filters;
+    return Next();
+  }
+  void ShowMessage(QWidget*, const QString& text) override { messages << text; }
+  void ShowError(QWidget*, const QString& text) override { errors << text; }
+
+  QList<TFileFilter> lastFilters;
+
+ private:
+  std::optional<QString> Next() {
+    if (answers.empty()) return std::nullopt;
+    std::optional<QString> answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+};
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "capture/frame_folder.h"
+#include "capture/sequence_capture.h"
+#include "capture/stretch_bitmap.h"
+#include "platform/bitmap.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FrameFolder, CleanUpDeletesOnlyTheFrameFilesUpTo10000) {
+  std::string pattern = (fs::temp_directory_path() / "vaglo-folder-test-XXXXXX").string();
+  const std::string root = ::mkdtemp(pattern.data());
+  const TFrameFolder folder(root + "/temp");
+  folder.DeleteFrameFiles();  // no folder: nothing happens
+  folder.Create();
+  for (const char* name : {"0.jpg", "1.jpg", "10000.jpg", "10001.jpg", "0.bmp", "4.bmp", "x.jpg"}) {
+    std::ofstream(folder.Path() + "/" + name) << "x";
+  }
+  folder.DeleteFrameFiles();
+  for (const char* gone : {"0.jpg", "1.jpg", "10000.jpg"}) EXPECT_FALSE(fs::exists(folder.Path() + "/" + gone));
+  for (const char* kept : {"10001.jpg", "0.bmp", "4.bmp", "x.jpg"}) EXPECT_TRUE(fs::exists(folder.Path() + "/" + kept));
+  EXPECT_EQ(folder.FrameFile(12), folder.Path() + "/12.jpg");
+  EXPECT_EQ(folder.StillFile(3), folder.Path() + "/3.bmp");
+  fs::remove_all(root);
+}
+
+TEST(FrameFolder, DefaultIsTempBesideTheExecutable) {
+  // The test binary's folder is writable, so no fallback is needed.
+  EXPECT_EQ(DefaultFrameFolder().Path(), ExecutableFolder() + "/temp");
+}
+
+TEST(StretchBitmap, AveragesAreasAndKeepsTheFormat) {
+  // Black and white columns halve into mid grey.
+  TBitmap bitmap(4, 2, pf24bit);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 4; ++x) bitmap.SetPixel(x, y, x % 2 ? clWhite : clBlack);
+  }
+  StretchBitmap(bitmap, 2, 1);
+  ASSERT_EQ(bitmap.Width(), 2);
+  ASSERT_EQ(bitmap.Height(), 1);
+  EXPECT_EQ(bitmap.PixelFormat(), pf24bit);
+  for (int x = 0; x < 2; ++x) {
+    const TColor c = bitmap.Pixel(x, 0);
+    EXPECT_NEAR(int(c & 0xFF), 127, 1);
+    EXPECT_NEAR(int((c >> 16) & 0xFF), 127, 1);
+  }
+
+  TBitmap frame(160, 90, pf24bit), thumbnail;
+  MakeThumbnail(frame, thumbnail);
+  EXPECT_EQ(thumbnail.Width(), 80);
+  EXPECT_EQ(thumbnail.Height(), 60);
+  EXPECT_EQ(frame.Width(), 160);  // the frame itself is left alone
+}
+
+}  // namespace
