@@ -5,10 +5,10 @@
 #include "app/form1.h"
 #include "app/glyphs.h"
 #include "app/message_form.h"
-#include "app/no_media_graph.h"
+#include "app/filter_graph.h"
 #include "app/style.h"
 
-std::unique_ptr<TAppGraph> MakeFilterGraph() { return std::make_unique<TNoMediaGraph>(); }
+std::unique_ptr<TAppGraph> MakeFilterGraph() { return std::make_unique<TFilterGraph>(); }
 
 TVaglo::TVaglo(std::unique_ptr<TAppGraph> graph) {
   QApplication::setApplicationName("Vaglo");

@@ -20,6 +20,7 @@
 #include <filesystem>
 
 #include "app/glyphs.h"
+#include "platform/media/media_graph.h"
 #include "app/help_text.h"
 #include "app/media_widgets.h"
 #include "app/message_form.h"
@@ -106,14 +107,23 @@ TForm1::TForm1(std::unique_ptr<TAppGraph> graph, TMessageForm* messageForm, QWid
   BuildHelpPage();
   ConnectHandlers();
 
-  frameTimer_->setInterval(33);
+  // Every sample that passes the grabber raises the flag the capture waits
+  // for (on the media streaming thread).
+  if (TMediaGraph* media = graph_->Media())
+    media->SampleGrabber().SetBufferCallback([this](double time, const uint8_t* buffer, size_t length) {
+      SampleGrabber1Buffer(time, buffer, static_cast<int>(length));
+    });
+
+  frameTimer_->setInterval(15);
   connect(frameTimer_, &QTimer::timeout, this, &TForm1::RefreshVideoWindow);
   frameTimer_->start();
 
   FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  if (TMediaGraph* media = graph_->Media()) media->SampleGrabber().SetBufferCallback({});
+}
 
 void TForm1::BuildPage0() {
   QWidget* page = suiTabSheet2;

@@ -21,6 +21,9 @@ const char kUsage[] =
 
 }  // namespace
 
+int RunConvertCommand(int argc, char** argv);
+int RunStillCommand(int argc, char** argv);
+
 int main(int argc, char** argv) {
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     std::fputs(kUsage, argc < 2 ? stderr : stdout);
@@ -30,6 +33,8 @@ int main(int argc, char** argv) {
     std::printf("vaglo-cli %s\n", VAGLO_VERSION);
     return 0;
   }
+  if (std::strcmp(argv[1], "convert") == 0) return RunConvertCommand(argc - 1, argv + 1);
+  if (std::strcmp(argv[1], "still") == 0) return RunStillCommand(argc - 1, argv + 1);
   std::fprintf(stderr, "vaglo-cli: unknown command '%s' (see --help)\n", argv[1]);
   return 2;
 }

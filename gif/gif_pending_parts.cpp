@@ -7,8 +7,6 @@
 
 void TGIFImage::Draw(TCanvas*, const TRect&) {}
 
-void TGIFImage::LoadFromStream(TStream*) { throw GIFException("GIF reading is not available"); }
-
 void TGIFImage::LoadFromClipboardFormat(TClipboardFormat, THandle, HPALETTE) {
   throw GIFException(kMsgUnsupportedClipboardFormat);
 }
@@ -21,12 +19,6 @@ void TGIFImage::SaveToClipboardFormat(TClipboardFormat&, THandle&, HPALETTE&) {
 TBitmap* TGIFImage::ScreenBitmap() { return ScreenBitmapCache.get(); }
 
 void TGIFImage::StopAllPainters() {}
-
-void TGIFImageList::ReadFrom(TStream*, TGIFItem*) {
-  throw GIFException("GIF reading is not available");
-}
-
-void TGIFSubImage::ReadFrom(TStream*) { throw GIFException("GIF reading is not available"); }
 
 void TGIFSubImage::AssignTo(TPersistent* dest) { TGIFItem::AssignTo(dest); }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "platform/canvas.h"
+#include "platform/clipboard.h"
+#include "platform/dc.h"
 #include "platform/device_context.h"
 #include "platform/exceptions.h"
 #include "platform/pixel_codec.h"
@@ -295,6 +297,24 @@ void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect) {
   if (GetEmpty()) return;
   ACanvas->DrawBitmap(Rect, *this, ::Rect(0, 0, GetWidth(), GetHeight()),
                       GetTransparent() ? TransparentColor() : clNone);
+}
+
+void TBitmap::LoadFromClipboardFormat(TClipboardFormat AFormat, THandle AData,
+                                      HPALETTE APalette) {
+  TBitmap* source = AFormat == CF_BITMAP ? BitmapOfHandle(reinterpret_cast<HBITMAP>(AData))
+                                         : nullptr;
+  if (source == nullptr) throw EInvalidGraphic(platform_messages::kUnsupportedClipboard);
+  Assign(source);
+  if (APalette != nullptr) SetPalette(APalette);
+}
+
+void TBitmap::SaveToClipboardFormat(TClipboardFormat& AFormat, THandle& AData,
+                                    HPALETTE& APalette) {
+  TBitmap copy;
+  copy.Assign(this);
+  AFormat = CF_BITMAP;
+  AData = reinterpret_cast<THandle>(copy.ReleaseHandle());
+  APalette = ColorTable().empty() ? nullptr : CreatePaletteFromEntries(ColorTable());
 }
 
 void TBitmap::LoadFromStream(TStream* Stream) {

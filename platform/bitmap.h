@@ -98,6 +98,14 @@ class TBitmap : public TGraphic {
   void SetTransparentColor(TColor Color);
 
   void Draw(TCanvas* ACanvas, const TRect& Rect) override;
+  // CF_BITMAP: Data is a bitmap handle whose picture is copied, with the
+  // colours of APalette when given. Other formats are refused.
+  void LoadFromClipboardFormat(TClipboardFormat AFormat, THandle AData,
+                               HPALETTE APalette) override;
+  // CF_BITMAP with a new bitmap handle and a new palette handle (or null),
+  // both for the caller (normally the clipboard) to own.
+  void SaveToClipboardFormat(TClipboardFormat& AFormat, THandle& AData,
+                             HPALETTE& APalette) override;
   void LoadFromStream(TStream* Stream) override;
   void SaveToStream(TStream* Stream) override;
 

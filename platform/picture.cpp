@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/bitmap.h"
+#include "platform/clipboard.h"
 #include "platform/exceptions.h"
 
 namespace {
@@ -25,6 +26,7 @@ Registry& TheRegistry() {
   static Registry* registry = [] {
     auto* r = new Registry();
     r->files.push_back({"bmp", "Bitmaps", TGraphicClass::Of<TBitmap>()});
+    r->clipboard.push_back({CF_BITMAP, TGraphicClass::Of<TBitmap>()});
     return r;
   }();
   return *registry;

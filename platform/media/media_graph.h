@@ -14,9 +14,10 @@
 //   and return at once; it answers them in order.
 // - The sample grabber's buffer callback and the video surface's frame
 //   listener run on the streaming thread, one frame at a time. They may read
-//   the grabber and the surface and call any graph operation except
-//   Deactivate, RenderFile and destruction (those wait for the streaming
-//   thread to end).
+//   the grabber and the surface, set flags and post work to the owner
+//   thread; they must not call the graph (its operations belong to the owner
+//   thread, and Deactivate, RenderFile and destruction wait for the
+//   streaming thread to end).
 // - TSampleGrabber's and TVideoSurface's public operations are safe from
 //   any thread; CurrentPosition and the other queries read state the
 //   streaming thread publishes under a lock.

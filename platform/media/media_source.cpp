@@ -237,8 +237,14 @@ std::unique_ptr<MediaSource> MediaSource::OpenFile(const std::string& path, cons
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) impl->Fail("the file does not exist or is not a regular file");
   if (std::filesystem::file_size(path, ec) == 0) impl->Fail("the file is empty");
+  // The name is a file and nothing else: "file:" keeps FFmpeg from reading
+  // a prefix such as "pipe:" or "http:" as a protocol, and the whitelist
+  // keeps playlists inside the file from reaching beyond local files.
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
   AVFormatContext* f = impl->format;
-  const int r = avformat_open_input(&f, path.c_str(), nullptr, nullptr);
+  const int r = avformat_open_input(&f, ("file:" + path).c_str(), nullptr, &options);
+  av_dict_free(&options);
   if (r < 0) {
     impl->format = nullptr;  // freed by avformat_open_input on failure
     impl->Fail("the file format is not recognised", r);

@@ -21,8 +21,7 @@ class TSampleGrabber {
  public:
   // Called on the streaming thread for every sample: the sample time in
   // seconds from the start of the media, the pixels and their byte count.
-  // Keep it short, and do not call the graph's Deactivate or destroy the
-  // graph from it (the graph would wait for its own thread).
+  // Keep it short and do not call the graph from it (see media_graph.h).
   using TBufferCallback = std::function<void(double sample_time, const uint8_t* buffer, size_t length)>;
 
   // Any thread. Once it returns, the previous callback is not running and

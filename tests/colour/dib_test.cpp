@@ -102,9 +102,10 @@ TEST(DIBWriter, Errors) {
                             "Unsupported PixelFormat");
   ExpectError<GIFException>([&] { TDIBWriter(&bitmap, pf4bit, 4, 4, nullptr); },
                             "Unsupported PixelFormat");
-  for (auto [w, h] : {std::pair{0, 5}, {5, 0}, {-1, 5}, {5, -3}})
-    ExpectError<GIFException>([&] { TDIBWriter(&bitmap, pf8bit, w, h, nullptr); },
-                              "Invalid image dimensions");
+  for (std::pair<int, int> size : {std::pair{0, 5}, {5, 0}, {-1, 5}, {5, -3}})
+    ExpectError<GIFException>(
+        [&] { TDIBWriter(&bitmap, pf8bit, size.first, size.second, nullptr); },
+        "Invalid image dimensions");
   TDIBWriter writer(&bitmap, pf8bit, 4, 10, nullptr);
   for (int row : {-1, 10})
     ExpectError<EInvalidGraphicOperation>([&] { writer.RowAddress(row); },

@@ -144,7 +144,7 @@ TEST(ReduceBitmapColors, StopsWithAnEmptyBitmap) {
   for (const Case& c : {Case{"no given palette", crGivenPalette, dtNearest},
                         Case{"dither ordinal 7", crGray256, 7},
                         Case{"method ordinal 10", 10, dtNearest}}) {
-    TBitmap source(4, 4, pf32bit);
+    TBitmap source(4, 4, pfDevice);
     auto result = ReduceBitmapColors(&source, TReductionMethod(c.method), TDitherMethod(c.dither),
                                      8, nullptr);
     ASSERT_NE(result, nullptr) << c.what;

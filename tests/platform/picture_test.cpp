@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/bitmap.h"
+#include "platform/dc.h"
 #include "platform/exceptions.h"
 
 namespace {
@@ -70,6 +71,59 @@ TEST(Picture, UnknownClipboardFormatIsRefused) {
   } catch (const EInvalidGraphic& e) {
     EXPECT_STREQ(e.what(), "Unsupported clipboard format");
   }
+}
+
+}  // namespace
+
+#include <cstring>
+
+#include "platform/clipboard.h"
+
+namespace {
+
+TEST(Clipboard, NamedFormatsBlocksAndABitmapRoundTrip) {
+  TClipboardFormat gif = RegisterClipboardFormat("GIF Image");
+  EXPECT_GE(gif, 0xC000);
+  EXPECT_EQ(RegisterClipboardFormat("GIF Image"), gif);
+  EXPECT_EQ(GetClipboardFormatName(gif), "GIF Image");
+
+  THandle block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, 4);
+  ASSERT_NE(block, 0u);
+  std::memcpy(GlobalLock(block), "GIF8", 4);
+  GlobalUnlock(block);
+  EXPECT_EQ(GlobalSize(block), 4u);
+
+  TBitmap bitmap(3, 2, pf8bit);
+  bitmap.SetPixel(2, 1, clRed);
+  TClipboardFormat format = 0;
+  THandle data = 0;
+  HPALETTE palette = nullptr;
+  bitmap.SaveToClipboardFormat(format, data, palette);
+  EXPECT_EQ(format, CF_BITMAP);
+
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(gif, block);
+  SetClipboardData(CF_BITMAP, data);
+  SetClipboardData(CF_PALETTE, reinterpret_cast<THandle>(palette));
+  CloseClipboard();
+
+  EXPECT_EQ(std::memcmp(GlobalLock(GetClipboardData(gif)), "GIF8", 4), 0);
+  TPicture picture;
+  picture.LoadFromClipboardFormat(CF_BITMAP, GetClipboardData(CF_BITMAP),
+                                  reinterpret_cast<HPALETTE>(GetClipboardData(CF_PALETTE)));
+  auto* loaded = dynamic_cast<TBitmap*>(picture.Graphic());
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->Pixel(2, 1), clRed);
+  EXPECT_EQ(loaded->ColorTable().size(), 256u);
+
+  // Emptying frees what the clipboard owned; freed blocks are recognised.
+  OpenClipboard(nullptr);
+  EmptyClipboard();
+  CloseClipboard();
+  EXPECT_EQ(GlobalLock(block), nullptr);
+  EXPECT_EQ(GlobalFree(block), block);
+  EXPECT_EQ(BitmapOfHandle(reinterpret_cast<HBITMAP>(data)), nullptr);
 }
 
 }  // namespace

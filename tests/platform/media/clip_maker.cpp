@@ -250,7 +250,7 @@ void MakeClip(const std::string& path, const ClipOptions& o) {
   if (has_video) video = OpenVideo(out.get(), codecs.video, o);
   if (has_audio) audio = OpenAudio(out.get(), codecs.audio);
 
-  Check(avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE), "open output file");
+  Check(avio_open(&out->pb, ("file:" + path).c_str(), AVIO_FLAG_WRITE), "open output file");
   Check(avformat_write_header(out.get(), nullptr), "write header");
 
   const int64_t total_samples = int64_t(o.frames) * kAudioRate / o.fps;

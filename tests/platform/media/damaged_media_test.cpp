@@ -2,9 +2,12 @@
 // the frames that can be decoded; never a crash or a hang.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/media/media_graph.h"
 #include "tests/platform/media/clip_maker.h"
@@ -112,6 +115,24 @@ TEST(DamagedMediaTest, BytesInMemoryOpenLikeFiles) {
   EXPECT_EQ(FrameNumber(graph.SampleGrabber().LastSample()), 25);
   EXPECT_THROW(graph.RenderBuffer({}, "empty"), EMediaError);
   EXPECT_THROW(graph.RenderBuffer(std::vector<uint8_t>(100, 0xFF), "noise"), EMediaError);
+}
+
+TEST(DamagedMediaTest, AFileNameIsNeverReadAsAProtocol) {
+  // In a folder holding "a.mkv" (2 s) and a file named "concat:a.mkv"
+  // (0.4 s), the relative name opens the file of that name, not a.mkv.
+  const auto dir = std::filesystem::temp_directory_path() / ("vaglo-names-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto old_dir = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  test_clips::MakeClip("a.mkv", ClipOptions{.container = ClipContainer::Mkv, .frames = 50});
+  test_clips::MakeClip("concat:a.mkv", ClipOptions{.container = ClipContainer::Mkv, .frames = 10});
+  TMediaGraph graph;
+  graph.Activate();
+  graph.RenderFile("concat:a.mkv");
+  EXPECT_NEAR(graph.DurationMs(), 400, 100);
+  graph.Deactivate();
+  std::filesystem::current_path(old_dir);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -151,6 +151,34 @@ TEST_P(ContainerTest, RunPauseAndStop) {
 INSTANTIATE_TEST_SUITE_P(Containers, ContainerTest, ::testing::ValuesIn(test_clips::AllVideoContainers()),
                          [](const auto& info) { return std::string(test_clips::ContainerName(info.param)); });
 
+TEST(MediaGraphTest, SeeksAreExactWhateverTheKeyFrameSpacing) {
+  const struct {
+    ClipContainer container;
+    int keyframe_interval;
+  } cases[] = {{ClipContainer::MpegPs, 1}, {ClipContainer::Mp4, 1}, {ClipContainer::MpegPs, 100},
+               {ClipContainer::Mp4, 100}, {ClipContainer::Asf, 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(test_clips::ContainerName(c.container)) + " key frames every " +
+                 std::to_string(c.keyframe_interval));
+    ClipOptions options;
+    options.container = c.container;
+    options.keyframe_interval = c.keyframe_interval;
+    options.frames = kFrames;
+    options.audio = false;
+    TempClip clip(options);
+    TMediaGraph graph;
+    graph.Activate();
+    graph.RenderFile(clip.path());
+    graph.Pause();
+    for (const int64_t ms : {1500, 20, 1999, 960, 961, 0, 1200, 1239}) {
+      graph.SetPosition(ms * kMs);
+      ASSERT_TRUE(graph.WaitUntilIdle(10s));
+      EXPECT_EQ(FrameNumber(graph.SampleGrabber().LastSample()), test_clips::FrameAtMs(ms, kFps, kFrames))
+          << "seek to " << ms << " ms";
+    }
+  }
+}
+
 TEST(MediaGraphTest, InactiveAndEmptyGraphs) {
   TMediaGraph graph;
   EXPECT_FALSE(graph.Active());

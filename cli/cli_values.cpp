@@ -1,0 +1,162 @@
+#include "cli/cli_values.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/exceptions.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Digits only, value up to `limit`.
+std::optional<int64_t> ParseDigits(const std::string& text, int64_t limit) {
+  if (text.empty()) return std::nullopt;
+  int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > limit) return std::nullopt;
+  }
+  return value;
+}
+
+// ".5" -> 500, ".25" -> 250, ".1234" -> 123 (cut, not rounded); "" -> 0.
+std::optional<int64_t> ParseFractionMs(const std::string& text) {
+  if (text.empty()) return 0;
+  if (text.size() == 1 || text[0] != '.') return std::nullopt;
+  std::string digits = text.substr(1);
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  digits = (digits + "000").substr(0, 3);
+  return ParseDigits(digits, 999);
+}
+
+}  // namespace
+
+std::optional<int32_t> ParseTimeMs(const std::string& text) {
+  const size_t dot = text.find('.');
+  const std::string whole = text.substr(0, dot);
+  const auto fraction = ParseFractionMs(dot == std::string::npos ? "" : text.substr(dot));
+  if (!fraction) return std::nullopt;
+
+  int64_t seconds = 0;
+  std::vector<std::string> fields;
+  size_t begin = 0;
+  for (;;) {
+    const size_t colon = whole.find(':', begin);
+    fields.push_back(whole.substr(begin, colon - begin));
+    if (colon == std::string::npos) break;
+    begin = colon + 1;
+  }
+  if (fields.size() > 3) return std::nullopt;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const bool first = i == 0;
+    if (!first && fields[i].size() != 2) return std::nullopt;  // MM and SS have two digits
+    const auto value = ParseDigits(fields[i], INT32_MAX);
+    if (!value || (!first && *value > 59)) return std::nullopt;
+    seconds = seconds * 60 + *value;
+    if (seconds > INT32_MAX) return std::nullopt;
+  }
+  const int64_t ms = seconds * 1000 + *fraction;
+  if (ms > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(ms);
+}
+
+std::optional<int> ParseIntIn(const std::string& text, int minimum, int maximum) {
+  const bool negative = !text.empty() && text[0] == '-';
+  const auto value = ParseDigits(negative ? text.substr(1) : text, int64_t{INT32_MAX} + 1);
+  if (!value) return std::nullopt;
+  const int64_t signed_value = negative ? -*value : *value;
+  if (signed_value < minimum || signed_value > maximum) return std::nullopt;
+  return static_cast<int>(signed_value);
+}
+
+std::optional<std::vector<int>> ParseIntList(const std::string& text, int minimum, int maximum) {
+  std::vector<int> values;
+  size_t begin = 0;
+  for (;;) {
+    const size_t comma = text.find(',', begin);
+    const auto value = ParseIntIn(text.substr(begin, comma - begin), minimum, maximum);
+    if (!value) return std::nullopt;
+    values.push_back(*value);
+    if (comma == std::string::npos) break;
+    begin = comma + 1;
+  }
+  return values;
+}
+
+TOutputFile::TOutputFile(const std::string& target) : target_(target) {
+  const fs::path path(target);
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  std::string name = ".";
+  name.append(path.filename().string()).append(".partial-XXXXXX");
+  std::string pattern = (folder / name).string();
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) throw EFCreateError("Cannot create file \"" + target + "\"");
+  // mkstemp makes the file private; give it the mode a plainly created file gets.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  ::close(fd);
+  temp_path_ = pattern;
+}
+
+TOutputFile::~TOutputFile() {
+  if (!committed_) ::unlink(temp_path_.c_str());
+}
+
+void TOutputFile::Commit() {
+  if (::rename(temp_path_.c_str(), target_.c_str()) != 0) {
+    throw EFCreateError("Cannot create file \"" + target_ + "\"");
+  }
+  committed_ = true;
+}
+
+TProgressBar::TProgressBar() : enabled_(::isatty(STDERR_FILENO) == 1) {}
+
+TProgressBar::~TProgressBar() { Finish(); }
+
+void TProgressBar::Show(const std::string& stage, int percent) {
+  if (!enabled_) return;
+  if (percent < 0) percent = 0;
+  if (percent > 100) percent = 100;
+  constexpr int kWidth = 30;
+  const int filled = percent * kWidth / 100;
+  std::string line = "\r" + stage + " [" + std::string(filled, '#') + std::string(kWidth - filled, '.') +
+                     "] " + std::to_string(percent) + "%";
+  if (line == last_) return;
+  last_ = line;
+  std::fputs(line.c_str(), stderr);
+  std::fputs("\x1b[K", stderr);
+  std::fflush(stderr);
+  drawn_ = true;
+}
+
+void TProgressBar::Finish() {
+  if (!drawn_) return;
+  std::fputs("\r\x1b[K", stderr);
+  std::fflush(stderr);
+  drawn_ = false;
+  last_.clear();
+}
+
+TPrivateFolder::TPrivateFolder() {
+  std::error_code error;
+  fs::path base = fs::temp_directory_path(error);
+  if (error) base = "/tmp";
+  std::string pattern = (base / "vaglo-frames-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw EFCreateError("Cannot create a temporary folder in " + base.string());
+  path_ = pattern;
+}
+
+TPrivateFolder::~TPrivateFolder() {
+  std::error_code error;
+  fs::remove_all(path_, error);
+}

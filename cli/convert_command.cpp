@@ -1,0 +1,277 @@
+// vaglo-cli convert: the window's sequence capture and build without a window.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "assembly/build_pipeline.h"
+#include "assembly/frame_marks.h"
+#include "capture/media_capture_graph.h"
+#include "capture/range_marks.h"
+#include "capture/sequence_capture.h"
+#include "capture/time_text.h"
+#include "cli/cli_values.h"
+#include "gif/gif_image.h"
+#include "platform/bitmap.h"
+#include "platform/exceptions.h"
+#include "platform/media/media_graph.h"
+
+namespace {
+
+const char kConvertUsage[] =
+    "Usage: vaglo-cli convert VIDEO -o OUT.gif [options]\n"
+    "\n"
+    "Captures one frame every LATENCY milliseconds from START up to (not including)\n"
+    "END and builds an animated GIF from them, as the window's \"Convert to GIF\" does.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output FILE      the GIF to write (replaced only when complete)\n"
+    "  --start TIME           start of the range (default 0)\n"
+    "  --end TIME             end of the range (default: the end of the video)\n"
+    "  --latency MS           interval between frames, 25..5000 (default 250)\n"
+    "  --crop L,T,R,B         pixels cut from the left, top, right and bottom edges\n"
+    "  --zoom PCT             zoom in percent, 5..500 (default 100)\n"
+    "  --round-corners        round the frame corners off in white\n"
+    "  --grayscale            256 greys instead of 256 optimised colours\n"
+    "  --dither floyd|nearest dithering (default floyd)\n"
+    "  --smaller-size         make pixels that repeat the previous frame transparent\n"
+    "  --exclude N,N,...      leave frames out (numbered from 1, as captured)\n"
+    "  --frames-dir DIR       keep the frame files in DIR (default: a private\n"
+    "                         temporary folder, removed afterwards)\n"
+    "\n"
+    "TIME is seconds (12.5) or H:MM:SS.T.\n";
+
+struct TConvertArgs {
+  std::string video;
+  std::string output;
+  std::optional<int32_t> start_ms;
+  std::optional<int32_t> end_ms;
+  int latency = 250;
+  TFrameOptions frame;
+  std::vector<int> exclude;
+  std::string frames_dir;
+};
+
+// A user error: one line on stderr and exit code 1.
+struct TUserError {
+  std::string message;
+};
+// Bad usage: one line on stderr and exit code 2.
+struct TUsageError {
+  std::string message;
+};
+
+TConvertArgs ParseConvertArgs(int argc, char** argv) {
+  TConvertArgs args;
+  std::vector<std::string> positional;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) throw TUsageError{"option " + arg + " needs a value"};
+      return argv[++i];
+    };
+    if (arg == "-o" || arg == "--output") {
+      args.output = value();
+    } else if (arg == "--start" || arg == "--end") {
+      const std::string text = value();
+      const auto ms = ParseTimeMs(text);
+      if (!ms) throw TUserError{arg + ": '" + text + "' is not a time (seconds, or H:MM:SS.T)"};
+      (arg == "--start" ? args.start_ms : args.end_ms) = *ms;
+    } else if (arg == "--latency") {
+      const std::string text = value();
+      const auto latency = ParseIntIn(text, 25, 5000);
+      if (!latency) throw TUserError{"--latency: '" + text + "' is not a number of milliseconds from 25 to 5000"};
+      args.latency = *latency;
+    } else if (arg == "--crop") {
+      const std::string text = value();
+      const auto crop = ParseIntList(text, 0, 999);
+      if (!crop || crop->size() != 4) {
+        throw TUserError{"--crop: '" + text + "' is not four numbers L,T,R,B from 0 to 999"};
+      }
+      args.frame.crop_left = (*crop)[0];
+      args.frame.crop_top = (*crop)[1];
+      args.frame.crop_right = (*crop)[2];
+      args.frame.crop_bottom = (*crop)[3];
+    } else if (arg == "--zoom") {
+      const std::string text = value();
+      const auto zoom = ParseIntIn(text, 5, 500);
+      if (!zoom) throw TUserError{"--zoom: '" + text + "' is not a percentage from 5 to 500"};
+      args.frame.zoom_text = std::to_string(*zoom);
+    } else if (arg == "--round-corners") {
+      args.frame.round_corners = true;
+    } else if (arg == "--grayscale") {
+      args.frame.grayscale = true;
+    } else if (arg == "--dither") {
+      const std::string text = value();
+      if (text != "floyd" && text != "nearest") {
+        throw TUserError{"--dither: '" + text + "' is neither 'floyd' nor 'nearest'"};
+      }
+      args.frame.floyd_steinberg = text == "floyd";
+    } else if (arg == "--smaller-size") {
+      args.frame.smaller_size = true;
+    } else if (arg == "--exclude") {
+      const std::string text = value();
+      const auto frames = ParseIntList(text, 1, kMaxCaptureFrames);
+      if (!frames) throw TUserError{"--exclude: '" + text + "' is not a list of frame numbers N,N,..."};
+      args.exclude = *frames;
+    } else if (arg == "--frames-dir") {
+      args.frames_dir = value();
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      throw TUsageError{"unknown option '" + arg + "' (see 'vaglo-cli convert --help')"};
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.size() != 1) throw TUsageError{"convert takes one VIDEO (see 'vaglo-cli convert --help')"};
+  if (args.output.empty()) throw TUsageError{"convert needs -o OUT.gif"};
+  args.video = positional[0];
+  return args;
+}
+
+// The window's side of the capture, without a window: the marks and latency are
+// fixed, the list keeps its captions, progress goes to the bar.
+class TCliCaptureWindow : public TCaptureWindow {
+ public:
+  TCliCaptureWindow(int32_t start, int32_t end, int32_t latency, TProgressBar& bar)
+      : start_(start), end_(end), latency_(latency), bar_(bar) {}
+
+  void PumpMessages() override {}
+  // The graph is paused synchronously and there is no window to keep live.
+  void Sleep(int) override {}
+  void ShowProgress() override { bar_.Show("capture", 0); }
+  void SetProgress(int percent) override { bar_.Show("capture", percent); }
+  void HideProgress() override { bar_.Finish(); }
+  void SetStatusText(const std::string&) override {}
+
+  int32_t Latency() override { return latency_; }
+  int32_t StartPos() override { return start_; }
+  int32_t EndPos() override { return end_; }
+  void ShowMessage(const std::string& text) override { refusal_ = text; }
+  void EnableStep2Buttons() override {}
+  void ClearFrameList() override { captions_.clear(); }
+  void SetReferenceFrame(const TBitmap& frame) override {
+    reference_width_ = const_cast<TBitmap&>(frame).Width();
+    reference_height_ = const_cast<TBitmap&>(frame).Height();
+  }
+  void AddFrameItem(const std::string& caption, const TBitmap&) override { captions_.push_back(caption); }
+  void RefreshPreview() override {}
+
+  const std::string& Refusal() const { return refusal_; }
+  std::vector<std::string>& Captions() { return captions_; }
+  int ReferenceWidth() const { return reference_width_; }
+  int ReferenceHeight() const { return reference_height_; }
+
+ private:
+  int32_t start_, end_, latency_;
+  TProgressBar& bar_;
+  std::string refusal_;
+  std::vector<std::string> captions_;
+  int reference_width_ = 0;
+  int reference_height_ = 0;
+};
+
+class TCliBuildWindow : public TBuildWindow {
+ public:
+  TCliBuildWindow(int32_t latency, const std::vector<std::string>& captions, const TFrameOptions& options,
+                  TProgressBar& bar)
+      : latency_(latency), captions_(captions), options_(options), bar_(bar) {}
+
+  void PumpMessages() override {}
+  void Sleep(int) override {}
+  void ShowProgress() override { bar_.Show("build", 0); }
+  void SetProgress(int percent) override { bar_.Show("build", percent); }
+  void HideProgress() override { bar_.Finish(); }
+  void SetStatusText(const std::string&) override {}
+
+  int32_t Latency() override { return latency_; }
+  int FrameItemCount() override { return static_cast<int>(captions_.size()); }
+  std::string FrameItemCaption(int index) override { return captions_[index]; }
+  TFrameOptions FrameOptions() override { return options_; }
+  void ShowAnimation(std::unique_ptr<TGIFImage> animation) override { animation_ = std::move(animation); }
+
+  std::unique_ptr<TGIFImage>& Animation() { return animation_; }
+
+ private:
+  int32_t latency_;
+  const std::vector<std::string>& captions_;
+  TFrameOptions options_;
+  TProgressBar& bar_;
+  std::unique_ptr<TGIFImage> animation_;
+};
+
+void Convert(const TConvertArgs& args) {
+  InitializeGIFUnit();
+  TOutputFile output(args.output);  // fails before any work when the target cannot be written
+
+  TMediaGraph graph;
+  graph.Activate();
+  graph.RenderFile(args.video);
+  if (!graph.HasVideo()) throw TUserError{args.video + ": the file holds no video"};
+
+  const int32_t start = args.start_ms.value_or(0);
+  const int32_t end = args.end_ms.value_or(graph.DurationMs());
+  if (start > graph.DurationMs()) {
+    throw TUserError{"--start " + TimeToText(start) + " lies past the end of the video (" +
+                     TimeToText(graph.DurationMs()) + ")"};
+  }
+
+  std::optional<TPrivateFolder> private_folder;
+  if (args.frames_dir.empty()) private_folder.emplace();
+  const TFrameFolder folder(args.frames_dir.empty() ? private_folder->Path() : args.frames_dir);
+
+  TProgressBar bar;
+  TSampleFlag flag;
+  TSampleFlagConnection connection(graph, flag);
+  TMediaCaptureGraph capture_graph(graph);
+  TCliCaptureWindow capture_window(start, end, args.latency, bar);
+  const TCaptureResult captured = RunSequenceCapture(capture_window, capture_graph, flag, folder);
+  if (captured.outcome == TCaptureOutcome::Refused) throw TUserError{capture_window.Refusal()};
+
+  std::vector<std::string>& captions = capture_window.Captions();
+  for (int n : args.exclude) {
+    if (n > static_cast<int>(captions.size())) {
+      throw TUserError{"--exclude: frame " + std::to_string(n) + " was not captured (there are " +
+                       std::to_string(captions.size()) + ")"};
+    }
+    captions[n - 1] = WithExclusionMark(captions[n - 1]);
+  }
+  if (args.exclude.size() >= captions.size()) {
+    bool all_excluded = true;
+    for (const std::string& caption : captions) all_excluded = all_excluded && IsExcluded(caption);
+    if (all_excluded) throw TUserError{"--exclude leaves no frame to build"};
+  }
+
+  TFrameOptions options = args.frame;
+  options.reference_width = capture_window.ReferenceWidth();
+  options.reference_height = capture_window.ReferenceHeight();
+  TCliBuildWindow build_window(args.latency, captions, options, bar);
+  BuildAnimation(build_window, folder);
+
+  build_window.Animation()->SaveToFile(output.TempPath());
+  output.Commit();
+}
+
+}  // namespace
+
+int RunConvertCommand(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kConvertUsage, stdout);
+      return 0;
+    }
+  }
+  try {
+    Convert(ParseConvertArgs(argc, argv));
+    return 0;
+  } catch (const TUsageError& e) {
+    std::fprintf(stderr, "vaglo-cli convert: %s\n", e.message.c_str());
+    return 2;
+  } catch (const TUserError& e) {
+    std::fprintf(stderr, "vaglo-cli convert: %s\n", e.message.c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vaglo-cli convert: %s\n", e.what());
+  }
+  return 1;
+}

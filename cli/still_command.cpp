@@ -1,0 +1,152 @@
+// vaglo-cli still: the window's still capture of five successive frames, one of
+// them saved as JPEG.
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "capture/frame_files.h"
+#include "capture/media_capture_graph.h"
+#include "capture/sequence_capture.h"
+#include "capture/still_capture.h"
+#include "capture/time_text.h"
+#include "cli/cli_values.h"
+#include "platform/bitmap.h"
+#include "platform/exceptions.h"
+#include "platform/media/media_graph.h"
+
+namespace {
+
+const char kStillUsage[] =
+    "Usage: vaglo-cli still VIDEO --at TIME -o OUT.jpg [--pick K] [--frames-dir DIR]\n"
+    "\n"
+    "Grabs five successive frames from TIME, as the window's \"Capture to JPEG\"\n"
+    "does, and saves one of them as JPEG (quality 90).\n"
+    "\n"
+    "Options:\n"
+    "  --at TIME          where the first frame is taken (seconds, or H:MM:SS.T)\n"
+    "  -o, --output FILE  the JPEG to write (replaced only when complete)\n"
+    "  --pick K           which of the five frames to save, 0..4 (default 0,\n"
+    "                     the frame at TIME)\n"
+    "  --frames-dir DIR   keep the five frames there as 0.bmp .. 4.bmp (default: a\n"
+    "                     private temporary folder, removed afterwards)\n";
+
+struct TStillArgs {
+  std::string video;
+  std::string output;
+  std::optional<int32_t> at_ms;
+  int pick = 0;
+  std::string frames_dir;
+};
+
+struct TUserError {
+  std::string message;
+};
+struct TUsageError {
+  std::string message;
+};
+
+TStillArgs ParseStillArgs(int argc, char** argv) {
+  TStillArgs args;
+  std::vector<std::string> positional;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) throw TUsageError{"option " + arg + " needs a value"};
+      return argv[++i];
+    };
+    if (arg == "-o" || arg == "--output") {
+      args.output = value();
+    } else if (arg == "--at") {
+      const std::string text = value();
+      args.at_ms = ParseTimeMs(text);
+      if (!args.at_ms) throw TUserError{"--at: '" + text + "' is not a time (seconds, or H:MM:SS.T)"};
+    } else if (arg == "--pick") {
+      const std::string text = value();
+      const auto pick = ParseIntIn(text, 0, kStillCount - 1);
+      if (!pick) throw TUserError{"--pick: '" + text + "' is not a number from 0 to 4"};
+      args.pick = *pick;
+    } else if (arg == "--frames-dir") {
+      args.frames_dir = value();
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      throw TUsageError{"unknown option '" + arg + "' (see 'vaglo-cli still --help')"};
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.size() != 1) throw TUsageError{"still takes one VIDEO (see 'vaglo-cli still --help')"};
+  if (args.output.empty()) throw TUsageError{"still needs -o OUT.jpg"};
+  if (!args.at_ms) throw TUsageError{"still needs --at TIME"};
+  args.video = positional[0];
+  return args;
+}
+
+class TCliStillWindow : public TStillWindow {
+ public:
+  void PumpMessages() override {}
+  void Sleep(int) override {}  // the graph is paused synchronously; no window to keep live
+  void StillCaptured(int k, const TBitmap& frame) override {
+    stills_[k].Assign(const_cast<TBitmap*>(&frame));
+  }
+  TBitmap& Still(int k) { return stills_[k]; }
+
+ private:
+  std::array<TBitmap, kStillCount> stills_;
+};
+
+void Still(const TStillArgs& args) {
+  TOutputFile output(args.output);
+
+  TMediaGraph graph;
+  graph.Activate();
+  graph.RenderFile(args.video);
+  if (!graph.HasVideo()) throw TUserError{args.video + ": the file holds no video"};
+  if (*args.at_ms >= graph.DurationMs()) {
+    throw TUserError{"--at " + TimeToText(*args.at_ms) + " lies past the end of the video (" +
+                     TimeToText(graph.DurationMs()) + ")"};
+  }
+
+  std::optional<TPrivateFolder> private_folder;
+  if (args.frames_dir.empty()) private_folder.emplace();
+  const TFrameFolder folder(args.frames_dir.empty() ? private_folder->Path() : args.frames_dir);
+
+  TSampleFlag flag;
+  TSampleFlagConnection connection(graph, flag);
+  TMediaCaptureGraph capture_graph(graph);
+  TCliStillWindow window;
+
+  // Put the frame at TIME on screen, as the user would before pressing the button.
+  capture_graph.Pause();
+  flag.Clear();
+  capture_graph.Seek(int64_t{*args.at_ms} * 10000);
+  WaitForSample(window, flag);
+
+  if (!RunStillCapture(window, capture_graph, flag, folder)) throw TUserError{"the video could not be played"};
+  WriteFrameFile(window.Still(args.pick), output.TempPath());
+  output.Commit();
+}
+
+}  // namespace
+
+int RunStillCommand(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kStillUsage, stdout);
+      return 0;
+    }
+  }
+  try {
+    Still(ParseStillArgs(argc, argv));
+    return 0;
+  } catch (const TUsageError& e) {
+    std::fprintf(stderr, "vaglo-cli still: %s\n", e.message.c_str());
+    return 2;
+  } catch (const TUserError& e) {
+    std::fprintf(stderr, "vaglo-cli still: %s\n", e.message.c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vaglo-cli still: %s\n", e.what());
+  }
+  return 1;
+}

@@ -1,0 +1,88 @@
+// The reading flow: an image, its frames one after the other, and the
+// extensions and image of each frame. Block layouts are read by the blocks
+// themselves (header, descriptor, tables, extensions, trailer).
+#include "gif/gif_reader.h"
+
+#include "gif/gif_exception.h"
+#include "gif/gif_image.h"
+#include "gif/gif_messages.h"
+#include "gif/gif_stream_io.h"
+#include "gif/gif_sub_image.h"
+
+namespace {
+
+// Next byte that is not 0 (zero bytes between blocks are padding); false at
+// the end of the stream.
+bool NextBlockByte(TStream* stream, uint8_t& byte) {
+  do {
+    if (!gif_io::TryReadByte(stream, byte)) return false;
+  } while (byte == 0);
+  return true;
+}
+
+uint8_t PercentOf(TStream* stream) {
+  const int64_t size = stream->Size();
+  if (size <= 0) return 100;
+  const int64_t percent = (stream->Position() * 100 + size / 2) / size;
+  return static_cast<uint8_t>(percent > 100 ? 100 : percent);
+}
+
+}  // namespace
+
+void TGIFImage::LoadFromStream(TStream* stream) {
+  Progress(this, psStarting, 0, false, TRect{}, kMsgLoading);
+  try {
+    ResetToEmpty();
+    const int64_t start = stream->Position();
+    try {
+      ScreenHeader->ReadFrom(stream);
+      Frames->ReadFrom(stream, nullptr);
+      TGIFTrailer trailer(this);
+      trailer.ReadFrom(stream);
+    } catch (...) {
+      stream->SetPosition(start);
+      throw;
+    }
+  } catch (...) {
+    Progress(this, psEnding, 0, true, TRect{}, kMsgLoading);
+    throw;
+  }
+  Progress(this, psEnding, 100, true, TRect{}, kMsgLoading);
+}
+
+void TGIFImageList::ReadFrom(TStream* stream, TGIFItem* /*parent*/) {
+  uint8_t byte = 0;
+  if (!NextBlockByte(stream, byte)) return;
+  while (byte != kTrailer) {
+    stream->Seek(-1, soCurrent);
+    if (byte != kExtensionIntroducer && byte != kImageSeparator) {
+      // The trailer check reads this byte again and reports it too.
+      ReportWarning(1, kMsgUnknownBlockType);
+      return;
+    }
+    auto* frame = new TGIFSubImage(OwnerImage);
+    try {
+      frame->ReadFrom(stream);
+    } catch (...) {
+      delete frame;
+      throw;
+    }
+    Append(frame);
+    if (OwnerImage != nullptr)
+      OwnerImage->Progress(this, psRunning, PercentOf(stream), false, TRect{}, kMsgLoading);
+    if (!NextBlockByte(stream, byte)) return;
+  }
+  stream->Seek(-1, soCurrent);
+}
+
+void TGIFSubImage::ReadFrom(TStream* stream) {
+  ResetFrame();
+  ExtensionBlocks->ReadFrom(stream, this);
+  uint8_t next = 0;
+  if (!gif_io::TryReadByte(stream, next)) return;
+  stream->Seek(-1, soCurrent);
+  // Extensions followed by the trailer (or padding) make a frame without image.
+  if (next == kTrailer || next == 0) return;
+  ReadDescriptor(stream);
+  DecodePixels(this, stream);
+}

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assembly/build_pipeline.h"
+#include "assembly/build_text.h"
+#include "capture/frame_files.h"
+#include "gif/gif_app_extensions.h"
+#include "gif/gif_extensions.h"
+#include "gif/gif_image.h"
+#include "platform/bitmap.h"
+#include "platform/exceptions.h"
+#include "platform/stream.h"
+#include "tests/gif/giflib_oracle.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "vaglo-build-test-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempFolder() { fs::remove_all(path_); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A picture of flat rectangles: `background` everywhere, `blocks` drawn over it.
+struct Block {
+  int left, top, width, height;
+  TColor colour;
+};
+void WritePicture(const std::string& file, int width, int height, TColor background,
+                  const std::vector<Block>& blocks = {}) {
+  TBitmap picture(width, height, pf24bit);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      TColor c = background;
+      for (const Block& b : blocks) {
+        if (x >= b.left && x < b.left + b.width && y >= b.top && y < b.top + b.height) c = b.colour;
+      }
+      picture.SetPixel(x, y, c);
+    }
+  }
+  WriteFrameFile(picture, file);
+}
+
+class FakeBuildWindow : public TBuildWindow {
+ public:
+  void PumpMessages() override { ++pumps; }
+  void Sleep(int) override {}
+  void ShowProgress() override { log.push_back("show"); }
+  void SetProgress(int percent) override { progress.push_back(percent); }
+  void HideProgress() override { log.push_back("hide"); }
+  void SetStatusText(const std::string& text) override { status.push_back(text); }
+  int32_t Latency() override { return latency; }
+  int FrameItemCount() override { return static_cast<int>(captions.size()); }
+  std::string FrameItemCaption(int index) override { return captions[index]; }
+  TFrameOptions FrameOptions() override {
+    ++option_reads;
+    return options;
+  }
+  void ShowAnimation(std::unique_ptr<TGIFImage> image) override { animation = std::move(image); }
+
+  int32_t latency = 250;
+  std::vector<std::string> captions;
+  TFrameOptions options;
+  int pumps = 0, option_reads = 0;
+  std::vector<std::string> log, status;
+  std::vector<int> progress;
+  std::unique_ptr<TGIFImage> animation;
+};
+
+std::vector<uint8_t> SavedBytes(TGIFImage& image) {
+  TMemoryStream stream;
+  image.SaveToStream(&stream);
+  const auto* data = static_cast<const uint8_t*>(stream.Memory());
+  return std::vector<uint8_t>(data, data + stream.Size());
+}
+
+// The colours giflib shows after each frame, when every frame is drawn over the
+// previous picture (disposal unspecified) and transparent pixels let it through.
+std::vector<std::vector<std::array<uint8_t, 3>>> Composites(const GiflibImage& gif) {
+  std::vector<std::vector<std::array<uint8_t, 3>>> shown;
+  std::vector<std::array<uint8_t, 3>> screen(size_t(gif.width) * gif.height);
+  for (const GiflibFrame& f : gif.frames) {
+    const auto& colours = f.localColors.empty() ? gif.globalColors : f.localColors;
+    for (int y = 0; y < f.height; ++y) {
+      for (int x = 0; x < f.width; ++x) {
+        const uint8_t index = f.pixels[size_t(y) * f.width + x];
+        if (index == f.transparent) continue;
+        screen[size_t(y + f.top) * gif.width + x + f.left] = colours.at(index);
+      }
+    }
+    shown.push_back(screen);
+  }
+  return shown;
+}
+
+class BuildTest : public ::testing::Test {
+ protected:
+  void SetUp() override { InitializeGIFUnit(); }
+
+  TempFolder temp_;
+  TFrameFolder folder_{temp_.path()};
+  FakeBuildWindow window_;
+};
+
+TEST_F(BuildTest, DelaysLoopExtensionAndTables) {
+  for (int n = 1; n <= 3; ++n) WritePicture(folder_.FrameFile(n), 40, 30, RGB(n * 60, 100, 200 - n * 50));
+  window_.captions = {"1 (0:00:00.2ms)", "2 (0:00:00.5ms)", "3 (0:00:00.7ms)"};
+  for (const auto& [latency, delay] : std::vector<std::pair<int, int>>{{25, 2}, {250, 25}, {5000, 500}}) {
+    window_.latency = latency;
+    BuildAnimation(window_, folder_);
+    ASSERT_TRUE(window_.animation);
+    const GiflibImage gif = DecodeWithGiflib(SavedBytes(*window_.animation));
+    ASSERT_EQ(gif.frames.size(), 3u);
+    EXPECT_EQ(gif.loopCount, 0);
+    EXPECT_EQ(gif.width, 40);
+    EXPECT_EQ(gif.height, 30);
+    for (const GiflibFrame& f : gif.frames) {
+      EXPECT_EQ(f.delay, delay);
+      EXPECT_EQ(f.localColors.size(), 256u);
+      EXPECT_EQ(f.transparent, -1);
+    }
+  }
+  // The loop extension is on frame 0 only, before its graphic control extension.
+  TGIFSubImage* first = window_.animation->Frames->Frame(0);
+  ASSERT_EQ(first->ExtensionBlocks->ItemCount(), 2);
+  EXPECT_NE(dynamic_cast<TGIFAppExtNSLoop*>(first->ExtensionBlocks->Extension(0)), nullptr);
+  EXPECT_NE(dynamic_cast<TGIFGraphicControlExtension*>(first->ExtensionBlocks->Extension(1)), nullptr);
+  EXPECT_EQ(window_.animation->Frames->Frame(1)->ExtensionBlocks->ItemCount(), 1);
+  EXPECT_EQ(window_.status.back(), kBuildFinishedText);
+  EXPECT_EQ(window_.log.back(), "hide");
+}
+
+TEST_F(BuildTest, ExcludedItemsKeepTheirNumbersAndProgressCountsAllItems) {
+  const TColor colours[] = {clRed, clLime, clBlue, clYellow};
+  for (int n = 1; n <= 4; ++n) WritePicture(folder_.FrameFile(n), 16, 16, colours[n - 1]);
+  window_.captions = {"[X]1 (0:00:00.2ms)", "[X]2 (0:00:00.5ms)", "3 (0:00:00.7ms)", "4 (0:00:01.0ms)"};
+  BuildAnimation(window_, folder_);
+  const GiflibImage gif = DecodeWithGiflib(SavedBytes(*window_.animation));
+  ASSERT_EQ(gif.frames.size(), 2u);
+  const auto shown = Composites(gif);
+  EXPECT_NEAR(shown[0][0][2], 255, 8);  // "3.jpg" is blue
+  EXPECT_NEAR(shown[1][0][0], 255, 8);  // "4.jpg" is yellow
+  EXPECT_NEAR(shown[1][0][1], 255, 8);
+  EXPECT_EQ(window_.status, (std::vector<std::string>{"2/4 50%", "3/4 75%", kBuildFinishedText}));
+  EXPECT_EQ(window_.progress, (std::vector<int>{50, 75}));
+  EXPECT_EQ(window_.option_reads, 2);  // asked anew for every included frame
+}
+
+TEST_F(BuildTest, NothingToBuildGivesAnEmptyAnimation) {
+  for (const std::vector<std::string>& captions : {std::vector<std::string>{}, std::vector<std::string>{"[X]1"}}) {
+    window_.captions = captions;
+    window_.animation.reset();
+    BuildAnimation(window_, folder_);
+    ASSERT_TRUE(window_.animation);
+    EXPECT_EQ(window_.animation->Frames->ItemCount(), 0);
+    EXPECT_EQ(window_.status.back(), kBuildFinishedText);
+  }
+}
+
+TEST_F(BuildTest, FailuresDiscardThePartialAnimation) {
+  WritePicture(folder_.FrameFile(1), 16, 16, clRed);
+  std::ofstream(folder_.FrameFile(2)) << "not a picture";
+  struct Case {
+    std::vector<std::string> captions;
+    std::string zoom;
+  };
+  const Case cases[] = {
+      {{"1", "2"}, "100"},        // a file that is not a JPEG picture
+      {{"1", "2", "3"}, "100"},   // (and a missing one after it)
+      {{"1"}, "abc"},             // a zoom that is not a whole number
+  };
+  for (const Case& c : cases) {
+    FakeBuildWindow window;
+    window.captions = c.captions;
+    window.options.zoom_text = c.zoom;
+    EXPECT_ANY_THROW(BuildAnimation(window, folder_));
+    EXPECT_FALSE(window.animation);
+    EXPECT_EQ(window.log.back(), "hide");
+  }
+  FakeBuildWindow missing;
+  missing.captions = {"1", "[X]2", "3"};
+  EXPECT_ANY_THROW(BuildAnimation(missing, folder_));
+  EXPECT_FALSE(missing.animation);
+}
+
+TEST_F(BuildTest, FrameTreatmentSizes) {
+  WritePicture(folder_.FrameFile(1), 321, 200, clWhite);
+  window_.captions = {"1"};
+  struct Case {
+    int left, top, right, bottom;
+    const char* zoom;
+    int width, height;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, "100", 321, 200}, {0, 0, 0, 0, "", 321, 200},    {0, 0, 0, 0, " ", 321, 200},
+      {0, 0, 0, 0, "50", 160, 100},  {10, 20, 30, 40, "100", 281, 140}, {10, 20, 30, 40, "50", 140, 70},
+  };
+  for (const Case& c : cases) {
+    window_.options = TFrameOptions{};
+    window_.options.crop_left = c.left;
+    window_.options.crop_top = c.top;
+    window_.options.crop_right = c.right;
+    window_.options.crop_bottom = c.bottom;
+    window_.options.zoom_text = c.zoom;
+    window_.options.reference_width = 321;
+    window_.options.reference_height = 200;
+    BuildAnimation(window_, folder_);
+    EXPECT_EQ(window_.animation->Width(), c.width) << c.zoom << " " << c.left;
+    EXPECT_EQ(window_.animation->Height(), c.height) << c.zoom << " " << c.left;
+  }
+}
+
+TEST_F(BuildTest, RoundCornersPaintTheCornersWhite) {
+  WritePicture(folder_.FrameFile(1), 120, 90, clBlack);
+  window_.captions = {"1"};
+  window_.options.round_corners = true;
+  window_.options.grayscale = true;
+  BuildAnimation(window_, folder_);
+  const auto shown = Composites(DecodeWithGiflib(SavedBytes(*window_.animation)));
+  auto grey = [&](int x, int y) { return int(shown[0][size_t(y) * 120 + x][0]); };
+  for (auto [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {119, 0}, {0, 89}, {119, 89}, {3, 3}}) {
+    EXPECT_GT(grey(x, y), 240) << x << "," << y;
+  }
+  for (auto [x, y] : std::vector<std::pair<int, int>>{{60, 45}, {60, 0}, {0, 45}, {30, 30}}) {
+    EXPECT_LT(grey(x, y), 16) << x << "," << y;
+  }
+}
+
+TEST_F(BuildTest, SmallerSizeWithAStillVideoMakesLaterFramesAllTransparent) {
+  for (int n = 1; n <= 3; ++n) {
+    WritePicture(folder_.FrameFile(n), 32, 24, RGB(30, 90, 160), {{4, 4, 8, 8, clYellow}});
+  }
+  window_.captions = {"1", "2", "3"};
+  window_.options.smaller_size = true;
+  BuildAnimation(window_, folder_);
+  const GiflibImage gif = DecodeWithGiflib(SavedBytes(*window_.animation));
+  ASSERT_EQ(gif.frames.size(), 3u);
+  EXPECT_EQ(gif.frames[0].transparent, -1);
+  for (int i = 1; i < 3; ++i) {
+    EXPECT_EQ(gif.frames[i].transparent, 255);
+    EXPECT_EQ(gif.frames[i].pixels, std::vector<uint8_t>(32 * 24, 255));
+  }
+}
+
+// The second frame repeats most of the first, but its palette differs (a new dark colour
+// sorts in front of the others). Every pixel must still show the colour the frame has on
+// its own, which the "Best Quality" build of the same frames shows.
+TEST_F(BuildTest, SmallerSizeKeepsEveryColourWhenThePalettesDiffer) {
+  for (bool grayscale : {false, true}) {
+    const std::vector<Block> shared = {{0, 0, 32, 32, RGB(200, 40, 40)}, {32, 0, 32, 32, RGB(40, 200, 40)},
+                                       {0, 32, 32, 32, RGB(240, 240, 60)}};
+    WritePicture(folder_.FrameFile(1), 64, 64, RGB(60, 60, 220), shared);
+    std::vector<Block> changed = shared;
+    changed.push_back({32, 32, 16, 16, RGB(0, 0, 0)});
+    WritePicture(folder_.FrameFile(2), 64, 64, RGB(60, 60, 220), changed);
+
+    FakeBuildWindow best, smaller;
+    best.captions = smaller.captions = {"1", "2"};
+    best.options.grayscale = smaller.options.grayscale = grayscale;
+    best.options.floyd_steinberg = smaller.options.floyd_steinberg = false;
+    smaller.options.smaller_size = true;
+    BuildAnimation(best, folder_);
+    BuildAnimation(smaller, folder_);
+    const GiflibImage best_gif = DecodeWithGiflib(SavedBytes(*best.animation));
+    const GiflibImage smaller_gif = DecodeWithGiflib(SavedBytes(*smaller.animation));
+    ASSERT_EQ(smaller_gif.frames.size(), 2u);
+    ASSERT_GE(smaller_gif.frames[1].transparent, 0) << "the second frame should repeat the first";
+    EXPECT_EQ(Composites(smaller_gif)[1], Composites(best_gif)[1]) << (grayscale ? "grey" : "colour");
+
+    if (!grayscale) {
+      // The case is only telling when some repeated colour changed its index.
+      const GiflibFrame& a = best_gif.frames[0];
+      const GiflibFrame& b = best_gif.frames[1];
+      bool moved = false;
+      for (size_t i = 0; i < a.pixels.size() && !moved; ++i) {
+        moved = a.localColors[a.pixels[i]] == b.localColors[b.pixels[i]] && a.pixels[i] != b.pixels[i];
+      }
+      EXPECT_TRUE(moved);
+    }
+  }
+}
+
+TEST_F(BuildTest, FramesOfAnotherSizeAreAddedWithoutTransparency) {
+  WritePicture(folder_.FrameFile(1), 32, 24, clGray);
+  WritePicture(folder_.FrameFile(2), 40, 24, clGray);
+  window_.captions = {"1", "2"};
+  window_.options.smaller_size = true;
+  BuildAnimation(window_, folder_);
+  const GiflibImage gif = DecodeWithGiflib(SavedBytes(*window_.animation));
+  ASSERT_EQ(gif.frames.size(), 2u);
+  EXPECT_EQ(gif.frames[1].transparent, -1);
+  EXPECT_EQ(gif.frames[1].width, 40);
+}
+
+}  // namespace

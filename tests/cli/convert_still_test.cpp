@@ -1,0 +1,288 @@
+// vaglo-cli convert and still, run as a program on clips made by the tests.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "capture/frame_files.h"
+#include "capture/media_capture_graph.h"
+#include "capture/sequence_capture.h"
+#include "platform/bitmap.h"
+#include "platform/media/media_graph.h"
+#include "tests/gif/giflib_oracle.h"
+#include "tests/platform/media/clip_maker.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_clips::ClipContainer;
+using test_clips::ClipOptions;
+using test_clips::TempClip;
+
+constexpr int kFps = 25;
+constexpr int kFrames = 150;  // 6 s
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+// Measured: the frames of the default build are within about 30 dB of the video's
+// frames (black and white blocks; only their blurred edges lose colours).
+constexpr double kPsnrFloor = 28.0;
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "vaglo-cli-test-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempFolder() { fs::remove_all(path_); }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct RunResult {
+  int exit_code = -1;
+  std::string err;
+};
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs vaglo-cli with `args` (paths made by the tests, no quoting needed beyond ours).
+RunResult RunCli(const TempFolder& temp, const std::vector<std::string>& args) {
+  std::string command = std::string("'") + VAGLO_CLI + "'";
+  for (const std::string& a : args) command += " '" + a + "'";
+  command += " >'" + temp / "stdout.txt" + "' 2>'" + temp / "stderr.txt" + "'";
+  const int status = std::system(command.c_str());
+  RunResult r;
+  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.err = ReadText(temp / "stderr.txt");
+  return r;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+using Picture = std::vector<std::array<uint8_t, 3>>;  // RGB, rows top to bottom
+
+// What giflib shows after each frame (disposal unspecified: frames draw over the last picture).
+std::vector<Picture> Composites(const GiflibImage& gif) {
+  std::vector<Picture> shown;
+  Picture screen(size_t(gif.width) * gif.height);
+  for (const GiflibFrame& f : gif.frames) {
+    const auto& colours = f.localColors.empty() ? gif.globalColors : f.localColors;
+    for (int y = 0; y < f.height; ++y) {
+      for (int x = 0; x < f.width; ++x) {
+        const uint8_t index = f.pixels[size_t(y) * f.width + x];
+        if (index != f.transparent) screen[size_t(y + f.top) * gif.width + x + f.left] = colours.at(index);
+      }
+    }
+    shown.push_back(screen);
+  }
+  return shown;
+}
+
+double Psnr(const Picture& a, const TBitmap& bgr) {
+  double squared = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    const auto* row = static_cast<const uint8_t*>(bgr.ScanLine(y));
+    for (int x = 0; x < kWidth; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        const double d = double(a[size_t(y) * kWidth + x][c]) - row[x * 3 + 2 - c];
+        squared += d * d;
+      }
+    }
+  }
+  const double mse = squared / (double(kWidth) * kHeight * 3);
+  return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+int FrameNumberOfPicture(const Picture& p, int width, int height) {
+  std::vector<uint8_t> bgr(size_t(width) * height * 3);
+  for (size_t i = 0; i < p.size(); ++i) {
+    bgr[i * 3] = p[i][2];
+    bgr[i * 3 + 1] = p[i][1];
+    bgr[i * 3 + 2] = p[i][0];
+  }
+  return test_clips::ReadFrameNumber(bgr.data(), width * 3, width, height);
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ClipOptions options;
+    options.container = ClipContainer::MpegPs;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.fps = kFps;
+    options.frames = kFrames;
+    clip_ = new TempClip(options);
+  }
+  static void TearDownTestSuite() {
+    delete clip_;
+    clip_ = nullptr;
+  }
+
+  // The clip's frame at `ms`, grabbed through the media graph.
+  static void GrabFrame(int ms, TBitmap& frame) {
+    TMediaGraph graph;
+    graph.Activate();
+    graph.RenderFile(clip_->path());
+    TMediaCaptureGraph capture(graph);
+    capture.Pause();
+    capture.Seek(int64_t{ms} * 10000);
+    graph.WaitUntilIdle(std::chrono::seconds(10));
+    ASSERT_TRUE(capture.CopyLastSample(frame));
+  }
+
+  static TempClip* clip_;
+  TempFolder temp_;
+};
+TempClip* CliTest::clip_ = nullptr;
+
+TEST_F(CliTest, ConvertWritesTheRangeAsAnAnimatedGif) {
+  const std::string out = temp_ / "out.gif";
+  const RunResult run = RunCli(temp_, {"convert", clip_->path(), "--start", "1", "--end", "5", "--latency", "250", "-o", out});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<uint8_t> bytes = ReadBytes(out);
+  ASSERT_GE(bytes.size(), 6u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
+
+  const GiflibImage gif = DecodeWithGiflib(bytes);
+  ASSERT_EQ(gif.frames.size(), 16u);
+  EXPECT_EQ(gif.width, kWidth);
+  EXPECT_EQ(gif.height, kHeight);
+  EXPECT_EQ(gif.loopCount, 0);
+  const std::vector<Picture> shown = Composites(gif);
+  double worst = 99;
+  for (int i = 0; i < 16; ++i) {
+    const GiflibFrame& f = gif.frames[i];
+    EXPECT_EQ(f.delay, 25);
+    EXPECT_EQ(f.localColors.size(), 256u);
+    EXPECT_EQ(f.width, kWidth);
+    const int ms = 1000 + i * 250;
+    EXPECT_EQ(FrameNumberOfPicture(shown[i], kWidth, kHeight), test_clips::FrameAtMs(ms, kFps, kFrames)) << i;
+    TBitmap reference;
+    GrabFrame(ms, reference);
+    worst = std::min(worst, Psnr(shown[i], reference));
+  }
+  EXPECT_GE(worst, kPsnrFloor);
+  RecordProperty("worst_psnr_db", std::to_string(worst));
+  std::printf("worst PSNR of the 16 frames: %.2f dB\n", worst);
+
+  // FFmpeg reads it too.
+  if (std::system("command -v ffprobe >/dev/null 2>&1") == 0) {
+    const std::string probe = "ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames "
+                              "-of csv=p=0 '" + out + "' >'" + temp_ / "probe.txt" + "' 2>&1";
+    ASSERT_EQ(std::system(probe.c_str()), 0) << ReadText(temp_ / "probe.txt");
+    EXPECT_EQ(std::stoi(ReadText(temp_ / "probe.txt")), 16);
+  }
+  // No frame files are left behind in the temporary folder, nothing but the GIF beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp_.path()), {}), 3);  // out.gif, stdout, stderr
+}
+
+TEST_F(CliTest, ConvertWithEveryOptionOfTheWindow) {
+  const std::string out = temp_ / "small.gif";
+  const std::string plain = temp_ / "plain.gif";
+  const std::vector<std::string> common = {"--start", "1", "--end", "5", "--grayscale", "--dither", "nearest",
+                                           "--crop", "10,10,10,10", "--zoom", "50", "--round-corners"};
+  std::vector<std::string> smaller = {"convert", clip_->path(), "-o", out, "--smaller-size", "--frames-dir",
+                                      temp_ / "frames"};
+  smaller.insert(smaller.end(), common.begin(), common.end());
+  std::vector<std::string> best = {"convert", clip_->path(), "-o", plain};
+  best.insert(best.end(), common.begin(), common.end());
+  ASSERT_EQ(RunCli(temp_, smaller).exit_code, 0) << ReadText(temp_ / "stderr.txt");
+  ASSERT_EQ(RunCli(temp_, best).exit_code, 0) << ReadText(temp_ / "stderr.txt");
+
+  const GiflibImage gif = DecodeWithGiflib(ReadBytes(out));
+  ASSERT_EQ(gif.frames.size(), 16u);
+  EXPECT_EQ(gif.width, (kWidth - 20) / 2);
+  EXPECT_EQ(gif.height, (kHeight - 20) / 2);
+  int transparent_frames = 0;
+  for (const GiflibFrame& f : gif.frames) {
+    EXPECT_EQ(f.localColors.size(), 256u);
+    for (const auto& c : f.localColors) EXPECT_TRUE(c[0] == c[1] && c[1] == c[2]);  // grey
+    transparent_frames += f.transparent >= 0;
+  }
+  EXPECT_EQ(gif.frames[0].transparent, -1);
+  EXPECT_GT(transparent_frames, 0);
+  // Transparency changes the file, never the picture.
+  const std::vector<Picture> shown = Composites(gif);
+  EXPECT_EQ(shown, Composites(DecodeWithGiflib(ReadBytes(plain))));
+  for (const Picture& p : shown) EXPECT_GT(p[0][0], 240);  // the rounded-off corner is white
+  // --frames-dir keeps the frame files.
+  for (int n = 1; n <= 16; ++n) EXPECT_TRUE(fs::exists(temp_ / ("frames/" + std::to_string(n) + ".jpg"))) << n;
+}
+
+TEST_F(CliTest, StillSavesThePickedOfFiveSuccessiveFrames) {
+  const std::string out = temp_ / "still.jpg";
+  const RunResult run = RunCli(temp_, {"still", clip_->path(), "--at", "2.0", "--pick", "2", "-o", out});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  TBitmap picture;
+  ReadFrameFile(out, picture);
+  ASSERT_EQ(picture.Width(), kWidth);
+  EXPECT_EQ(test_clips::ReadFrameNumber(static_cast<const uint8_t*>(picture.ScanLine(0)),
+                                        static_cast<int>(picture.RowBytes()), kWidth, kHeight),
+            test_clips::FrameAtMs(2000, kFps, kFrames) + 2);
+}
+
+TEST_F(CliTest, BadInputGivesOneLineAndExitCode1) {
+  std::ofstream(temp_ / "text.mpg") << "this is not a video";
+  const std::string out = temp_ / "out.gif";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"missing file", {"convert", temp_ / "missing.mpg", "-o", out}},
+      {"not a video", {"convert", temp_ / "text.mpg", "-o", out}},
+      {"end before start", {"convert", clip_->path(), "--start", "4", "--end", "2", "-o", out}},
+      {"latency too small", {"convert", clip_->path(), "--latency", "10", "-o", out}},
+      {"latency too large", {"convert", clip_->path(), "--latency", "5001", "-o", out}},
+      {"more than 500 frames", {"convert", clip_->path(), "--latency", "25", "--end", "0:00:30.0", "-o", out}},
+      {"unwritable output", {"convert", clip_->path(), "-o", temp_ / "no/such/folder/out.gif"}},
+      {"still past the end", {"still", clip_->path(), "--at", "60", "-o", temp_ / "out.jpg"}},
+      {"still of a missing file", {"still", temp_ / "missing.mpg", "--at", "1", "-o", temp_ / "out.jpg"}},
+      {"still into a missing folder", {"still", clip_->path(), "--at", "1", "-o", temp_ / "no/out.jpg"}},
+  };
+  for (const Case& c : cases) {
+    const RunResult run = RunCli(temp_, c.args);
+    EXPECT_EQ(run.exit_code, 1) << c.what << ": " << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.what << ": " << run.err;
+    EXPECT_FALSE(fs::exists(out)) << c.what;
+    EXPECT_FALSE(fs::exists(temp_ / "out.jpg")) << c.what;
+    for (const auto& entry : fs::directory_iterator(temp_.path())) {
+      EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << c.what;
+    }
+  }
+  EXPECT_NE(RunCli(temp_, {"convert", clip_->path(), "--start", "4", "--end", "2", "-o", out})
+                .err.find("Incorrect Start and End positions !"),
+            std::string::npos);
+  EXPECT_EQ(RunCli(temp_, {"convert", clip_->path()}).exit_code, 2);  // no -o: bad usage
+}
+
+TEST_F(CliTest, AFailedConvertKeepsTheFileItWouldReplace) {
+  const std::string out = temp_ / "kept.gif";
+  std::ofstream(out) << "earlier";
+  // The capture runs, then the build finds nothing to do.
+  const RunResult run =
+      RunCli(temp_, {"convert", clip_->path(), "--start", "1", "--end", "1.5", "--exclude", "1,2", "-o", out});
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_EQ(ReadText(out), "earlier");
+  for (const auto& entry : fs::directory_iterator(temp_.path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos);
+  }
+}
+
+}  // namespace
