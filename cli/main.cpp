@@ -3,6 +3,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "cli/gif_cli_support.h"
+#include "gif/gif_image.h"
+#include "platform/jpeg/jpeg_image.h"
 
 namespace {
 
@@ -33,6 +38,12 @@ int main(int argc, char** argv) {
     std::printf("vaglo-cli %s\n", VAGLO_VERSION);
     return 0;
   }
+  // The picture formats the commands read and write.
+  InitializeGIFUnit();
+  RegisterJPEGImageFormat();
+  const std::string command = argv[1];
+  const std::vector<std::string> rest(argv + 2, argv + argc);
+  if (command == "gif") return RunGifCommand(rest);
   if (std::strcmp(argv[1], "convert") == 0) return RunConvertCommand(argc - 1, argv + 1);
   if (std::strcmp(argv[1], "still") == 0) return RunStillCommand(argc - 1, argv + 1);
   std::fprintf(stderr, "vaglo-cli: unknown command '%s' (see --help)\n", argv[1]);

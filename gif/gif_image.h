@@ -82,7 +82,13 @@ class TGIFImage : public TGraphic {
 
   // Screen bitmap cache (the image at logical-screen size).
   TBitmap* ScreenBitmap();
+  // The screen bitmap, made empty at logical-screen size when there is none (nothing drawn).
+  TBitmap* NewScreenBitmap();
   void FreeScreenBitmap();
+  // Draws the screen bitmap into rect of canvas (tiled at its own size with paintTiled).
+  void PaintBuffer(TCanvas* canvas, const TRect& rect);
+  // Draw of a multi-frame animated image: hands the image to a painter.
+  void DrawAnimated(TCanvas* canvas, const TRect& rect);
   // Painters.
   void StopAllPainters();
 

@@ -5,7 +5,11 @@
 #include "gif/gif_messages.h"
 #include "platform/bitmap.h"
 
-void TGIFImage::Draw(TCanvas*, const TRect&) {}
+// Until painters exist, an animation shows its first frame.
+void TGIFImage::DrawAnimated(TCanvas* canvas, const TRect& rect) {
+  Frames->Frame(0)->DrawFrame(canvas, rect, HasPaintOption(PaintOptions, paintTransparent),
+                              HasPaintOption(PaintOptions, paintTiled));
+}
 
 void TGIFImage::LoadFromClipboardFormat(TClipboardFormat, THandle, HPALETTE) {
   throw GIFException(kMsgUnsupportedClipboardFormat);
@@ -16,12 +20,6 @@ void TGIFImage::SaveToClipboardFormat(TClipboardFormat&, THandle&, HPALETTE&) {
   throw GIFException(kMsgClipboardStoreFailed);
 }
 
-TBitmap* TGIFImage::ScreenBitmap() { return ScreenBitmapCache.get(); }
-
 void TGIFImage::StopAllPainters() {}
 
-void TGIFSubImage::AssignTo(TPersistent* dest) { TGIFItem::AssignTo(dest); }
 
-void TGIFSubImage::ImportBitmap(TBitmap* bitmap) { TGIFItem::Assign(bitmap); }
-
-void TGIFSubImage::ImportGraphic(TGraphic* graphic) { TGIFItem::Assign(graphic); }

@@ -85,4 +85,5 @@ void TGIFSubImage::ReadFrom(TStream* stream) {
   if (next == kTrailer || next == 0) return;
   ReadDescriptor(stream);
   DecodePixels(this, stream);
+  if (RenderOnLoad) RenderedBitmap();
 }

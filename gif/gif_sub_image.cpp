@@ -9,6 +9,7 @@
 #include "gif/lzw_encoder.h"
 #include "gif/rle_encoder.h"
 #include "platform/bitmap.h"
+#include "platform/picture.h"
 
 TGIFSubImage::TGIFSubImage(TGIFImage* image)
     : TGIFItem(image),
@@ -40,6 +41,10 @@ void TGIFSubImage::Assign(TPersistent* source) {
   }
   if (auto* graphic = dynamic_cast<TGraphic*>(source)) {
     ImportGraphic(graphic);
+    return;
+  }
+  if (auto* picture = dynamic_cast<TPicture*>(source)) {
+    Assign(picture->Graphic());
     return;
   }
   TGIFItem::Assign(source);

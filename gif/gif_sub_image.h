@@ -15,8 +15,13 @@
 #include "gif/gif_list.h"
 #include "gif/gif_types.h"
 #include "platform/gdi.h"
+#include "platform/graphic.h"
 
 class TBitmap;
+class TCanvas;
+class TDIBReader;
+class TIcon;
+class TMetafile;
 class TGraphic;
 class TGIFGraphicControlExtension;
 
@@ -80,9 +85,31 @@ class TGIFSubImage : public TGIFItem {
   // Rendering caches.
   void DiscardBitmap();
   void DiscardMask();
-  HPALETTE FramePalette() const { return CachedFramePalette; }
+  // The frame's palette, first match wins: the rendered bitmap's own, the cached one, a new web
+  // palette (cached) when the image dithers, the local table's (cached), else the image's.
+  HPALETTE FramePalette();
   // Takes ownership of palette; a different palette drops the cached rendering.
   void SetFramePalette(HPALETTE palette);
+
+  // Rendering (gif_render.cpp, gif_draw.cpp).
+  // The cached rendering, made on first use; none for an empty frame. Owned by the frame.
+  TBitmap* RenderedBitmap();
+  // New 8-bit bitmaps (owned by the caller): the indices as they are, or dithered to the web
+  // palette. Both build the transparency mask when one is pending.
+  std::unique_ptr<TBitmap> RenderPlain();
+  std::unique_ptr<TBitmap> RenderDithered();
+  // Renders again when a mask is pending; answers whether a mask exists.
+  bool HasTransparencyMask();
+  // Row y of Pixels / the index at (x, y); "Invalid pixel coordinates" outside the frame,
+  // "Image is empty" for a frame without pixels.
+  uint8_t* IndexRow(int y);
+  uint8_t IndexAt(int x, int y);
+  // The frame's rectangle on the logical screen, scaled into rect.
+  TRect MapToTarget(const TRect& rect);
+  // Draws the frame at its place when rect stands for the whole logical screen.
+  void DrawFrame(TCanvas* canvas, const TRect& rect, bool transparent, bool tiled);
+  // Draws the frame filling rect (tiled: at its own size, repeated).
+  void DrawFrameInto(TCanvas* canvas, const TRect& rect, bool transparent, bool tiled);
 
   std::unique_ptr<TBitmap> FrameBitmap;  // cached rendering, owned
   std::unique_ptr<TBitmap> MaskBitmap;    // cached transparency mask, owned
@@ -101,7 +128,23 @@ class TGIFSubImage : public TGIFItem {
   // Imports of bitmaps and other graphics (frame import).
   void ImportBitmap(TBitmap* bitmap);
   void ImportGraphic(TGraphic* graphic);
+  // Pixels become transparent where the mask (any bitmap; read at 8 bits) is not 0: the local
+  // table is ordered by use, one black entry is added for them and a graphic control extension
+  // names it. No room in the table (256 entries) or no marked pixel: nothing changes.
+  void ApplyMask(TBitmap* mask);
+  // The same with a bitmap handle, which stays with its owner; null does nothing.
+  void ApplyMaskHandle(HBITMAP mask);
+  void ApplyIconMask(TIcon* icon);
+  void ApplyMetafileMask(TMetafile* metafile);
 
  private:
+  void ImportIndexed8(TDIBReader& reader);
+  void ImportIndexed4(TDIBReader& reader);
+  void ImportIndexed1(TDIBReader& reader);
+  void ImportTrueColor(TDIBReader& reader);
+  void ReportImportProgress(TProgressStage stage, uint8_t percent, bool redraw);
+  void ReportRenderProgress(TProgressStage stage, uint8_t percent, bool redraw);
+  bool TakeMaskDecision(uint8_t& transparentIndex);
+
   HPALETTE CachedFramePalette = nullptr;  // owned
 };

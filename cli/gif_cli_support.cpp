@@ -1,0 +1,125 @@
+#include "cli/gif_cli_support.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "gif/gif_image.h"
+#include "platform/exceptions.h"
+#include "platform/stream.h"
+
+namespace gif_cli {
+
+std::string ArgWalker::Value(const std::string& option) {
+  if (Done()) throw UsageError{"option " + option + " needs a value"};
+  return Take();
+}
+
+int ArgWalker::IntValue(const std::string& option, int low, int high) {
+  const std::string text = Value(option);
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno != 0 || value < low || value > high)
+    throw UsageError{"option " + option + " takes a whole number from " + std::to_string(low) + " to " +
+                     std::to_string(high) + ", not '" + text + "'"};
+  return static_cast<int>(value);
+}
+
+void ReportWarningsOf(TGIFImage& image, const std::string& file) {
+  image.WarningHandler = [file](TObject*, int, const std::string& message) {
+    std::fprintf(stderr, "vaglo-cli: warning: %s: %s\n", file.c_str(), message.c_str());
+  };
+}
+
+TProgressEvent TerminalProgress() {
+  if (!isatty(STDERR_FILENO)) return nullptr;
+  return [](TObject*, TProgressStage stage, uint8_t percent, bool, const TRect&, const std::string& message) {
+    std::fprintf(stderr, "\r%-14s %3u%%", message.c_str(), static_cast<unsigned>(percent));
+    if (stage == psEnding) std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+  };
+}
+
+void LoadGifFile(const std::string& path, TGIFImage& image) {
+  try {
+    TFileStream stream(path, fmOpenRead | fmShareDenyWrite);
+    image.LoadFromStream(&stream);
+  } catch (const std::bad_alloc&) {
+    throw UserError{path + ": not enough memory to load the image"};
+  } catch (const std::exception& e) {
+    throw UserError{path + ": " + e.what()};
+  }
+}
+
+void WriteFileSafely(const std::string& path, const std::function<void(TStream*)>& write) {
+  namespace fs = std::filesystem;
+  const fs::path target(path);
+  fs::path temp = target;
+  temp += ".part";
+  try {
+    {
+      TFileStream stream(temp.string(), fmCreate);
+      write(&stream);
+    }
+    std::error_code ec;
+    fs::rename(temp, target, ec);
+    if (ec) throw UserError{path + ": " + ec.message()};
+  } catch (const UserError&) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    throw;
+  } catch (const std::exception& e) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    throw UserError{path + ": " + e.what()};
+  }
+}
+
+int RunCommand(const char* usage, const std::function<void()>& body) {
+  try {
+    body();
+    return kExitOk;
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "vaglo-cli: %s\n%s", e.message.c_str(), usage);
+    return kExitUsage;
+  } catch (const UserError& e) {
+    std::fprintf(stderr, "vaglo-cli: %s\n", e.message.c_str());
+    return kExitUserError;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vaglo-cli: %s\n", e.what());
+    return kExitUserError;
+  }
+}
+
+}  // namespace gif_cli
+
+int RunGifCommand(const std::vector<std::string>& args) {
+  static const char kUsage[] =
+      "Usage: vaglo-cli gif <info|frames|make|recode> [options]\n"
+      "  gif info FILE                     describe a GIF file\n"
+      "  gif frames FILE -o DIR [--raw]    write each frame as a picture\n"
+      "  gif make -o OUT.gif [options] IMAGE...   pictures (BMP, JPEG) to an animated GIF\n"
+      "  gif recode IN.gif -o OUT.gif [--compression lzw|rle]   read a GIF and write it back\n"
+      "Run 'vaglo-cli gif <command> --help' for the options of a command.\n";
+  if (args.empty()) {
+    std::fputs(kUsage, stderr);
+    return gif_cli::kExitUsage;
+  }
+  const std::string& sub = args[0];
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (sub == "--help" || sub == "-h") {
+    std::fputs(kUsage, stdout);
+    return gif_cli::kExitOk;
+  }
+  if (sub == "info") return RunGifInfo(rest);
+  if (sub == "frames") return RunGifFrames(rest);
+  if (sub == "make") return RunGifMake(rest);
+  if (sub == "recode") return RunGifRecode(rest);
+  std::fprintf(stderr, "vaglo-cli: unknown gif command '%s'\n%s", sub.c_str(), kUsage);
+  return gif_cli::kExitUsage;
+}

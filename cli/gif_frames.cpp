@@ -1,0 +1,99 @@
+// vaglo-cli gif frames FILE -o DIR [--raw]: each frame alone as
+// frame-NNN.bmp (24 bits), or with --raw its colour indices as frame-NNN.pgm
+// (binary P5, rows top to bottom) and its active colour table as
+// frame-NNN.pal (one "R G B" line per entry). NNN is the frame's index, as
+// `gif info` counts; frames without an image are left out.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "cli/gif_cli_support.h"
+#include "gif/gif_image.h"
+#include "platform/bitmap.h"
+#include "platform/stream.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: vaglo-cli gif frames FILE -o DIR [--raw]\n"
+    "Writes each frame as DIR/frame-NNN.bmp (24-bit), or with --raw as frame-NNN.pgm\n"
+    "(the colour indices) and frame-NNN.pal (the colour table, one \"R G B\" line each).\n";
+
+std::string FrameName(int index, const char* extension) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%03d.%s", index, extension);
+  return name;
+}
+
+void WriteText(TStream* stream, const std::string& text) {
+  stream->WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+}
+
+void WriteRaw(TGIFSubImage* frame, const std::filesystem::path& dir, int index) {
+  const int width = frame->ImageWidth(), height = frame->ImageHeight();
+  gif_cli::WriteFileSafely((dir / FrameName(index, "pgm")).string(), [&](TStream* stream) {
+    WriteText(stream, "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n");
+    stream->WriteBuffer(frame->Pixels.get(), frame->PixelsSize);
+  });
+  TGIFColorMap* map = frame->ActiveColorMap();
+  gif_cli::WriteFileSafely((dir / FrameName(index, "pal")).string(), [&](TStream* stream) {
+    std::string text;
+    for (int i = 0; i < map->EntryCount; ++i) {
+      const uint8_t* rgb = map->Entries.get() + 3 * i;
+      text += std::to_string(rgb[0]) + " " + std::to_string(rgb[1]) + " " + std::to_string(rgb[2]) + "\n";
+    }
+    WriteText(stream, text);
+  });
+}
+
+void WriteBitmap(TGIFSubImage* frame, const std::filesystem::path& dir, int index) {
+  TBitmap* rendered = frame->RenderedBitmap();
+  if (rendered == nullptr) return;
+  TBitmap copy;
+  copy.Assign(rendered);
+  copy.SetPixelFormat(pf24bit);
+  gif_cli::WriteFileSafely((dir / FrameName(index, "bmp")).string(),
+                           [&](TStream* stream) { copy.SaveToStream(stream); });
+}
+
+}  // namespace
+
+int RunGifFrames(const std::vector<std::string>& args) {
+  return gif_cli::RunCommand(kUsage, [&] {
+    gif_cli::ArgWalker walker(args);
+    std::string file, dir;
+    bool raw = false;
+    while (!walker.Done()) {
+      const std::string arg = walker.Take();
+      if (arg == "--help" || arg == "-h") {
+        std::fputs(kUsage, stdout);
+        return;
+      } else if (arg == "-o" || arg == "--output") {
+        dir = walker.Value(arg);
+      } else if (arg == "--raw") {
+        raw = true;
+      } else if (!arg.empty() && arg[0] == '-') {
+        throw gif_cli::UsageError{"unknown option " + arg};
+      } else if (file.empty()) {
+        file = arg;
+      } else {
+        throw gif_cli::UsageError{"gif frames takes one file"};
+      }
+    }
+    if (file.empty()) throw gif_cli::UsageError{"gif frames needs a FILE"};
+    if (dir.empty()) throw gif_cli::UsageError{"gif frames needs -o DIR"};
+
+    TGIFImage image;
+    gif_cli::ReportWarningsOf(image, file);
+    gif_cli::LoadGifFile(file, image);
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) throw gif_cli::UserError{dir + ": " + ec.message()};
+    for (int i = 0; i < image.Frames->ItemCount(); ++i) {
+      TGIFSubImage* frame = image.Frames->Frame(i);
+      if (frame->IsEmptyFrame()) continue;
+      if (raw) WriteRaw(frame, dir, i);
+      else WriteBitmap(frame, dir, i);
+    }
+  });
+}

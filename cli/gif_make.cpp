@@ -1,0 +1,132 @@
+// vaglo-cli gif make -o OUT.gif [options] IMAGE...: pictures (BMP, JPEG) to an
+// animation through the GIF library: each picture becomes a frame with its
+// own colour table, the first frame carries the loop extension and every
+// frame a graphic control extension with the delay.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/gif_cli_support.h"
+#include "gif/gif_app_extensions.h"
+#include "gif/gif_extensions.h"
+#include "gif/gif_image.h"
+#include "platform/picture.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: vaglo-cli gif make -o OUT.gif [options] IMAGE...\n"
+    "  --delay CS          delay of every frame in hundredths of a second (default 25)\n"
+    "  --loop N            loop count, 0 = forever (default 0)\n"
+    "  --reduce METHOD     keep, system20, halftone, gray4, bw, gray256, websafe,\n"
+    "                      optimized (default), optimized-system\n"
+    "  --dither METHOD     nearest, floyd (default), stucki, sierra, jajuni,\n"
+    "                      stevenson-arce, burkes\n"
+    "  --bits N            colour bits of the optimized palette, 1..8 (default 8)\n"
+    "  --compression lzw|rle   (default lzw)\n";
+
+template <typename T>
+T Lookup(const std::string& option, const std::string& value, const std::vector<std::pair<const char*, T>>& table) {
+  for (const auto& [name, result] : table)
+    if (value == name) return result;
+  std::string names;
+  for (const auto& entry : table) names += std::string(names.empty() ? "" : ", ") + entry.first;
+  throw gif_cli::UsageError{option + " takes one of " + names + ", not '" + value + "'"};
+}
+
+}  // namespace
+
+int RunGifMake(const std::vector<std::string>& args) {
+  return gif_cli::RunCommand(kUsage, [&] {
+    gif_cli::ArgWalker walker(args);
+    std::string output;
+    std::vector<std::string> inputs;
+    int delay = 25, loop = 0, bits = 8;
+    TReductionMethod reduction = crOptimized;
+    TDitherMethod dither = dtFloydSteinberg;
+    TCompressionMethod compression = cmLZW;
+    while (!walker.Done()) {
+      const std::string arg = walker.Take();
+      if (arg == "--help" || arg == "-h") {
+        std::fputs(kUsage, stdout);
+        return;
+      } else if (arg == "-o" || arg == "--output") {
+        output = walker.Value(arg);
+      } else if (arg == "--delay") {
+        delay = walker.IntValue(arg, 0, 65535);
+      } else if (arg == "--loop") {
+        loop = walker.IntValue(arg, 0, 65535);
+      } else if (arg == "--bits") {
+        bits = walker.IntValue(arg, 1, 8);
+      } else if (arg == "--reduce") {
+        reduction = Lookup<TReductionMethod>(arg, walker.Value(arg),
+                                             {{"keep", crKeepTrueColor},
+                                              {"system20", crSystem20},
+                                              {"halftone", crSystemHalftone},
+                                              {"gray4", crSystemGray4},
+                                              {"bw", crBlackWhite},
+                                              {"gray256", crGray256},
+                                              {"websafe", crWebSafe216},
+                                              {"optimized", crOptimized},
+                                              {"optimized-system", crOptimizedWithSystem}});
+      } else if (arg == "--dither") {
+        dither = Lookup<TDitherMethod>(arg, walker.Value(arg),
+                                       {{"nearest", dtNearest},
+                                        {"floyd", dtFloydSteinberg},
+                                        {"stucki", dtStucki},
+                                        {"sierra", dtSierra},
+                                        {"jajuni", dtJarvisJudiceNinke},
+                                        {"stevenson-arce", dtStevensonArce},
+                                        {"burkes", dtBurkes}});
+      } else if (arg == "--compression") {
+        compression = Lookup<TCompressionMethod>(arg, walker.Value(arg), {{"lzw", cmLZW}, {"rle", cmRLE}});
+      } else if (!arg.empty() && arg[0] == '-') {
+        throw gif_cli::UsageError{"unknown option " + arg};
+      } else {
+        inputs.push_back(arg);
+      }
+    }
+    if (output.empty()) throw gif_cli::UsageError{"gif make needs -o OUT.gif"};
+    if (inputs.empty()) throw gif_cli::UsageError{"gif make needs at least one IMAGE"};
+
+    TGIFImage animation;
+    animation.ReductionMethod = reduction;
+    animation.DitherMethod = dither;
+    animation.QuantizeBits = bits;
+    animation.CompressionMethod = compression;
+    animation.OnProgress = gif_cli::TerminalProgress();
+    gif_cli::ReportWarningsOf(animation, output);
+    for (const std::string& input : inputs) {
+      TPicture picture;
+      try {
+        picture.LoadFromFile(input);
+      } catch (const std::exception& e) {
+        throw gif_cli::UserError{input + ": " + e.what()};
+      }
+      if (picture.Graphic() == nullptr || picture.Graphic()->Empty())
+        throw gif_cli::UserError{input + ": the picture is empty"};
+      int index;
+      try {
+        index = animation.AddFrame(picture.Graphic());
+      } catch (const std::exception& e) {
+        throw gif_cli::UserError{input + ": " + e.what()};
+      }
+      TGIFSubImage* frame = animation.Frames->Frame(index);
+      if (index == 0) {
+        auto* loopExtension = new TGIFAppExtNSLoop(frame);
+        loopExtension->RepeatCount = static_cast<uint16_t>(loop);
+        frame->ExtensionBlocks->Append(loopExtension);
+      }
+      // A transparent picture's frame already has its control extension.
+      TGIFGraphicControlExtension* control = frame->ControlExtension;
+      if (control == nullptr) {
+        control = new TGIFGraphicControlExtension(frame);
+        frame->ExtensionBlocks->Append(control);
+      }
+      control->SetDelayCentiseconds(static_cast<uint16_t>(delay));
+    }
+    gif_cli::WriteFileSafely(output, [&](TStream* stream) { animation.SaveToStream(stream); });
+  });
+}
