@@ -8,15 +8,17 @@
 #include "app/filter_graph.h"
 #include "app/style.h"
 
-std::unique_ptr<TAppGraph> MakeFilterGraph() { return std::make_unique<TFilterGraph>(); }
+std::unique_ptr<TAppGraph> MakeFilterGraph(TSoundSystem& sound) {
+  return std::make_unique<TFilterGraph>(sound.Factory());
+}
 
-TVaglo::TVaglo(std::unique_ptr<TAppGraph> graph) {
+TVaglo::TVaglo(std::unique_ptr<TAppGraph> graph) : Sound(std::make_unique<TSoundSystem>()) {
   QApplication::setApplicationName("Vaglo");
   QApplication::setOrganizationName("Vaglo");
   QApplication::setWindowIcon(ProgramIcon());
   qApp->setStyle("Fusion");
   qApp->setStyleSheet(VagloStyleSheet());
-  if (!graph) graph = MakeFilterGraph();
+  if (!graph) graph = MakeFilterGraph(*Sound);
   // The progress window is created hidden before the main window needs it;
   // it belongs to the main window so it stays on top of it and goes with it.
   MessageForm = new TMessageForm;

@@ -5,13 +5,17 @@
 
 #include <memory>
 
+
 #include "app/app_graph.h"
+#include "app/qt_audio_sink.h"
 
 class TForm1;
 class TMessageForm;
 
-// The media graph the program plays videos with.
-std::unique_ptr<TAppGraph> MakeFilterGraph();
+class TSoundSystem;
+
+// The media graph the program plays videos with, sounding through `sound`.
+std::unique_ptr<TAppGraph> MakeFilterGraph(TSoundSystem& sound);
 
 struct TVaglo {
   // Needs a QApplication. `graph` defaults to MakeFilterGraph().
@@ -20,6 +24,7 @@ struct TVaglo {
   TVaglo(const TVaglo&) = delete;
   TVaglo& operator=(const TVaglo&) = delete;
 
+  std::unique_ptr<TSoundSystem> Sound;  // outlives the graph's sound sinks
   TMessageForm* MessageForm;
   TForm1* Form1;
 };

@@ -6,6 +6,7 @@
 #include "gif/gif_exception.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_messages.h"
+#include "gif/gif_painter.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/palette.h"
@@ -26,6 +27,7 @@ TGIFImage::TGIFImage()
 
 TGIFImage::~TGIFImage() {
   StopAllPainters();
+  ForgetPainters();
   ResetToEmpty();
   Frames.reset();
   ScreenHeader.reset();
@@ -273,6 +275,7 @@ void TGIFImage::SaveToStream(TStream* stream) {
 void TGIFImage::WriteData(TStream* stream) { SaveToStream(stream); }
 
 void TGIFImage::FreeScreenBitmap() {
-  // A running painter draws on the screen bitmap: it is told to stop by the painter code.
+  // A running painter draws on the screen bitmap: it stops before its next paint step.
+  if (OwnPainter != nullptr) OwnPainter->Cancel();
   ScreenBitmapCache.reset();
 }

@@ -87,10 +87,26 @@ class TGIFImage : public TGraphic {
   void FreeScreenBitmap();
   // Draws the screen bitmap into rect of canvas (tiled at its own size with paintTiled).
   void PaintBuffer(TCanvas* canvas, const TRect& rect);
-  // Draw of a multi-frame animated image: hands the image to a painter.
-  void DrawAnimated(TCanvas* canvas, const TRect& rect);
   // Painters.
+  // Cancels every painter of this image and returns once each threaded one has
+  // ended and released itself (the GUI thread's queue keeps running meanwhile);
+  // then frees the screen bitmap.
   void StopAllPainters();
+  // Starts a painter on rect of canvas with options; ownerVar (may be null)
+  // holds the painter while it runs. A threaded painter is answered still
+  // suspended (the caller launches it); a synchronous one runs to its end here
+  // and none is answered, as for an image without frames or an empty rect.
+  TGIFPainter* StartPainter(TGIFPainter** ownerVar, TCanvas* canvas, const TRect& rect,
+                            TPaintOptions options);
+  // Stops the painter started by Draw, waiting as StopAllPainters does; then
+  // frees the screen bitmap.
+  void StopPainting();
+  // The animated branch of Draw: keeps or restarts OwnPainter for canvas and
+  // rect and, unless painting directly, shows its first frame from the screen
+  // bitmap before returning.
+  void DrawAnimated(TCanvas* canvas, const TRect& rect);
+  // Clears the image reference of painters that outlive it (destruction).
+  void ForgetPainters();
 
   bool DrawBusy = false;
   bool InPaletteQuery = false;

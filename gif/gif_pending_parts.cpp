@@ -5,12 +5,6 @@
 #include "gif/gif_messages.h"
 #include "platform/bitmap.h"
 
-// Until painters exist, an animation shows its first frame.
-void TGIFImage::DrawAnimated(TCanvas* canvas, const TRect& rect) {
-  Frames->Frame(0)->DrawFrame(canvas, rect, HasPaintOption(PaintOptions, paintTransparent),
-                              HasPaintOption(PaintOptions, paintTiled));
-}
-
 void TGIFImage::LoadFromClipboardFormat(TClipboardFormat, THandle, HPALETTE) {
   throw GIFException(kMsgUnsupportedClipboardFormat);
 }
@@ -19,7 +13,3 @@ void TGIFImage::SaveToClipboardFormat(TClipboardFormat&, THandle&, HPALETTE&) {
   if (GetEmpty()) return;
   throw GIFException(kMsgClipboardStoreFailed);
 }
-
-void TGIFImage::StopAllPainters() {}
-
-

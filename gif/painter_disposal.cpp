@@ -2,7 +2,9 @@
 
 namespace painter_disposal {
 
-uint8_t Effective(uint8_t disposal) { return disposal > kToPrevious ? kKeep : disposal; }
+uint8_t Effective(uint8_t disposal) {
+  return disposal > kToPrevious ? kKeep : disposal;
+}
 
 BufferNeeds NeedsFor(std::span<const uint8_t> disposals, bool eraseOnLoop, bool transparent) {
   bool toBackground = eraseOnLoop;

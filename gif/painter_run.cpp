@@ -72,19 +72,20 @@ class Run {
     state_.currentDisposal = facts.disposal;
     if (facts.hasLoopExtension && !loopExtensionSeen_) {
       loopExtensionSeen_ = true;
-      const bool endless =
-          options_.threaded && (facts.repeatCount == 0 || options_.loopForever);
+      const bool endless = options_.threaded && (facts.repeatCount == 0 || options_.loopForever);
       loopCounter_ = endless ? -1 : facts.repeatCount;
       loopStart_ = state_.activeFrame;
     }
   }
 
   void WaitBeforeFrame() {
+    // Every frame is rendered here, also one shown at once, so that a
+    // threaded painter's GUI steps only ever read finished renderings.
+    host_.RenderAhead(state_.activeFrame);
     if (pendingDelay_ <= 0) {
       host_.Sleep(0);
       return;
     }
-    host_.RenderAhead(state_.activeFrame);
     const int32_t wait =
         timer_.Compute(pendingDelay_, host_.NowMs(), options_.speedPercent, options_.threaded);
     if (options_.threaded)

@@ -8,6 +8,7 @@
 // which of its calls hop to the GUI thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "gif/painter_timing.h"
@@ -43,7 +44,8 @@ struct RunState {
   int32_t activeFrame = -1;
   uint8_t currentDisposal = 1;
   uint8_t previousDisposal = 1;
-  bool hasPainted = false;
+  // Also polled by the GUI thread while it waits for a first frame.
+  std::atomic<bool> hasPainted{false};
 };
 
 class Host {
@@ -57,6 +59,7 @@ class Host {
   // sets hasPainted.
   virtual void PaintActiveFrame() = 0;
   // Renders a frame before its delay, so rendering time falls in the delay.
+  // Called for every frame before it is painted.
   virtual void RenderAhead(int frame) = 0;
 
   // Time, in ms of a steady clock.

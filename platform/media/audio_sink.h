@@ -16,6 +16,10 @@ class TAudioSink {
  public:
   virtual ~TAudioSink() = default;
 
+  // The format the device wants; the graph then converts the sound to it.
+  // False (the default): the source's rate and up to 2 channels.
+  virtual bool PreferredFormat(int& /*sample_rate*/, int& /*channels*/) { return false; }
+
   // Prepares the device for interleaved signed 16-bit samples. False when
   // there is no usable device: the graph then plays without sound.
   virtual bool Open(int sample_rate, int channels) = 0;

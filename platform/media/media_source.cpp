@@ -110,6 +110,8 @@ struct MediaSource::Impl {
   SwsContext* scaler = nullptr;
   SwrContext* resampler = nullptr;
   int out_channels = 0;
+  int wanted_rate = 0;      // 0: the source's own
+  int wanted_channels = 0;  // 0: the source's, at most 2
 
   AVPacket* packet = nullptr;
   std::deque<AVPacket*> video_packets;
@@ -306,9 +308,20 @@ bool MediaSource::HasVideo() const { return impl_->video_index >= 0; }
 bool MediaSource::HasAudio() const { return impl_->audio_index >= 0; }
 int MediaSource::VideoWidth() const { return HasVideo() ? impl_->video->width : 0; }
 int MediaSource::VideoHeight() const { return HasVideo() ? impl_->video->height : 0; }
-int MediaSource::AudioRate() const { return HasAudio() ? impl_->audio->sample_rate : 0; }
+int MediaSource::AudioRate() const {
+  if (!HasAudio()) return 0;
+  return impl_->wanted_rate > 0 ? impl_->wanted_rate : impl_->audio->sample_rate;
+}
 int MediaSource::AudioChannels() const {
-  return HasAudio() ? std::clamp(impl_->audio->ch_layout.nb_channels, 1, 2) : 0;
+  if (!HasAudio()) return 0;
+  return impl_->wanted_channels > 0 ? impl_->wanted_channels : std::clamp(impl_->audio->ch_layout.nb_channels, 1, 2);
+}
+
+void MediaSource::SetAudioOutput(int sample_rate, int channels) {
+  Impl& m = *impl_;
+  m.wanted_rate = std::clamp(sample_rate, 0, 384000);
+  m.wanted_channels = std::clamp(channels, 0, 8);
+  swr_free(&m.resampler);  // made again for the new format
 }
 
 int64_t MediaSource::Duration() const {
@@ -426,7 +439,7 @@ void MediaSource::DecodeAudioPacket(const void* p) {
     if (!m.resampler) {
       AVChannelLayout out_layout;
       av_channel_layout_default(&out_layout, AudioChannels());
-      if (swr_alloc_set_opts2(&m.resampler, &out_layout, AV_SAMPLE_FMT_S16, m.audio->sample_rate,
+      if (swr_alloc_set_opts2(&m.resampler, &out_layout, AV_SAMPLE_FMT_S16, AudioRate(),
                               &f->ch_layout, static_cast<AVSampleFormat>(f->format), f->sample_rate, 0,
                               nullptr) < 0 ||
           swr_init(m.resampler) < 0) {
@@ -448,7 +461,7 @@ void MediaSource::DecodeAudioPacket(const void* p) {
         chunk.Samples.resize(static_cast<size_t>(n) * m.out_channels);
         const int64_t ts = f->best_effort_timestamp;
         chunk.Position = ts != AV_NOPTS_VALUE ? m.ToPosition(ts, m.audio_index) : m.next_audio_pos;
-        m.next_audio_pos = chunk.Position + int64_t(n) * kSecond / m.audio->sample_rate;
+        m.next_audio_pos = chunk.Position + int64_t(n) * kSecond / AudioRate();
         audio_queue_.push_back(std::move(chunk));
       }
     }
@@ -483,7 +496,8 @@ bool MediaSource::DecodeVideoFrame() {
       m.video_ended = true;
       break;
     }
-    if (r != AVERROR(EAGAIN)) continue;  // a damaged picture: go on with the next
+    // EAGAIN, or a damaged picture: feed the next packet. Feeding (or
+    // reaching the end of the input) is what keeps this loop moving.
     if (!m.video_packets.empty()) {
       AVPacket* p = m.video_packets.front();
       m.video_packets.pop_front();

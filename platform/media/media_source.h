@@ -44,6 +44,9 @@ class MediaSource {
   int64_t Duration() const;  // 100 ns units; 0 when unknown
   int AudioRate() const;     // of the chunks handed out
   int AudioChannels() const;
+  // Sound is handed out at this rate and channel count (0: the source's
+  // own, at most 2 channels). Set before sound is first decoded.
+  void SetAudioOutput(int sample_rate, int channels);
   // The source, decoder filters and their pins (the grabber and renderers
   // are added by the graph).
   std::vector<TFilterInfo> Describe() const;

@@ -102,6 +102,8 @@ void StreamingThread::Anchor(int64_t position) {
 void StreamingThread::Main() {
   if (source_->HasAudio()) {
     sink_ = sink_factory_ ? sink_factory_() : std::make_unique<TNullAudioSink>();
+    int rate = 0, channels = 0;
+    if (sink_ && sink_->PreferredFormat(rate, channels)) source_->SetAudioOutput(rate, channels);
     if (sink_ && !sink_->Open(source_->AudioRate(), source_->AudioChannels())) sink_.reset();
     if (sink_) sink_->Pause();
   }

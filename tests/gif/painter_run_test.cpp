@@ -180,8 +180,8 @@ TEST(PainterRun, ThreadedWaitsFollowTheDelays) {
   // and 7 become 36, 120, 60000 and 84 ms, the last one before pass two.
   EXPECT_EQ(host.sleeps, (std::vector<int32_t>{0}));
   EXPECT_EQ(host.wakeWaits, (std::vector<int32_t>{36, 120, 60000, 84, 36, 120, 60000}));
-  // Each waited frame is rendered before its wait.
-  EXPECT_EQ(host.rendered, (std::vector<int>{1, 2, 3, 0, 1, 2, 3}));
+  // Each frame is rendered before its wait, the first one too.
+  EXPECT_EQ(host.rendered, (std::vector<int>{0, 1, 2, 3, 0, 1, 2, 3}));
   EXPECT_EQ(host.paints, (std::vector<int>{0, 1, 2, 3, 0, 1, 2, 3}));
 }
 

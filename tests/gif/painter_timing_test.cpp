@@ -15,9 +15,9 @@ TEST(PainterTiming, FrameDelays) {
     int expected;
   };
   const Case cases[] = {
-      {false, 0, false, 10},     {false, 50, true, 10},    {true, 0, false, 10},
-      {true, 1, false, 3},       {true, 2, true, 3},       {true, 3, false, 3},
-      {true, 5000, false, 5000}, {true, 5000, true, 1000}, {true, 1000, true, 1000},
+      {false, 0, false, 10},       {false, 50, true, 10},    {true, 0, false, 10},
+      {true, 1, false, 3},         {true, 2, true, 3},       {true, 3, false, 3},
+      {true, 5000, false, 5000},   {true, 5000, true, 1000}, {true, 1000, true, 1000},
       {true, 65535, false, 65535},
   };
   for (const Case& c : cases)
@@ -33,10 +33,10 @@ TEST(PainterTiming, WaitsScaleWithDelayAndSpeed) {
     int32_t expected;
   };
   const Case cases[] = {
-      {3, 100, true, 36},         {10, 100, true, 120},       {5000, 100, true, 60000},
-      {1000, 100, false, 12000},  {10, 200, true, 60},        {3, 200, true, 18},
-      {10, 50, true, 240},        {10, 33, true, 364},        {10, 0, true, -1},
-      {10, -100, true, -1},       {10, 0, false, 12000},      {10, -5, false, 12000},
+      {3, 100, true, 36},         {10, 100, true, 120},  {5000, 100, true, 60000},
+      {1000, 100, false, 12000},  {10, 200, true, 60},   {3, 200, true, 18},
+      {10, 50, true, 240},        {10, 33, true, 364},   {10, 0, true, -1},
+      {10, -100, true, -1},       {10, 0, false, 12000}, {10, -5, false, 12000},
       {65535, 1, true, 78642000},
   };
   for (const Case& c : cases) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "platform/media/audio_feed.h"
 #include "platform/media/media_graph.h"
 #include "tests/platform/media/clip_maker.h"
 #include "tests/platform/media/media_test_support.h"
@@ -298,6 +301,38 @@ TEST(MediaGraphTest, WithoutASoundDeviceThePictureStillPlays) {
   std::lock_guard lock(log->mutex);
   EXPECT_EQ(log->frames, 0);
   EXPECT_TRUE(log->volumes.empty());
+}
+
+TEST(MediaGraphTest, ADevicePullsSoundInItsOwnFormatAtTheVolume) {
+  TempClip clip(ClipOptions{.container = ClipContainer::Mkv});  // 44.1 kHz sine at 0.3 of full scale
+  auto feed = std::make_shared<TAudioFeed>(48000, 2);
+  TMediaGraph graph(feed->SinkFactory());
+  graph.Activate();
+  graph.RenderFile(clip.path());
+
+  // Pulls like a device would, 10 ms at a time; gives the loudest sample.
+  std::vector<int16_t> buffer(480 * 2);
+  auto pull_for = [&](std::chrono::milliseconds span) {
+    int peak = 0;
+    const auto end = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < end) {
+      feed->Pull(buffer.data(), 480);
+      for (int16_t v : buffer) peak = std::max(peak, std::abs(int(v)));
+      std::this_thread::sleep_for(10ms);
+    }
+    return peak;
+  };
+  EXPECT_EQ(pull_for(50ms), 0);  // stopped: silence
+  graph.Run();
+  EXPECT_NEAR(pull_for(400ms), 0.3 * 32767, 1500);
+  graph.SetVolume(-2000);  // a tenth
+  ASSERT_TRUE(graph.WaitUntilIdle(10s));
+  pull_for(300ms);         // what was queued at full volume drains
+  EXPECT_NEAR(pull_for(200ms), 0.03 * 32767, 300);
+  graph.Pause();
+  ASSERT_TRUE(graph.WaitUntilIdle(10s));
+  EXPECT_EQ(pull_for(50ms), 0);
+  EXPECT_GT(graph.CurrentPosition(), 0);
 }
 
 TEST(MediaGraphTest, SoundOnlyFilesPlayOnTheClock) {
