@@ -67,6 +67,13 @@ std::unique_ptr<TGIFImage> ReduceFrame(const TFrameFolder& folder, int index, co
 int AddGifFrame(TGIFImage& result, TPersistent* source, int transparent_index, int delay) {
   const int index = result.AddFrame(source);
   TGIFSubImage* frame = result.Frames->Frame(index);
+  // The logical screen covers every frame (a frame copied in keeps its bounds).
+  if (result.Width() < frame->ImageLeft() + frame->ImageWidth()) {
+    result.SetWidth(frame->ImageLeft() + frame->ImageWidth());
+  }
+  if (result.Height() < frame->ImageTop() + frame->ImageHeight()) {
+    result.SetHeight(frame->ImageTop() + frame->ImageHeight());
+  }
   if (index == 0) {
     auto* loop = new TGIFAppExtNSLoop(frame);
     loop->RepeatCount = 0;

@@ -29,18 +29,16 @@ times_ms() {
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
 
-vaglo() { "$cli" convert "$clip" --start 1 --end 5 --latency 250 -o "$work/vaglo.gif"; }
-peer() {
-  ffmpeg -v error -y -ss 1 -t 4 -i "$clip" \
-    -vf "fps=4,split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1:dither=floyd_steinberg" \
-    "$work/ffmpeg.gif"
-}
+vaglo=("$cli" convert "$clip" --start 1 --end 5 --latency 250 -o "$work/vaglo.gif")
+peer=(ffmpeg -v error -y -ss 1 -t 4 -i "$clip"
+  -vf "fps=4,split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1:dither=floyd_steinberg"
+  "$work/ffmpeg.gif")
 
 vaglo_times=() peer_times=() vaglo_cpu=() peer_cpu=()
 for ((i = 0; i < runs; i++)); do
-  read -r wall cpu < <(times_ms vaglo)
+  read -r wall cpu < <(times_ms "${vaglo[@]}")
   vaglo_times+=("$wall") vaglo_cpu+=("$cpu")
-  read -r wall cpu < <(times_ms peer)
+  read -r wall cpu < <(times_ms "${peer[@]}")
   peer_times+=("$wall") peer_cpu+=("$cpu")
 done
 v=$(printf '%s\n' "${vaglo_times[@]}" | median)

@@ -165,8 +165,7 @@ TBitmap* TGIFImage::ScreenBitmap() {
     return screen;
   }
   screen->SetPalette(GetPalette());
-  screen->SetHeight(GetHeight());
-  screen->SetWidth(GetWidth());
+  screen->SetSize(GetWidth(), GetHeight());
   ConnectScreenBitmap(this, screen);
   first->DrawFrame(screen->Canvas(), screen->Canvas()->ClipRect(), false, false);
   return screen;
@@ -178,8 +177,7 @@ TBitmap* TGIFImage::NewScreenBitmap() {
   TBitmap* screen = ScreenBitmapCache.get();
   ConnectScreenBitmap(this, screen);
   screen->SetPalette(GetPalette());
-  screen->SetHeight(GetHeight());
-  screen->SetWidth(GetWidth());
+  screen->SetSize(GetWidth(), GetHeight());
   return screen;
 }
 

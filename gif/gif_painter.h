@@ -9,7 +9,8 @@
 // thread waits, so handlers and canvases are only touched by the GUI thread.
 // A synchronous painter runs entirely inside the call that starts it and
 // serves the caller's messages while it waits. Cancel is the only way to
-// stop a painter from outside and may be called from any thread. The image's
+// stop a painter from outside; it is called on the GUI thread, like every
+// other member, because the painter releases itself there. The image's
 // RunningPainters list is the one lock; whoever waits for a painter keeps
 // running the GUI thread's synchronisation queue, so the GUI thread never
 // blocks on a painter.
@@ -49,7 +50,7 @@ class TGIFPainter : public TThread {
   void Execute() override;
   // Starts a threaded painter's thread; nothing for a synchronous one.
   void Launch();
-  // Asks the painter to stop; wakes it from a delay. Any thread.
+  // Asks the painter to stop; wakes it from a delay. GUI thread.
   void Cancel();
   // Runs Step on the GUI thread (threaded) or here (synchronous); nothing
   // once the painter is terminated.

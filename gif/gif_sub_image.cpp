@@ -18,6 +18,9 @@ TGIFSubImage::TGIFSubImage(TGIFImage* image)
 
 TGIFSubImage::~TGIFSubImage() {
   if (OwnerImage != nullptr) OwnerImage->Frames->Detach(this);
+  // Once out of the image, clearing the frame must not touch the image's screen size (which
+  // can raise when other frames lie outside it): a destructor may not throw.
+  OwnerImage = nullptr;
   ResetFrame();
   ExtensionBlocks.reset();
   LocalColorMap.reset();

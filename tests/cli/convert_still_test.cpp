@@ -29,9 +29,9 @@ constexpr int kFps = 25;
 constexpr int kFrames = 150;  // 6 s
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
-// Measured: the frames of the default build are within about 30 dB of the video's
-// frames (black and white blocks; only their blurred edges lose colours).
-constexpr double kPsnrFloor = 28.0;
+// Measured: the worst of the 16 frames of the default build is 39.3 dB from the video's
+// frame at its time (black and white blocks; only their blurred edges lose colours).
+constexpr double kPsnrFloor = 36.0;
 
 class TempFolder {
  public:
@@ -188,8 +188,11 @@ TEST_F(CliTest, ConvertWritesTheRangeAsAnAnimatedGif) {
     ASSERT_EQ(std::system(probe.c_str()), 0) << ReadText(temp_ / "probe.txt");
     EXPECT_EQ(std::stoi(ReadText(temp_ / "probe.txt")), 16);
   }
-  // No frame files are left behind in the temporary folder, nothing but the GIF beside it.
-  EXPECT_EQ(std::distance(fs::directory_iterator(temp_.path()), {}), 3);  // out.gif, stdout, stderr
+  // Nothing but the GIF is left beside it (the frames went to a private folder).
+  for (const auto& entry : fs::directory_iterator(temp_.path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "out.gif" || name.ends_with(".txt")) << name;
+  }
 }
 
 TEST_F(CliTest, ConvertWithEveryOptionOfTheWindow) {

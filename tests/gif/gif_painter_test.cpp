@@ -20,6 +20,7 @@
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
+#include "platform/message_pump.h"
 #include "platform/thread.h"
 
 namespace {
@@ -65,6 +66,7 @@ struct FrameSpec {
   std::optional<uint16_t> delay;  // none: no control extension
   uint8_t disposal = 1;
   std::optional<uint16_t> loopCount;  // none: no loop extension
+  bool transparent = false;           // every pixel of the frame is transparent
 
   FrameSpec& Color(TColor c) {
     color = c;
@@ -80,6 +82,10 @@ struct FrameSpec {
   }
   FrameSpec& Disposal(uint8_t d) {
     disposal = d;
+    return *this;
+  }
+  FrameSpec& Transparent() {
+    transparent = true;
     return *this;
   }
   FrameSpec& Loop(uint16_t count) {
@@ -105,10 +111,14 @@ std::unique_ptr<TGIFImage> MakeImage(const std::vector<FrameSpec>& specs) {
       loop->RepeatCount = *spec.loopCount;
       frame->ExtensionBlocks->Append(loop);
     }
-    if (spec.delay || spec.disposal != 1) {
+    if (spec.delay || spec.disposal != 1 || spec.transparent) {
       auto* control = new TGIFGraphicControlExtension(frame);
       control->SetDelayCentiseconds(spec.delay.value_or(0));
       control->SetFrameDisposal(spec.disposal);
+      if (spec.transparent) {
+        control->SetTransparentIndex(0);
+        control->SetTransparentFlag(true);
+      }
       frame->ExtensionBlocks->Append(control);
     }
     image->AddFrame(frame);
@@ -265,6 +275,20 @@ TEST(GIFPainter, DisposalOnTheTargetPixels) {
     EXPECT_EQ(result->Pixel(2, 2), c.at22);
     EXPECT_EQ(result->Pixel(3, 3), c.at33);
     EXPECT_EQ(result->Pixel(3, 0), c.at30);
+  }
+}
+
+TEST(GIFPainter, TransparentPixelsShowWhatIsUnderThemWhenAsked) {
+  for (bool transparent : {true, false}) {
+    SCOPED_TRACE(transparent ? "transparent" : "opaque");
+    TestClock clock;
+    auto image = MakeImage({Frame().Color(kRed).Delay(1),
+                            Frame().Color(kGreen).Bounds(0, 0, 2, 2).Delay(1).Transparent()});
+    auto canvas = Surface(kGrey);
+    TPaintOptions options = Options({paintThreaded, paintAnimated});
+    if (transparent) options |= PaintFlag(paintTransparent);
+    Play(*image, canvas->Canvas(), options);
+    EXPECT_EQ(canvas->Canvas()->Pixel(0, 0), transparent ? kRed : kGreen);
   }
 }
 
@@ -460,6 +484,22 @@ TEST(GIFPainterDraw, BufferedDrawShowsTheFirstFrameBeforeReturning) {
   image->Draw(canvas->Canvas(), kFull);
   EXPECT_EQ(canvas->Canvas()->Pixel(2, 2), kGreen);
   image.reset();
+}
+
+TEST(GIFPainter, QuitRequestEndsASynchronousPainterAndStaysPending) {
+  TestClock clock;
+  auto image = MakeImage({Frame().Delay(50), Frame().Delay(50), Frame().Delay(50)});
+  int shown = 0;
+  image->OnAfterFrame = [&](TObject*) {
+    if (++shown == 1) PostQuitMessage(3);
+  };
+  auto canvas = Surface(kGrey);
+  Play(*image, canvas->Canvas(), Options({paintAnimated, paintLooped}));
+  EXPECT_EQ(shown, 1);
+  int code = 0;
+  EXPECT_TRUE(QuitRequested(&code));
+  EXPECT_EQ(code, 3);
+  ClearQuitRequest();
 }
 
 TEST(GIFPainter, CheckCanvasStopsBufferedPaintingOnABitmap) {

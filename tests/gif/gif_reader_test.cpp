@@ -309,6 +309,15 @@ TEST(GifReader, DamagedStreams) {
     bytes[13 + 5] = bytes[13 + 6] = 0;  // descriptor width 0
     cases.push_back({"zero-width descriptor", bytes, "", {"Image exceeds Logical Screen size"}, 1});
   }
+  {
+    // A frame wider than the screen, then one that fails after its
+    // descriptor: freeing the failed frame must not touch the screen.
+    std::vector<uint8_t> bytes = {'G', 'I', 'F', '8', '9', 'a', 20, 0, 10, 0, 0, 0, 0};
+    bytes.insert(bytes.end(), {0x2C, 0, 0, 0, 0, 0x20, 0x4E, 1, 0, 0, 2, 0});
+    bytes.insert(bytes.end(), {0x2C, 0x35, 0x44, 0, 0, 10, 0, 1, 0, 0, 12});
+    cases.push_back({"failing frame beside a frame wider than the screen", bytes, "Invalid GIF data",
+                     {"Decoder bit buffer under-run"}, 1});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TGIFImage image;

@@ -1,0 +1,35 @@
+// Any bytes through TGIFImage::LoadFromStream: a clear GIF error or an image,
+// never a crash. What loads is rendered and written back as well.
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+
+#include "gif/gif_image.h"
+#include "gif/gif_reader.h"
+#include "platform/bitmap.h"
+#include "platform/exceptions.h"
+#include "platform/stream.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Small frames keep each run fast; larger ones take the same paths.
+  GIFMaxFramePixels = 1 << 18;
+  TMemoryStream stream;
+  stream.WriteBuffer(data, static_cast<int64_t>(size));
+  stream.SetPosition(0);
+  TGIFImage image;
+  image.WarningHandler = [](TObject*, int, const std::string&) {};
+  try {
+    image.LoadFromStream(&stream);
+  } catch (const Exception&) {
+    if (stream.Position() != 0) __builtin_trap();  // a failed load restores the stream
+  }
+  try {
+    for (int i = 0; i < image.Frames->ItemCount(); ++i) image.Frames->Frame(i)->RenderedBitmap();
+    image.ScreenBitmap();
+    TMemoryStream out;
+    image.SaveToStream(&out);
+  } catch (const Exception&) {
+    // Writing refuses some of what reading accepts (an image without frames).
+  }
+  return 0;
+}
