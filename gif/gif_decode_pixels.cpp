@@ -1,5 +1,6 @@
 // The image data of one frame: from the stream through the LZW decoder into
 // the frame's Pixels, in display row order.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -48,13 +49,23 @@ class StreamLzwInput final : public gif_detail::LzwInput {
 
 // Rows in the order interlaced data stores them: every 8th row from 0, every
 // 8th from 4, every 4th from 2, every 2nd from 1.
-bool DecodeInterlaced(gif_detail::LzwDecoder& decoder, uint8_t* pixels, int width, int height) {
+// Fills what an early stop may have overwritten after the last pixel.
+void RestoreFill(uint8_t* dst, size_t decoded, size_t count, uint8_t fill) {
+  if (decoded < count)
+    std::memset(dst + decoded, fill, std::min(count - decoded, gif_detail::LzwDecoder::kOvercopy));
+}
+
+bool DecodeInterlaced(gif_detail::LzwDecoder& decoder, uint8_t* pixels, int width, int height, uint8_t fill) {
   static constexpr int kStart[4] = {0, 4, 2, 1};
   static constexpr int kStep[4] = {8, 8, 4, 2};
   for (int pass = 0; pass < 4; ++pass) {
     for (int row = kStart[pass]; row < height; row += kStep[pass]) {
       uint8_t* dst = pixels + static_cast<int64_t>(row) * width;
-      if (decoder.DecodeRun(dst, static_cast<size_t>(width)) < static_cast<size_t>(width)) return false;
+      const size_t decoded = decoder.DecodeRun(dst, static_cast<size_t>(width));
+      if (decoded < static_cast<size_t>(width)) {
+        RestoreFill(dst, decoded, static_cast<size_t>(width), fill);
+        return false;
+      }
     }
   }
   return true;
@@ -68,9 +79,9 @@ void DecodePixels(TGIFSubImage* frame, TStream* stream) {
   if (int64_t{width} * height > GIFMaxFramePixels) throw GIFException(kMsgFrameTooLarge);
 
   frame->AllocatePixels();
-  if (frame->HasTransparency && frame->ControlExtension != nullptr && frame->Pixels)
-    std::memset(frame->Pixels.get(), frame->ControlExtension->TransparentIndex(),
-                static_cast<size_t>(frame->PixelsSize));
+  const uint8_t fill =
+      frame->HasTransparency && frame->ControlExtension != nullptr ? frame->ControlExtension->TransparentIndex() : 0;
+  if (fill != 0 && frame->Pixels) std::memset(frame->Pixels.get(), fill, static_cast<size_t>(frame->PixelsSize));
 
   uint8_t minCodeSize = 0;
   if (!gif_io::TryReadByte(stream, minCodeSize)) return;
@@ -83,10 +94,12 @@ void DecodePixels(TGIFSubImage* frame, TStream* stream) {
   auto decoder = std::make_unique<gif_detail::LzwDecoder>(input, minCodeSize);
   uint8_t* pixels = frame->Pixels.get();
   if (pixels != nullptr) {
-    if (frame->IsInterlaced())
-      DecodeInterlaced(*decoder, pixels, width, height);
-    else
-      decoder->DecodeRun(pixels, static_cast<size_t>(frame->PixelsSize));
+    if (frame->IsInterlaced()) {
+      DecodeInterlaced(*decoder, pixels, width, height, fill);
+    } else {
+      const size_t count = static_cast<size_t>(frame->PixelsSize);
+      RestoreFill(pixels, decoder->DecodeRun(pixels, count), count, fill);
+    }
   }
   decoder->Finish();
 }

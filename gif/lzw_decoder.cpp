@@ -209,7 +209,14 @@ size_t LzwDecoder::DecodeRun(uint8_t* dst, size_t count) {
         if (base < clearCode_) {
           out[0] = suffix_[base];
         } else if (const uint8_t* source = written_[base]) {
-          std::memcpy(out, source, baseLength);
+          if (count - done >= baseLength + kOvercopy) {
+            // Whole 8-byte words: the bytes past the string are rewritten
+            // by the strings that follow. The source string ends before
+            // `out`, so no byte of the string is read after being written.
+            for (size_t i = 0; i < baseLength; i += 8) std::memcpy(out + i, source + i, 8);
+          } else {
+            std::memcpy(out, source, baseLength);
+          }
         } else {
           uint8_t* p = out + baseLength - 1;
           int c = base;

@@ -81,9 +81,11 @@ class LzwDecoder {
   // negative value, which LastResult() then gives. Strings that fit are
   // written straight into dst, often copied from where the same string was
   // written before: every dst of one decoder must lie in one buffer that
-  // outlives the decoder (the frame's pixels).
+  // outlives the decoder (the frame's pixels). When fewer than `count`
+  // pixels come, up to kOvercopy bytes after them may have been overwritten.
   size_t DecodeRun(uint8_t* dst, size_t count);
   int LastResult() const { return lastResult_; }
+  static constexpr size_t kOvercopy = 8;
 
   // Ends the frame: asks one more pixel (which normally reads the end code)
   // and skips every data sub-block not yet read, up to and including the

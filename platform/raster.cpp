@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -201,6 +202,27 @@ void Blit(BitmapImage& Dest, const TRect& DestRect, const BitmapImage* Source,
         TColor d = dest_uses ? writer.Read(row, x) : 0;
         writer.Write(row, x, ApplyRop(Rop, pattern, 0, d));
       }
+    }
+    return;
+  }
+
+  // Plain copies between pictures that store pixels the same way move whole
+  // row segments.
+  bool same_storage = Source->Layout() == Dest.Layout() && Source->monochrome == Dest.monochrome &&
+                      (Dest.Layout() > 8 || Source->colors == Dest.colors);
+  if (Rop == 0x00CC0020 && sw == dw && sh == dh && TransparentColor == clNone && same_storage &&
+      Dest.Layout() >= 8) {
+    int bytes_per_pixel = Dest.Bits() / 8;
+    int sx0 = SourceRect.Left + (x0 - DestRect.Left);
+    int cx0 = std::max(x0, x0 - sx0), cx1 = std::min(x1, x0 + (Source->width - sx0));
+    if (cx0 >= cx1) return;
+    for (int y = y0; y < y1; ++y) {
+      int sy = SourceRect.Top + (y - DestRect.Top);
+      if (sy < 0 || sy >= Source->height) continue;
+      int sx = SourceRect.Left + (cx0 - DestRect.Left);
+      std::memmove(Dest.bits.data() + y * Dest.Stride() + ptrdiff_t(cx0) * bytes_per_pixel,
+                   Source->bits.data() + sy * Source->Stride() + ptrdiff_t(sx) * bytes_per_pixel,
+                   size_t(cx1 - cx0) * size_t(bytes_per_pixel));
     }
     return;
   }

@@ -34,6 +34,15 @@ constexpr TColor clAqua = 0xFFFF00;
 constexpr TColor clWhite = 0xFFFFFF;
 // "No colour" marker used by transparent-colour settings.
 constexpr TColor clNone = 0x1FFFFFFF;
+// System colours: the high bit marks an index into the desktop's colour
+// scheme; ColorToRGB answers the actual colour.
+constexpr TColor clWindowText = 0x80000008;
+constexpr TColor clWindow = 0x80000005;
+constexpr TColor clBtnFace = 0x8000000F;
+constexpr TColor clHighlight = 0x8000000D;
+// The colour a TColor stands for: system colours resolved (window white,
+// window text black, button face 0xF0F0F0, highlight 0xD77800), others kept.
+TColor ColorToRGB(TColor Color);
 
 struct TPoint {
   int X = 0;

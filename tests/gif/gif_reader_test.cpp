@@ -341,6 +341,40 @@ TEST(GifReader, UncoveredPixelsKeepTheFillValue) {
   }
 }
 
+TEST(GifReader, FramesCutInsideTheirDataKeepTheFillValueAfterTheLastPixel) {
+  for (bool interlaced : {false, true}) {
+    SCOPED_TRACE(interlaced ? "interlaced" : "progressive");
+    gf::File file;
+    file.gif89 = true;
+    file.width = 64;
+    file.height = 40;
+    gf::Frame frame = MakeFrame(0, 0, 64, 40, 3, 5);
+    frame.interlaced = interlaced;
+    frame.extensions.push_back(Control(0, 0, 7));
+    file.frames.push_back(frame);
+    auto bytes = gf::Encode(file);
+    bytes.resize(bytes.size() / 2);
+    TGIFImage image;
+    LoadInto(image, bytes);
+    ASSERT_EQ(image.Frames->ItemCount(), 1);
+    const TGIFSubImage* loaded = image.Frames->Frame(0);
+    // Rows in the order the data holds them.
+    std::vector<int> order;
+    for (int pass = 0, start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2}; pass < (interlaced ? 4 : 1); ++pass)
+      for (int y = interlaced ? start[pass] : 0; y < 40; y += interlaced ? step[pass] : 1) order.push_back(y);
+    std::vector<uint8_t> got, want;
+    for (int y : order) {
+      got.insert(got.end(), loaded->Pixels.get() + y * 64, loaded->Pixels.get() + y * 64 + 64);
+      want.insert(want.end(), frame.pixels.begin() + y * 64, frame.pixels.begin() + y * 64 + 64);
+    }
+    size_t decoded = 0;
+    while (decoded < got.size() && got[decoded] == want[decoded]) ++decoded;
+    EXPECT_GT(decoded, 0u);
+    EXPECT_LT(decoded, got.size());
+    for (size_t i = decoded; i < got.size(); ++i) ASSERT_EQ(got[i], 7) << "pixel " << i;
+  }
+}
+
 TEST(GifReader, ReadsFromTheStreamPositionAndRestoresItOnFailure) {
   const auto good = SmallFile();
   TGIFImage image;

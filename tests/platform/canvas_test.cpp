@@ -233,3 +233,34 @@ TEST(CanvasDraw, StretchDrawAndTransparentBitmaps) {
 }
 
 }  // namespace
+
+namespace {
+
+// Plain copies take a row-copy path; it must agree with the general path
+// (same raster operation code without the fast-path marker) everywhere,
+// including rectangles that stick out of either bitmap.
+TEST(CanvasCopy, RowCopiesAgreeWithThePixelPath) {
+  for (TPixelFormat format : {pf8bit, pf16bit, pf24bit, pf32bit}) {
+    TBitmap source(7, 5, format);
+    uint32_t seed = 12345;
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 7; ++x) {
+        seed = seed * 1103515245 + 12345;
+        source.SetPixel(x, y, format == pf8bit ? clRed * (seed >> 31) : (seed >> 8) & 0xF8FCF8);
+      }
+    const TRect cases[][2] = {{Rect(0, 0, 7, 5), Rect(0, 0, 7, 5)},
+                              {Rect(-2, -1, 4, 3), Rect(1, 1, 7, 5)},
+                              {Rect(3, 2, 9, 6), Rect(-1, 0, 5, 4)},
+                              {Rect(1, 1, 4, 4), Rect(5, 3, 8, 6)}};
+    for (const auto& c : cases) {
+      TBitmap fast(6, 4, format), slow(6, 4, format);
+      fast.Canvas()->CopyRect(c[0], source.Canvas(), c[1]);
+      slow.Canvas()->CopyMode = 0x00CC0000;
+      slow.Canvas()->CopyRect(c[0], source.Canvas(), c[1]);
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) ASSERT_EQ(fast.Pixel(x, y), slow.Pixel(x, y)) << format;
+    }
+  }
+}
+
+}  // namespace

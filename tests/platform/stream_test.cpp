@@ -117,3 +117,12 @@ TEST(List, IndexErrorsAndThreadListDuplicates) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SystemColours, ResolveToTheirColours) {
+  EXPECT_EQ(ColorToRGB(clWindow), clWhite);
+  EXPECT_EQ(ColorToRGB(0x00123456), 0x00123456u);
+}
+
+}  // namespace
