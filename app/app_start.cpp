@@ -4,6 +4,7 @@
 
 #include "app/form1.h"
 #include "app/glyphs.h"
+#include "app/gui_thread.h"
 #include "app/message_form.h"
 #include "app/filter_graph.h"
 #include "app/style.h"
@@ -13,6 +14,7 @@ std::unique_ptr<TAppGraph> MakeFilterGraph(TSoundSystem& sound) {
 }
 
 TVaglo::TVaglo(std::unique_ptr<TAppGraph> graph) : Sound(std::make_unique<TSoundSystem>()) {
+  InstallGuiThreadHooks();
   QApplication::setApplicationName("Vaglo");
   QApplication::setOrganizationName("Vaglo");
   QApplication::setWindowIcon(ProgramIcon());

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +20,7 @@
 #include <QToolButton>
 #include <filesystem>
 
+#include "app/animation_view.h"
 #include "app/glyphs.h"
 #include "platform/media/media_graph.h"
 #include "app/help_text.h"
@@ -26,6 +28,7 @@
 #include "app/message_form.h"
 #include "app/progress.h"
 #include "app/spin_edit.h"
+#include "platform/bitmap.h"
 
 namespace {
 
@@ -81,11 +84,14 @@ QWidget* Page(QTabWidget* pages, const char* name, const QString& caption) {
 
 TForm1::TForm1(std::unique_ptr<TAppGraph> graph, TMessageForm* messageForm, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      FrameFolder(DefaultFrameFolder()),
+      FrameFolder(DefaultFrameFolder().Path() + "/"),
       graph_(std::move(graph)),
       messageForm_(messageForm),
       progress_(std::make_unique<TProgress>(this, messageForm)),
-      frameTimer_(new QTimer(this)) {
+      frameTimer_(new QTimer(this)),
+      image3Picture_(std::make_unique<TBitmap>()),
+      image1Picture_(std::make_unique<TBitmap>()) {
+  for (auto& still : stillPictures_) still = std::make_unique<TBitmap>();
   setObjectName("Form1");
   setWindowTitle("Vaglo - MPEG/ASF/AVI/WMV  - 3.1");
   setWindowIcon(ProgramIcon());
@@ -105,6 +111,7 @@ TForm1::TForm1(std::unique_ptr<TAppGraph> graph, TMessageForm* messageForm, QWid
   BuildPage1();
   BuildPage2();
   BuildHelpPage();
+  animation_ = std::make_unique<TAnimationView>(imageanimate, ScrollBox3->widget());
   ConnectHandlers();
 
   // Every sample that passes the grabber raises the flag the capture waits
@@ -122,6 +129,7 @@ TForm1::TForm1(std::unique_ptr<TAppGraph> graph, TMessageForm* messageForm, QWid
 }
 
 TForm1::~TForm1() {
+  animation_->Stop();
   if (TMediaGraph* media = graph_->Media()) media->SampleGrabber().SetBufferCallback({});
 }
 
@@ -340,9 +348,17 @@ void TForm1::ConnectHandlers() {
   on(Button6, &QPushButton::clicked, &TForm1::suitempButton6Click);
   on(Button9, &QPushButton::clicked, &TForm1::suitempButton9Click);
   on(Button7, &QPushButton::clicked, &TForm1::suitempButton7Click);
-  connect(ListView1, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current, QListWidgetItem*) {
-    RunHandler(this, [&] { ListView1SelectItem(current, current && current->isSelected()); });
-  });
+  // Every item whose selection changes raises the event, the ones that lost
+  // the selection first, so the preview shows a newly selected frame.
+  connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this](const QItemSelection& selected, const QItemSelection& deselected) {
+            for (const auto* range : {&deselected, &selected})
+              for (const QModelIndex& index : range->indexes()) {
+                QListWidgetItem* item = ListView1->item(index.row());
+                const bool isSelected = range == &selected;
+                RunHandler(this, [&] { ListView1SelectItem(item, isSelected); });
+              }
+          });
   for (TSpinEdit* crop : {CorpTop, CorpRight, CorpButtom, Corpleft}) on(crop, &TSpinEdit::Change, &TForm1::CorpTopChange);
   on(suiSpinEdit4, &TSpinEdit::Change, &TForm1::suiSpinEdit4Change);
   on(grect, &QCheckBox::clicked, &TForm1::grectClick);
@@ -397,12 +413,22 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::FormClose() {
   frameTimer_->stop();
+  animation_->Stop();
   DeleteFrameFiles(FrameFolder);
 }
 
 int TForm1::Latency() const { return suiSpinEdit2->Value(); }
 
-void TForm1::SampleGrabber1Buffer(double, const uint8_t*, int) { samplearrived.store(100); }
+void TForm1::SampleGrabber1Buffer(double, const uint8_t*, int) {
+  samplearrived.store(100);
+  SampleFlag.Set();
+}
+
+TFrameFolder TForm1::Frames() const {
+  std::string path = FrameFolder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return TFrameFolder(path);
+}
 
 void TForm1::RefreshVideoWindow() {
   if (std::optional<QImage> frame = graph_->TakeNewFrame()) VideoWindow1->ShowFrame(*frame);
@@ -414,10 +440,6 @@ void RunHandler(QWidget* window, const std::function<void()>& handler) {
   } catch (const std::exception& error) {
     Dialogs().ShowError(window, QString::fromUtf8(error.what()));
   }
-}
-
-std::string DefaultFrameFolder() {
-  return (QCoreApplication::applicationDirPath() + "/temp/").toStdString();
 }
 
 void DeleteFrameFiles(const std::string& folder) {

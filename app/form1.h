@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <atomic>
 #include <cstdint>
@@ -15,6 +16,8 @@
 
 #include "app/app_graph.h"
 #include "app/dialogs.h"
+#include "capture/frame_folder.h"
+#include "capture/sample_flag.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -30,6 +33,8 @@ class QSlider;
 class QTabWidget;
 class QTimer;
 class QToolButton;
+class TAnimationView;
+class TBitmap;
 class TMediaTrackBar;
 class TMessageForm;
 class TPictureBox;
@@ -50,8 +55,22 @@ class TForm1 : public QWidget {
   int32_t startpos = 0;
   int32_t endpos = 0;
   std::atomic<int32_t> samplearrived{0};
+  // Set with samplearrived; the capture waits on it.
+  TSampleFlag SampleFlag;
   // Folder of the frame files, ending with '/'.
   std::string FrameFolder;
+  TFrameFolder Frames() const;
+
+  // The pictures the picture controls hold at full size: the reference frame
+  // (Image3), the chosen still (Image1) and the five stills (captureimage1..5).
+  TBitmap& Image3Picture() { return *image3Picture_; }
+  TBitmap& Image1Picture() { return *image1Picture_; }
+  TBitmap& StillPicture(int k) { return *stillPictures_[k]; }
+  // What imageanimate shows: the preview or the animation.
+  TAnimationView& Animation() { return *animation_; }
+  // Image3 and Image1 take a copy of `frame` and its size.
+  void SetImage3(const TBitmap& frame);
+  void SetImage1(const TBitmap& frame);
 
   TAppGraph& FilterGraph1() { return *graph_; }
   TProgress& Progress() { return *progress_; }
@@ -214,19 +233,23 @@ class TForm1 : public QWidget {
   void ConnectHandlers();
   void ShowStepSeekText(TSeekStep step);
   void RefreshVideoWindow();
+  void ChooseStill(int k);
+  void PlaceMark(bool start);
+  void SaveAnimation(const std::string& fileName);
 
   std::unique_ptr<TAppGraph> graph_;
   TMessageForm* messageForm_;
   std::unique_ptr<TProgress> progress_;
   QTimer* frameTimer_;
+  std::unique_ptr<TBitmap> image3Picture_;
+  std::unique_ptr<TBitmap> image1Picture_;
+  std::array<std::unique_ptr<TBitmap>, 5> stillPictures_;
+  std::unique_ptr<TAnimationView> animation_;
 };
 
 // Runs a handler; an error it does not catch ends it and shows the standard
 // error box with the error's message. The program goes on.
 void RunHandler(QWidget* window, const std::function<void()>& handler);
-
-// The frame folder beside the executable: "<program folder>/temp/".
-std::string DefaultFrameFolder();
 
 // Deletes "0.jpg" .. "10000.jpg" in `folder` (one attempt each, failures and
 // missing files ignored). Still pictures and the folder itself stay.

@@ -40,7 +40,8 @@ void PrintFrame(int index, TGIFSubImage* frame) {
   for (int i = 0; i < frame->ExtensionBlocks->ItemCount(); ++i) {
     TGIFExtension* extension = frame->ExtensionBlocks->Extension(i);
     if (auto* loop = dynamic_cast<TGIFAppExtNSLoop*>(extension)) std::printf(" loop=%u", unsigned{loop->RepeatCount});
-    names += (names.empty() ? "" : ",") + ExtensionName(extension);
+    if (!names.empty()) names += ",";
+    names += ExtensionName(extension);
   }
   std::printf(" extensions=%s\n", names.empty() ? "none" : names.c_str());
 }

@@ -99,11 +99,14 @@ void TThread::Synchronize(TThread* /*Thread*/, const TThreadMethod& Method) {
   }
   queue.changed.notify_all();
   if (wake) wake();
+  std::exception_ptr error;
   {
     std::unique_lock guard(queue.lock);
     queue.changed.wait(guard, [&] { return request->done; });
+    // Take the error over so that only this thread holds it from here on.
+    error = std::move(request->error);
   }
-  if (request->error) std::rethrow_exception(request->error);
+  if (error) std::rethrow_exception(error);
 }
 
 TThread::TThread(bool CreateSuspended) {

@@ -1,0 +1,79 @@
+#include "app/animation_view.h"
+
+#include <QMetaObject>
+#include <QWidget>
+
+#include "app/bitmap_image.h"
+#include "app/media_widgets.h"
+#include "gif/gif_image.h"
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+
+namespace {
+
+// The page colour, under transparent pixels of the first frame.
+constexpr TColor kBackdrop = 0xFBFBFB;
+
+}  // namespace
+
+TAnimationView::TAnimationView(TPictureBox* picture, QWidget* canvas) : picture_(picture), canvas_(canvas) {}
+
+TAnimationView::~TAnimationView() { Stop(); }
+
+void TAnimationView::Stop() {
+  if (!animation_) return;
+  animation_->OnAfterFrame = nullptr;
+  animation_->StopAllPainters();
+  animation_.reset();
+  surface_.reset();
+}
+
+void TAnimationView::ShowSize(int width, int height) {
+  picture_->resize(width, height);
+  canvas_->resize(width, height);
+}
+
+void TAnimationView::ShowBitmap(const TBitmap& bitmap) {
+  Stop();
+  const QPixmap pixmap = BitmapToPixmap(bitmap);
+  picture_->setPixmap(pixmap);
+  ShowSize(pixmap.width(), pixmap.height());
+}
+
+void TAnimationView::ShowAnimation(std::unique_ptr<TGIFImage> animation) {
+  Stop();
+  framesPainted_ = 0;
+  animation_ = std::move(animation);
+  if (!animation_ || animation_->Empty()) {
+    picture_->setPixmap(QPixmap());
+    ShowSize(0, 0);
+    return;
+  }
+  const int width = animation_->Width();
+  const int height = animation_->Height();
+  surface_ = std::make_unique<TBitmap>(width, height, pf24bit);
+  surface_->Canvas()->Brush.Color = kBackdrop;
+  surface_->Canvas()->FillRect(TRect{0, 0, width, height});
+  ShowSize(width, height);
+  // Painted frames are copied to the picture from the event loop, not from
+  // inside the painter's step (drawing the image there would re-enter it).
+  animation_->OnAfterFrame = [this](TObject*) {
+    ++framesPainted_;
+    QueueRefresh();
+  };
+  Refresh();
+}
+
+void TAnimationView::QueueRefresh() {
+  if (refreshQueued_) return;
+  refreshQueued_ = true;
+  QMetaObject::invokeMethod(this, [this] { Refresh(); }, Qt::QueuedConnection);
+}
+
+void TAnimationView::Refresh() {
+  refreshQueued_ = false;
+  if (!animation_ || !surface_) return;
+  // The first draw starts the painter; later ones copy the painter's screen.
+  animation_->Draw(surface_->Canvas(), TRect{0, 0, surface_->Width(), surface_->Height()});
+  picture_->setPixmap(BitmapToPixmap(*surface_));
+}

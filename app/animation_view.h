@@ -1,0 +1,48 @@
+// What the preview picture imageanimate shows: either a still picture (the
+// crop and zoom preview) or the built animation, which it holds and plays.
+//
+// The animation plays through the GIF image's own painter: the image is drawn
+// onto a surface of its size, which starts a painter thread; every frame the
+// painter paints (on the GUI thread, through the synchronisation queue) makes
+// the view copy the image's screen onto the picture. GUI thread only.
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+class QWidget;
+class TBitmap;
+class TGIFImage;
+class TPictureBox;
+
+class TAnimationView : public QObject {
+ public:
+  // `picture` shows the pictures; `canvas` is the scroll area's widget that
+  // holds it and follows its size.
+  TAnimationView(TPictureBox* picture, QWidget* canvas);
+  ~TAnimationView() override;
+
+  // Shows a copy of `bitmap`, stopping an animation that played.
+  void ShowBitmap(const TBitmap& bitmap);
+  // Takes `animation` and plays it; an animation without frames shows nothing.
+  void ShowAnimation(std::unique_ptr<TGIFImage> animation);
+  // Stops the animation's painters and waits until they have ended.
+  void Stop();
+
+  // The animation shown, or null when a still picture (or nothing) is shown.
+  TGIFImage* Animation() const { return animation_.get(); }
+  // Frames painted since the animation was given (for tests and checks).
+  int FramesPainted() const { return framesPainted_; }
+
+ private:
+  void QueueRefresh();
+  void Refresh();
+  void ShowSize(int width, int height);
+
+  TPictureBox* picture_;
+  QWidget* canvas_;
+  std::unique_ptr<TGIFImage> animation_;
+  std::unique_ptr<TBitmap> surface_;
+  bool refreshQueued_ = false;
+  int framesPainted_ = 0;
+};

@@ -1,0 +1,77 @@
+// "Rebulid" and "Save to GIF": the build of the animation from the frame
+// files, which then plays in the preview, and its save.
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QRadioButton>
+
+#include "app/animation_view.h"
+#include "app/form1.h"
+#include "app/progress.h"
+#include "app/safe_save.h"
+#include "app/spin_edit.h"
+#include "assembly/build_pipeline.h"
+#include "gif/gif_image.h"
+#include "platform/bitmap.h"
+#include "platform/exceptions.h"
+
+namespace {
+
+// The build's view of the window; the options are read anew for every frame.
+class TWindowBuild : public TBuildWindow {
+ public:
+  explicit TWindowBuild(TForm1& form) : form_(form) {}
+
+  void PumpMessages() override { ::PumpMessages(); }
+  void Sleep(int ms) override { SleepMs(ms); }
+  void ShowProgress() override { form_.Progress().ProgressStart(); }
+  void SetProgress(int percent) override { form_.Progress().ProgressStep(percent); }
+  void HideProgress() override { form_.Progress().ProgressEnd(); }
+  void SetStatusText(const std::string& text) override { form_.Label2->setText(QString::fromStdString(text)); }
+
+  int32_t Latency() override { return form_.Latency(); }
+  int FrameItemCount() override { return form_.ListView1->count(); }
+  std::string FrameItemCaption(int index) override { return form_.ListView1->item(index)->text().toStdString(); }
+  TFrameOptions FrameOptions() override {
+    TFrameOptions options;
+    options.crop_left = form_.Corpleft->Value();
+    options.crop_right = form_.CorpRight->Value();
+    options.crop_top = form_.CorpTop->Value();
+    options.crop_bottom = form_.CorpButtom->Value();
+    options.zoom_text = form_.suiSpinEdit4->Text().toStdString();
+    options.round_corners = form_.grect->isChecked();
+    options.grayscale = !form_.suiRadioButton2->isChecked();
+    options.floyd_steinberg = form_.suiRadioButton3->isChecked();
+    options.smaller_size = form_.suiRadioButton7->isChecked();
+    options.reference_width = form_.Image3Picture().Width();
+    options.reference_height = form_.Image3Picture().Height();
+    return options;
+  }
+  void ShowAnimation(std::unique_ptr<TGIFImage> animation) override {
+    form_.Animation().ShowAnimation(std::move(animation));
+  }
+
+ private:
+  TForm1& form_;
+};
+
+}  // namespace
+
+void TForm1::suitempButton9Click() {
+  TWindowBuild window(*this);
+  BuildAnimation(window, Frames());
+}
+
+void TForm1::suitempButton7Click() {
+  const std::optional<QString> file = Dialogs().SaveFile(this, SaveDialog2Filter(), "gif");
+  if (!file) return;
+  suitempButton9Click();
+  SaveAnimation(file->toStdString());
+}
+
+// An existing file is replaced only by a complete new one.
+void TForm1::SaveAnimation(const std::string& fileName) {
+  TGIFImage* animation = animation_->Animation();
+  if (animation == nullptr) throw EInvalidOperation("There is no animation to save");
+  SaveReplacing(fileName, [animation](const std::string& file) { animation->SaveToFile(file); });
+}

@@ -1,0 +1,67 @@
+// "Convert to GIF": the sequence capture into the frame list, then the build.
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "app/bitmap_image.h"
+#include "app/capture_graph.h"
+#include "app/form1.h"
+#include "app/progress.h"
+#include "capture/sequence_capture.h"
+#include "platform/bitmap.h"
+
+namespace {
+
+// The capture's view of the window.
+class TWindowCapture : public TCaptureWindow {
+ public:
+  explicit TWindowCapture(TForm1& form) : form_(form) {}
+
+  void PumpMessages() override { ::PumpMessages(); }
+  void Sleep(int ms) override { SleepMs(ms); }
+  void ShowProgress() override { form_.Progress().ProgressStart(); }
+  void SetProgress(int percent) override { form_.Progress().ProgressStep(percent); }
+  void HideProgress() override { form_.Progress().ProgressEnd(); }
+  void SetStatusText(const std::string& text) override { form_.Label2->setText(QString::fromStdString(text)); }
+
+  int32_t Latency() override { return form_.Latency(); }
+  int32_t StartPos() override { return form_.startpos; }
+  int32_t EndPos() override { return form_.endpos; }
+  void ShowMessage(const std::string& text) override {
+    Dialogs().ShowMessage(&form_, QString::fromStdString(text));
+  }
+  void EnableStep2Buttons() override {
+    for (QPushButton* button : {form_.Button9, form_.Button7, form_.Button10, form_.suiButton2, form_.suiButton3})
+      button->setEnabled(true);
+  }
+  void ClearFrameList() override {
+    form_.ListView1->clear();
+    form_.ImageList1.clear();
+  }
+  void SetReferenceFrame(const TBitmap& frame) override { form_.SetImage3(frame); }
+  void AddFrameItem(const std::string& caption, const TBitmap& frame) override {
+    TBitmap thumbnail;
+    MakeThumbnail(frame, thumbnail);
+    form_.ImageList1.push_back(BitmapToPixmap(thumbnail));
+    new QListWidgetItem(QIcon(form_.ImageList1.back()), QString::fromStdString(caption), form_.ListView1);
+  }
+  void RefreshPreview() override { form_.CorpTopChange(); }
+
+ private:
+  TForm1& form_;
+};
+
+}  // namespace
+
+void TForm1::suitempButton6Click() {
+  TWindowCapture window(*this);
+  const std::unique_ptr<TCaptureGraph> graph = MakeCaptureGraph(FilterGraph1());
+  const TCaptureResult result = RunSequenceCapture(window, *graph, SampleFlag, Frames());
+  if (result.outcome != TCaptureOutcome::Captured) return;
+
+  PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), true);
+  PageControl1->setTabVisible(PageControl1->indexOf(TabSheet1), false);
+  PageControl1->setCurrentWidget(TabSheet2);
+  suitempButton9Click();
+}

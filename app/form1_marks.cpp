@@ -1,0 +1,53 @@
+// Range marking: the start and end marks, the range text, and the arrows and
+// pictures that show the marks under the track bar.
+#include <QLabel>
+
+#include "app/bitmap_image.h"
+#include "app/capture_graph.h"
+#include "app/form1.h"
+#include "app/media_widgets.h"
+#include "app/progress.h"
+#include "capture/range_marks.h"
+#include "platform/bitmap.h"
+
+void TForm1::setstartposition2Click() {
+  startpos = PositionToMs(FilterGraph1().CurrentPosition());
+  suiSpinEdit1Change();
+  PlaceMark(true);
+  if (endpos < startpos) setendposition2Click();
+}
+
+void TForm1::setendposition2Click() {
+  endpos = PositionToMs(FilterGraph1().CurrentPosition());
+  suiSpinEdit1Change();
+  PlaceMark(false);
+  if (endpos < startpos) setstartposition2Click();
+}
+
+// Puts the mark's arrow at the track bar's thumb (the start arrow ends there,
+// the end arrow begins there), its picture beside it, and shows the frame the
+// grabber passed last in the picture.
+void TForm1::PlaceMark(bool start) {
+  const int32_t x = MarkArrowX(DSTrackBar1->value(), DSTrackBar1->width(), DSTrackBar1->maximum(), DSTrackBar1->x());
+  TPictureBox* arrow = start ? astart : aend;
+  TPictureBox* picture = start ? astartpic : aendpic;
+  if (start) {
+    arrow->move(x - arrow->width() + 10, arrow->y());
+    PumpMessages();
+    picture->move(arrow->x() + arrow->width() - picture->width(), picture->y());
+  } else {
+    arrow->move(x + 10, arrow->y());
+    picture->move(arrow->x(), picture->y());
+    arrow->show();
+    picture->show();
+  }
+  try {
+    TBitmap frame;
+    if (MakeCaptureGraph(FilterGraph1())->CopyLastSample(frame) && !frame.Empty())
+      picture->setPixmap(BitmapToPixmap(frame));
+  } catch (const std::exception&) {
+    Dialogs().ShowMessage(this, "Encoder error ! ");
+  }
+  arrow->show();
+  picture->show();
+}

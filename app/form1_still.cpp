@@ -1,0 +1,89 @@
+// "Capture to JPEG": five successive frames from the one on screen, the
+// choice of one of them, its save as JPEG, and the way back to the player.
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <filesystem>
+
+#include "app/bitmap_image.h"
+#include "app/capture_graph.h"
+#include "app/form1.h"
+#include "app/media_widgets.h"
+#include "app/progress.h"
+#include "app/safe_save.h"
+#include "capture/frame_files.h"
+#include "capture/still_capture.h"
+#include "capture/time_text.h"
+#include "platform/bitmap.h"
+
+namespace {
+
+// The still capture's view of the window: each grabbed frame shows in Image1.
+class TWindowStill : public TStillWindow {
+ public:
+  explicit TWindowStill(TForm1& form) : form_(form) {}
+  void PumpMessages() override { ::PumpMessages(); }
+  void Sleep(int ms) override { SleepMs(ms); }
+  void StillCaptured(int, const TBitmap& frame) override { form_.SetImage1(frame); }
+
+ private:
+  TForm1& form_;
+};
+
+}  // namespace
+
+void TForm1::SetImage1(const TBitmap& frame) {
+  image1Picture_->Assign(const_cast<TBitmap*>(&frame));
+  Image1->setPixmap(BitmapToPixmap(*image1Picture_));
+  Image1->adjustSize();
+}
+
+void TForm1::suitempButton3Click() {
+  TWindowStill window(*this);
+  const std::unique_ptr<TCaptureGraph> graph = MakeCaptureGraph(FilterGraph1());
+  const std::optional<TStillResult> result = RunStillCapture(window, *graph, SampleFlag, Frames());
+  if (!result) return;
+
+  Label1->setText(QString::fromStdString("Position: " + TimeToText(static_cast<int32_t>(result->first_position / 10000)) +
+                                         " / " + TimeToText(static_cast<int32_t>(result->duration_ms))));
+  TPictureBox* thumbnails[] = {captureimage1, captureimage2, captureimage3, captureimage4, captureimage5};
+  for (int k = 0; k < kStillCount; ++k) {
+    StillPicture(k).LoadFromFile(Frames().StillFile(k));
+    thumbnails[k]->setPixmap(BitmapToPixmap(StillPicture(k)));
+    thumbnails[k]->show();
+  }
+  Button4->setEnabled(true);
+  suiButton4->setEnabled(true);
+  PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), false);
+  PageControl1->setTabVisible(PageControl1->indexOf(TabSheet1), true);
+  PageControl1->setCurrentWidget(TabSheet1);
+}
+
+void TForm1::ChooseStill(int k) {
+  if (!StillPicture(k).Empty()) SetImage1(StillPicture(k));
+}
+
+void TForm1::captureimage1Click() { ChooseStill(0); }
+void TForm1::captureimage2Click() { ChooseStill(1); }
+void TForm1::captureimage3Click() { ChooseStill(2); }
+void TForm1::captureimage4Click() { ChooseStill(3); }
+void TForm1::captureimage5Click() { ChooseStill(4); }
+
+void TForm1::suitempButton4Click() {
+  const std::optional<QString> file = Dialogs().SaveFile(this, SaveDialog1Filter(), "jpg");
+  if (!file) return;
+  const std::filesystem::path path(file->toStdString());
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) {
+    Dialogs().ShowMessage(this, "The folder \"" + QString::fromStdString(folder.string()) +
+                                    "\" does not exist. The picture was not saved.");
+    return;
+  }
+  SaveReplacing(path.string(), [this](const std::string& temp) { WriteFrameFile(*image1Picture_, temp); });
+}
+
+void TForm1::suiButton4Click() {
+  PageControl1->setCurrentWidget(suiTabSheet2);
+  if (FilterGraph1().Active()) FilterGraph1().Run();
+}

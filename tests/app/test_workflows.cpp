@@ -1,0 +1,411 @@
+// The window's workflows: marks, the sequence capture, the frame list and its
+// preview, the build and its save, the animated preview and the still capture.
+// The clip tests drive the real media graph with clips made by the tests; the
+// frame page tests start from drawn frame files.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/animation_view.h"
+#include "app/app_start.h"
+#include "app/form1.h"
+#include "app/media_widgets.h"
+#include "app/spin_edit.h"
+#include "capture/time_text.h"
+#include "gif/gif_image.h"
+#include "platform/media/media_graph.h"
+#include "tests/app/fake_graph.h"
+#include "tests/app/scripted_dialogs.h"
+#include "tests/app/workflow_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_clips::ClipContainer;
+using test_clips::ClipOptions;
+using test_clips::FrameAtMs;
+using test_clips::TempClip;
+
+constexpr int64_t kMs = 10000;  // 100 ns units per millisecond
+constexpr int kFps = 25;
+constexpr int kClipFrames = 125;  // 5 s
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+// Files in `folder` whose names start with "." (private files of a save).
+int HiddenFiles(const std::string& folder) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().front() == '.') ++count;
+  return count;
+}
+
+class ClipWorkflowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ClipOptions options;
+    options.container = ClipContainer::Avi;
+    options.frames = kClipFrames;
+    options.fps = kFps;
+    clip = new TempClip(options);
+  }
+  static void TearDownTestSuite() {
+    delete clip;
+    clip = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    form().FrameFolder = Dir("frames") + "/";
+    form().show();
+  }
+
+  std::string Dir(const std::string& name = "") const {
+    return name.empty() ? dir.path().toStdString() : dir.path().toStdString() + "/" + name;
+  }
+  TForm1& form() { return *vaglo.Form1; }
+  TMediaGraph& graph() { return *form().FilterGraph1().Media(); }
+  void Idle() { ASSERT_TRUE(graph().WaitUntilIdle(std::chrono::seconds(10))); }
+
+  void OpenPaused() {
+    dialogs.answers.push_back(QString::fromStdString(clip->path()));
+    form().Button1->click();
+    Idle();
+    form().SpeedButton2->click();
+    Idle();
+  }
+  void SeekTo(int64_t ms) {
+    graph().SetPosition(ms * kMs);
+    Idle();
+  }
+
+  static TempClip* clip;
+  QTemporaryDir dir;
+  TScriptedDialogs dialogs;
+  TVaglo vaglo;
+};
+
+TempClip* ClipWorkflowTest::clip = nullptr;
+
+TEST_F(ClipWorkflowTest, MarksCaptureExcludeRebuildAndSave) {
+  OpenPaused();
+  SeekTo(1000);
+  form().setstartposition->click();
+  SeekTo(3500);
+  form().setendposition->click();
+  EXPECT_EQ(form().setstartend->text(), "0:00:01.0 <-->0:00:03.5\n[10Frames,0:00:02.5]");
+  for (TPictureBox* mark : {form().astart, form().aend, form().astartpic, form().aendpic})
+    EXPECT_TRUE(mark->isVisible()) << mark->objectName().toStdString();
+  EXPECT_FALSE(form().astartpic->pixmap().isNull());
+  EXPECT_FALSE(form().aendpic->pixmap().isNull());
+
+  form().suiSpinEdit2->SetValue(100);
+  EXPECT_EQ(form().setstartend->text(), "0:00:01.0 <-->0:00:03.5\n[25Frames,0:00:02.5]");
+  form().suiSpinEdit2->SetValue(250);
+
+  form().Button6->click();
+  ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("; ").toStdString();
+  ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
+
+  // The list, the page and its tabs.
+  ASSERT_EQ(form().ListView1->count(), 10);
+  EXPECT_EQ(form().ListView1->item(0)->text(), "1 (0:00:01.2ms)");
+  EXPECT_EQ(form().ListView1->item(9)->text(), "10 (0:00:03.5ms)");
+  EXPECT_EQ(form().ImageList1.size(), 10u);
+  EXPECT_EQ(form().ImageList1[0].size(), QSize(80, 60));
+  QTabWidget* pages = form().PageControl1;
+  EXPECT_EQ(pages->currentWidget(), form().TabSheet2);
+  EXPECT_TRUE(pages->isTabVisible(pages->indexOf(form().TabSheet2)));
+  EXPECT_FALSE(pages->isTabVisible(pages->indexOf(form().TabSheet1)));
+  for (QPushButton* button :
+       {form().Button9, form().Button7, form().Button10, form().suiButton2, form().suiButton3})
+    EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+  EXPECT_EQ(form().Label2->text(), "Build Animation GIF Finished");
+
+  // Frame n is the clip's frame at 1000 + (n - 1) * 250 ms.
+  for (int n = 1; n <= 10; ++n)
+    EXPECT_EQ(FrameNumberOfFile(form().Frames().FrameFile(n)), FrameAtMs(1000 + (n - 1) * 250, kFps, kClipFrames))
+        << "frame file " << n;
+
+  // The animation plays in the preview.
+  TGIFImage* shown = form().Animation().Animation();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->Frames->ItemCount(), 10);
+  QTRY_VERIFY_WITH_TIMEOUT(form().Animation().FramesPainted() >= 3, 5000);
+
+  // Leave out frames 1 and 2, then save (which builds again).
+  form().ListView1->item(0)->setSelected(true);
+  form().ListView1->item(1)->setSelected(true);
+  form().Button10->click();
+  EXPECT_EQ(form().ListView1->item(0)->text(), "[X]1 (0:00:01.2ms)");
+  EXPECT_EQ(form().ListView1->item(1)->text(), "[X]2 (0:00:01.5ms)");
+  const std::string saved = Dir("out.gif");
+  WriteText(saved, "an older file");
+  dialogs.answers.push_back(QString::fromStdString(saved));
+  form().Button7->click();
+  ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("; ").toStdString();
+
+  const GiflibImage gif = DecodeWithGiflib(ReadBytes(saved));
+  EXPECT_EQ(gif.width, 160);
+  EXPECT_EQ(gif.height, 120);
+  EXPECT_EQ(gif.loopCount, 0);
+  ASSERT_EQ(gif.frames.size(), 8u);
+  for (size_t i = 0; i < gif.frames.size(); ++i) {
+    EXPECT_EQ(gif.frames[i].delay, 25) << i;
+    EXPECT_EQ(FrameNumberOf(gif.frames[i], gif), FrameNumberOfFile(form().Frames().FrameFile(int(i) + 3))) << i;
+  }
+  EXPECT_EQ(HiddenFiles(Dir()), 0);
+}
+
+TEST_F(ClipWorkflowTest, StillCaptureWritesFiveSuccessiveFramesAndSavesTheChosenOne) {
+  OpenPaused();
+  SeekTo(2000);
+  const int first = FrameAtMs(2000, kFps, kClipFrames);
+  form().Button3->click();
+  ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("; ").toStdString();
+
+  for (int k = 0; k < 5; ++k) {
+    TBitmap still;
+    still.LoadFromFile(form().Frames().StillFile(k));
+    EXPECT_EQ(FrameNumberOf(still), first + k) << "still " << k;
+  }
+  QTabWidget* pages = form().PageControl1;
+  EXPECT_EQ(pages->currentWidget(), form().TabSheet1);
+  EXPECT_TRUE(pages->isTabVisible(pages->indexOf(form().TabSheet1)));
+  EXPECT_FALSE(pages->isTabVisible(pages->indexOf(form().TabSheet2)));
+  EXPECT_TRUE(form().Button4->isEnabled());
+  EXPECT_TRUE(form().captureimage5->isVisible());
+  EXPECT_EQ(form().Label1->text().toStdString(),
+            "Position: 0:00:02.0 / " + TimeToText(static_cast<int32_t>(graph().DurationMs())));
+  EXPECT_EQ(FrameNumberOf(form().Image1Picture()), first + 4);  // the last grabbed until one is chosen
+
+  QTest::mouseClick(form().captureimage3, Qt::LeftButton);
+  EXPECT_EQ(FrameNumberOf(form().Image1Picture()), first + 2);
+  const std::string jpeg = Dir("still.jpg");
+  for (int save = 0; save < 2; ++save) {  // the second save replaces the first
+    dialogs.answers.push_back(QString::fromStdString(jpeg));
+    form().Button4->click();
+  }
+  EXPECT_TRUE(dialogs.errors.isEmpty());
+  EXPECT_EQ(FrameNumberOfFile(jpeg), first + 2);
+  EXPECT_EQ(HiddenFiles(Dir()), 0);
+
+  // A folder that does not exist: nothing is written and the user is told.
+  dialogs.answers.push_back(QString::fromStdString(Dir("missing/still.jpg")));
+  form().Button4->click();
+  EXPECT_FALSE(fs::exists(Dir("missing")));
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_TRUE(dialogs.messages[0].contains("does not exist")) << dialogs.messages[0].toStdString();
+
+  form().suiButton4->click();
+  EXPECT_EQ(pages->currentWidget(), form().suiTabSheet2);
+  EXPECT_TRUE(pages->isTabVisible(pages->indexOf(form().TabSheet1)));
+}
+
+// The window on a stand-in graph: marks, the capture's refusals, and the frame
+// page on drawn frame files.
+class FramePageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    form.FrameFolder = dir.path().toStdString() + "/";
+    form.show();
+  }
+
+  // Lists `count` drawn frames as a capture would, without a video.
+  void ListDrawnFrames(int count) {
+    TBitmap frame;
+    for (int n = 1; n <= count; ++n) {
+      DrawFrame(n, frame);
+      WriteFrameFile(frame, form.Frames().FrameFile(n));
+      form.ListView1->addItem(QString("%1 (frame)").arg(n));
+    }
+    form.SetImage3(frame);
+    for (QPushButton* button : {form.Button9, form.Button7, form.Button10, form.suiButton2, form.suiButton3})
+      button->setEnabled(true);
+  }
+  void Select(std::initializer_list<int> rows) {
+    form.ListView1->clearSelection();
+    for (int row : rows) form.ListView1->item(row)->setSelected(true);
+  }
+
+  TFakeGraph* graph = new TFakeGraph;
+  QTemporaryDir dir;
+  TScriptedDialogs dialogs;
+  TVaglo vaglo{std::unique_ptr<TFakeGraph>(graph)};
+  TForm1& form = *vaglo.Form1;
+};
+
+TEST_F(FramePageTest, MarksDragEachOtherAndArrowsStayOnTheTrackBar) {
+  graph->active = true;
+  graph->position = 2000 * kMs;
+  form.setendposition->click();
+  graph->position = 3000 * kMs;
+  form.setstartposition->click();  // past the end: the end follows
+  EXPECT_EQ(form.startpos, 3000);
+  EXPECT_EQ(form.endpos, 3000);
+  EXPECT_EQ(form.setstartend->text(), "0:00:03.0 <-->0:00:03.0\n[0Frames,0:00:00.0]");
+  graph->position = 1000 * kMs;
+  form.setendposition->click();  // before the start: the start follows
+  EXPECT_EQ(form.startpos, 1000);
+  EXPECT_EQ(form.endpos, 1000);
+  // A track bar whose maximum is 0 puts the arrows at its left end.
+  ASSERT_EQ(form.DSTrackBar1->maximum(), 0);
+  const int left = form.DSTrackBar1->x();
+  EXPECT_EQ(form.astart->x() + form.astart->width(), left + 10);
+  EXPECT_EQ(form.aend->x(), left + 10);
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(FramePageTest, CaptureRefusalsAndAnInactiveGraph) {
+  struct Case {
+    int32_t start, end;
+    bool active;
+    const char* message;  // null: no message
+    bool enabled;         // step-2 buttons afterwards
+  };
+  const Case cases[] = {
+      {0, 125250, true, "Frames more than 500, please change [set start] and [set end] again !", false},
+      {1000, 1000, true, "Incorrect Start and End positions !", false},
+      {0, 1000, false, nullptr, true},  // nothing captured, the list is cleared
+  };
+  for (const Case& c : cases) {
+    form.ListView1->addItem("old");
+    graph->active = c.active;
+    form.startpos = c.start;
+    form.endpos = c.end;
+    dialogs.messages.clear();
+    form.Button6->setEnabled(true);
+    form.Button6->click();
+    if (c.message)
+      EXPECT_EQ(dialogs.messages, QStringList{c.message});
+    else
+      EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(form.Button9->isEnabled(), c.enabled) << c.end;
+    EXPECT_EQ(form.ListView1->count() == 0, c.enabled) << c.end;
+    EXPECT_EQ(form.PageControl1->currentIndex(), 0);
+  }
+  EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+TEST_F(FramePageTest, SelectingAFrameShowsItsPreviewWithTheSizeText) {
+  ListDrawnFrames(4);
+  struct Case {
+    const char *left, *right, *top, *bottom, *zoom;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"0", "0", "0", "0", "50", "% (80x60)"},
+      {"10", "20", "0", "30", "50", "% (65x45)"},
+      {"200", "0", "0", "0", "50", "% (65x45)"},  // leaves no width: the last preview stays
+      {"0", "0", "0", "0", "5", "% (8x6)"},
+      {"0", "0", "0", "0", "100", "% (160x120)"},
+  };
+  for (const Case& c : cases) {
+    form.Corpleft->SetText(c.left);
+    form.CorpRight->SetText(c.right);
+    form.CorpTop->SetText(c.top);
+    form.CorpButtom->SetText(c.bottom);
+    form.suiSpinEdit4->SetText(c.zoom);
+    EXPECT_EQ(form.Label8->text().toStdString(), c.text) << c.left << " " << c.zoom;
+  }
+
+  // Selecting, and deselecting, an item loads its frame as the reference;
+  // with no crop, zoom or corners the preview is that frame.
+  auto fileImage = [this](int n) {
+    TBitmap frame;
+    ReadFrameFile(form.Frames().FrameFile(n), frame);
+    return BitmapToImage(frame);
+  };
+  auto preview = [this] { return form.imageanimate->pixmap().toImage().convertToFormat(QImage::Format_BGR888); };
+  Select({1});
+  EXPECT_EQ(BitmapToImage(form.Image3Picture()), fileImage(2));
+  EXPECT_EQ(preview(), fileImage(2));
+  form.ListView1->item(3)->setSelected(true);
+  EXPECT_EQ(preview(), fileImage(4));
+  form.ListView1->item(1)->setSelected(false);
+  EXPECT_EQ(preview(), fileImage(2));
+  EXPECT_EQ(form.Label8->text(), "% (160x120)");
+  EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+TEST_F(FramePageTest, RemoveAndRestoreMarkOnlySelectedItemsOnce) {
+  ListDrawnFrames(4);
+  Select({0, 2});
+  form.Button10->click();
+  form.Button10->click();  // never doubled
+  EXPECT_EQ(form.ListView1->item(0)->text(), "[X]1 (frame)");
+  EXPECT_EQ(form.ListView1->item(1)->text(), "2 (frame)");
+  EXPECT_EQ(form.ListView1->item(2)->text(), "[X]3 (frame)");
+  Select({1, 2});
+  form.suiButton2->click();
+  EXPECT_EQ(form.ListView1->item(0)->text(), "[X]1 (frame)");
+  EXPECT_EQ(form.ListView1->item(1)->text(), "2 (frame)");
+  EXPECT_EQ(form.ListView1->item(2)->text(), "3 (frame)");
+}
+
+TEST_F(FramePageTest, SmallerSizeSelectsNearestOnce) {
+  ASSERT_TRUE(form.suiRadioButton3->isChecked());
+  QTest::mouseClick(form.suiRadioButton7, Qt::LeftButton);
+  EXPECT_TRUE(form.suiRadioButton7->isChecked());
+  EXPECT_TRUE(form.suiRadioButton4->isChecked());
+  EXPECT_FALSE(form.suiRadioButton3->isChecked());
+  QTest::mouseClick(form.suiRadioButton8, Qt::LeftButton);  // "Best Quality" does not switch back
+  EXPECT_TRUE(form.suiRadioButton4->isChecked());
+}
+
+TEST_F(FramePageTest, AFailedSaveKeepsTheExistingFile) {
+  ListDrawnFrames(2);
+  Select({0, 1});
+  form.Button10->click();  // every frame left out: an animation without frames cannot be written
+  const std::string target = dir.path().toStdString() + "/kept.gif";
+  WriteText(target, "the file saved before");
+  dialogs.answers.push_back(QString::fromStdString(target));
+  form.Button7->click();
+  EXPECT_EQ(dialogs.errors.size(), 1);
+  EXPECT_EQ(form.Label2->text(), "Build Animation GIF Finished");
+  const std::vector<uint8_t> bytes = ReadBytes(target);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "the file saved before");
+  EXPECT_EQ(HiddenFiles(dir.path().toStdString()), 0);
+
+  dialogs.answers.push_back(std::nullopt);  // cancelled: nothing happens
+  form.Button7->click();
+  EXPECT_EQ(dialogs.errors.size(), 1);
+}
+
+// The animated preview plays while the window lives and its painter ends when
+// the window closes. Also run under ThreadSanitizer.
+TEST_F(FramePageTest, AnimatedPreviewPlaysAndStopsWhenTheWindowCloses) {
+  ListDrawnFrames(4);
+  form.suiSpinEdit2->SetValue(25);  // 2 hundredths a frame
+  form.Button9->click();
+  TGIFImage* animation = form.Animation().Animation();
+  ASSERT_NE(animation, nullptr);
+  EXPECT_EQ(animation->Frames->ItemCount(), 4);
+  QTRY_VERIFY_WITH_TIMEOUT(form.Animation().FramesPainted() >= 8, 5000);  // looped at least once
+  EXPECT_EQ(form.imageanimate->size(), QSize(160, 120));
+
+  form.close();
+  EXPECT_EQ(form.Animation().Animation(), nullptr);
+  const int painted = form.Animation().FramesPainted();
+  QTest::qWait(100);
+  EXPECT_EQ(form.Animation().FramesPainted(), painted);
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// Pictures of the two workflows for checking the look by eye (not a test):
+//   vaglo_workflow_screenshots OUT_DIR VIDEO
+// opens VIDEO, marks 1 s to 3.5 s, converts (page 1 with the frame list and
+// the playing animation), then captures stills at 2 s (page 2).
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+#include "app/app_start.h"
+#include "app/dialogs.h"
+#include "app/form1.h"
+#include "app/progress.h"
+
+namespace {
+
+class TFixedDialogs : public TDialogs {
+ public:
+  explicit TFixedDialogs(QString video) : video_(std::move(video)) {}
+  std::optional<QString> OpenFile(QWidget*, const QList<TFileFilter>&) override { return video_; }
+  std::optional<QString> SaveFile(QWidget*, const QList<TFileFilter>&, const QString&) override {
+    return std::nullopt;
+  }
+  void ShowMessage(QWidget*, const QString& text) override { qInfo("message: %s", qPrintable(text)); }
+  void ShowError(QWidget*, const QString& text) override { qInfo("error: %s", qPrintable(text)); }
+
+ private:
+  QString video_;
+};
+
+void Settle(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  if (argc < 3) return 2;
+  const QDir out(argv[1]);
+  TFixedDialogs dialogs(argv[2]);
+  SetDialogs(&dialogs);
+  TVaglo vaglo;
+  TForm1& form = *vaglo.Form1;
+  form.FrameFolder = QDir::temp().filePath("vaglo-screenshot-frames/").toStdString();
+  form.show();
+  Settle(300);
+  form.suitempButton1Click();
+  Settle(1000);
+  form.SpeedButton2Click();
+  Settle(300);
+  form.FilterGraph1().SetPosition(1000 * 10000LL);
+  Settle(500);
+  form.setstartposition2Click();
+  form.FilterGraph1().SetPosition(3500 * 10000LL);
+  Settle(500);
+  form.setendposition2Click();
+  Settle(600);
+  form.grab().save(out.filePath("marks.png"));
+  form.suitempButton6Click();
+  Settle(1500);
+  form.grab().save(out.filePath("page1-capture.png"));
+  form.suiButton3Click();
+  form.SpeedButton2Click();
+  Settle(300);
+  form.FilterGraph1().SetPosition(2000 * 10000LL);
+  Settle(500);
+  form.suitempButton3Click();
+  form.captureimage3Click();
+  Settle(500);
+  form.grab().save(out.filePath("page2-still.png"));
+  form.close();
+  SetDialogs(nullptr);
+  return 0;
+}

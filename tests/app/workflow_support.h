@@ -1,0 +1,54 @@
+// Helpers of the workflow tests: frame numbers of pictures made from the
+// test clips, and a frame folder of drawn frames for the frame page.
+#pragma once
+
+#include <QImage>
+#include <string>
+#include <vector>
+
+#include "app/bitmap_image.h"
+#include "capture/frame_files.h"
+#include "platform/bitmap.h"
+#include "tests/gif/giflib_oracle.h"
+#include "tests/platform/media/clip_maker.h"
+
+// The clip frame number shown in a bitmap (-1 when it cannot be read).
+inline int FrameNumberOf(const TBitmap& bitmap) {
+  const QImage image = BitmapToImage(bitmap);
+  return test_clips::ReadFrameNumber(image.constBits(), static_cast<int>(image.bytesPerLine()), image.width(),
+                                     image.height());
+}
+
+inline int FrameNumberOfFile(const std::string& jpeg) {
+  TBitmap frame;
+  ReadFrameFile(jpeg, frame);
+  return FrameNumberOf(frame);
+}
+
+// The clip frame number shown in a frame decoded by giflib.
+inline int FrameNumberOf(const GiflibFrame& frame, const GiflibImage& image) {
+  const auto& colours = frame.localColors.empty() ? image.globalColors : frame.localColors;
+  std::vector<uint8_t> bgr(static_cast<size_t>(frame.width) * frame.height * 3);
+  for (size_t i = 0; i < frame.pixels.size(); ++i) {
+    const auto& rgb = colours.at(frame.pixels[i]);
+    bgr[3 * i] = rgb[2];
+    bgr[3 * i + 1] = rgb[1];
+    bgr[3 * i + 2] = rgb[0];
+  }
+  return test_clips::ReadFrameNumber(bgr.data(), frame.width * 3, frame.width, frame.height);
+}
+
+// A 160 x 120 frame: a grey ramp with a coloured block whose place depends on `n`.
+inline void DrawFrame(int n, TBitmap& frame) {
+  frame.SetPixelFormat(pf24bit);
+  frame.SetSize(160, 120);
+  for (int y = 0; y < 120; ++y) {
+    auto* row = static_cast<uint8_t*>(frame.ScanLine(y));
+    for (int x = 0; x < 160; ++x) {
+      const bool block = x >= 10 * n && x < 10 * n + 30 && y >= 40 && y < 80;
+      row[3 * x] = block ? 40 : static_cast<uint8_t>(x + y);
+      row[3 * x + 1] = block ? 200 : static_cast<uint8_t>(x + y);
+      row[3 * x + 2] = block ? 90 : static_cast<uint8_t>(x + y);
+    }
+  }
+}
