@@ -467,11 +467,16 @@ TEST(GIFPainterDraw, SecondDrawOnTheSameRectangleKeepsThePainter) {
   image->Draw(canvas->Canvas(), first);
   ServeUntil([&] { return begun == 1; });
   ASSERT_NE(image->OwnPainter, nullptr);
+  // Marks the running painter: a new one would copy the image's empty event.
+  image->OwnPainter->OnNextLoop = [](TObject*) {};
   image->Draw(canvas->Canvas(), first);
+  ASSERT_NE(image->OwnPainter, nullptr);
+  EXPECT_TRUE(image->OwnPainter->OnNextLoop);
   EXPECT_EQ(image->OwnPainter->PaintRect, first);
   image->Draw(canvas->Canvas(), second);
   ServeUntil([&] { return begun == 2; });
   ASSERT_NE(image->OwnPainter, nullptr);
+  EXPECT_FALSE(image->OwnPainter->OnNextLoop);
   EXPECT_EQ(image->OwnPainter->PaintRect, second);
   image->StopPainting();
   EXPECT_EQ(image->OwnPainter, nullptr);

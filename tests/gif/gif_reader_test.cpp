@@ -13,6 +13,7 @@
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
 #include "gif/gif_reader.h"
+#include "platform/picture.h"
 #include "platform/stream.h"
 #include "tests/gif/giflib_file_oracle.h"
 
@@ -417,6 +418,17 @@ TEST(GifReader, ReportsLoadingProgress) {
       EXPECT_EQ(seen.size(), 4u) << "one running report per frame";
     }
   }
+}
+
+TEST(GifReader, PicturesLoadGifFilesByTheirExtension) {
+  InitializeGIFUnit();
+  const std::filesystem::path path = std::filesystem::path(VAGLO_TEST_DATA) / "gif" / "im_anim_disposals.gif";
+  TPicture picture;
+  picture.LoadFromFile(path.string());
+  auto* image = dynamic_cast<TGIFImage*>(picture.Graphic());
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->Frames->ItemCount(), 3);
+  EXPECT_NE(GIFClipboardFormat(), 0);
 }
 
 TEST(GifReader, RefusesFramesAboveTheSizeLimit) {

@@ -1,0 +1,172 @@
+// vaglo-cli gif info, frames, make and recode, run as a program; what they
+// write is read back with giflib (and FFmpeg's ffprobe where installed).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/jpeg/jpeg_image.h"
+#include "tests/gif/giflib_oracle.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kData = fs::path(VAGLO_TEST_DATA) / "gif";
+
+class Folder {
+ public:
+  Folder() {
+    std::string pattern = (fs::temp_directory_path() / "vaglo-gif-cli-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~Folder() { fs::remove_all(path_); }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+struct CliRun {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+CliRun Cli(const Folder& temp, const std::vector<std::string>& args) {
+  std::string command = std::string("'") + VAGLO_CLI + "'";
+  for (const std::string& a : args) command += " '" + a + "'";
+  command += " >'" + temp / "stdout.txt" + "' 2>'" + temp / "stderr.txt" + "'";
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(temp / "stdout.txt"), ReadText(temp / "stderr.txt")};
+}
+
+int LineCount(const std::string& text) {
+  int lines = 0;
+  for (char c : text) lines += c == '\n';
+  return lines;
+}
+
+TEST(GifCommands, InfoDescribesScreenAndFrames) {
+  Folder temp;
+  const CliRun run = Cli(temp, {"gif", "info", (kData / "ff_testsrc.gif").string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("screen width=64 height=48 ", 0), 0u) << run.out;
+  EXPECT_EQ(LineCount(run.out), 4);
+  EXPECT_NE(run.out.find("frame index=2 left=0 top=2 width=64 height=45"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("loop=0"), std::string::npos);
+}
+
+TEST(GifCommands, ErrorsAndUsage) {
+  Folder temp;
+  std::ofstream(temp / "not.gif") << "plain text, not a picture";
+  std::ofstream(temp / "kept.gif") << "existing";
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {{"gif", "info", temp / "not.gif"}, 1},
+      {{"gif", "info", temp / "missing.gif"}, 1},
+      {{"gif", "recode", temp / "not.gif", "-o", temp / "kept.gif"}, 1},
+      {{"gif", "recode", (kData / "im_mono.gif").string(), "-o", temp / "no/such/dir/out.gif"}, 1},
+      {{"gif", "info"}, 2},
+      {{"gif", "make", "-o", temp / "x.gif"}, 2},
+      {{"gif", "recode", (kData / "im_mono.gif").string(), "-o", temp / "y.gif", "--compression", "zip"}, 2},
+      {{"gif", "frobnicate"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const CliRun run = Cli(temp, c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    if (c.exitCode == 1) {
+      EXPECT_EQ(LineCount(run.err), 1) << run.err;
+    }
+  }
+  EXPECT_EQ(ReadText(temp / "kept.gif"), "existing") << "a failed command keeps the existing output";
+}
+
+TEST(GifCommands, FramesWritesIndicesTablesAndPictures) {
+  Folder temp;
+  const std::string file = (kData / "gs_interlaced_comment.gif").string();
+  const GiflibImage reference = DecodeWithGiflib(ReadBytes(file));
+  ASSERT_EQ(Cli(temp, {"gif", "frames", file, "-o", temp / "raw", "--raw"}).exitCode, 0);
+  for (size_t i = 0; i < reference.frames.size(); ++i) {
+    SCOPED_TRACE(i);
+    const GiflibFrame& frame = reference.frames[i];
+    char name[32];
+    std::snprintf(name, sizeof name, "raw/frame-%03zu", i);
+    const std::vector<uint8_t> pgm = ReadBytes(temp / (std::string(name) + ".pgm"));
+    const std::string header =
+        "P5\n" + std::to_string(frame.width) + " " + std::to_string(frame.height) + "\n255\n";
+    ASSERT_EQ(pgm.size(), header.size() + frame.pixels.size());
+    EXPECT_EQ(std::string(pgm.begin(), pgm.begin() + header.size()), header);
+    EXPECT_EQ(std::vector<uint8_t>(pgm.begin() + header.size(), pgm.end()), frame.pixels);
+    const auto& colors = frame.localColors.empty() ? reference.globalColors : frame.localColors;
+    EXPECT_EQ(LineCount(ReadText(temp / (std::string(name) + ".pal"))), static_cast<int>(colors.size()));
+  }
+  ASSERT_EQ(Cli(temp, {"gif", "frames", file, "-o", temp / "bmp"}).exitCode, 0);
+  TBitmap first;
+  first.LoadFromFile(temp / "bmp/frame-000.bmp");
+  EXPECT_EQ(first.Width(), reference.frames[0].width);
+  EXPECT_EQ(first.PixelFormat(), pf24bit);
+  const auto& c = reference.globalColors.at(reference.frames[0].pixels[0]);
+  EXPECT_EQ(first.Pixel(0, 0), RGB(c[0], c[1], c[2]));
+}
+
+TEST(GifCommands, MakeBuildsAnAnimationThatGiflibAndFfmpegRead) {
+  Folder temp;
+  TBitmap picture(40, 30, pf24bit);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) picture.SetPixel(x, y, RGB(x * 6, y * 8, (x + y) * 3));
+  picture.SaveToFile(temp / "a.bmp");
+  TJPEGImage jpeg;
+  jpeg.Assign(&picture);
+  jpeg.SaveToFile(temp / "b.jpg");
+  const CliRun run = Cli(temp, {"gif", "make", "-o", temp / "out.gif", "--delay", "12", "--loop", "2", "--dither",
+                             "nearest", temp / "a.bmp", temp / "b.jpg"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const GiflibImage gif = DecodeWithGiflib(ReadBytes(temp / "out.gif"));
+  EXPECT_EQ(gif.width, 40);
+  ASSERT_EQ(gif.frames.size(), 2u);
+  EXPECT_EQ(gif.loopCount, 2);
+  for (const GiflibFrame& frame : gif.frames) EXPECT_EQ(frame.delay, 12);
+
+  if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffprobe is not installed";
+  const std::string probe = "ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames "
+                            "-of csv=p=0 '" + temp / "out.gif" + "' >'" + temp / "probe.txt" + "'";
+  ASSERT_EQ(std::system(probe.c_str()), 0);
+  EXPECT_EQ(std::stoi(ReadText(temp / "probe.txt")), 2);
+}
+
+TEST(GifCommands, RecodeKeepsThePixels) {
+  Folder temp;
+  const std::string file = (kData / "ff_paletteuse.gif").string();
+  for (const char* compression : {"lzw", "rle"}) {
+    SCOPED_TRACE(compression);
+    ASSERT_EQ(Cli(temp, {"gif", "recode", file, "-o", temp / "out.gif", "--compression", compression}).exitCode, 0);
+    const GiflibImage before = DecodeWithGiflib(ReadBytes(file));
+    const GiflibImage after = DecodeWithGiflib(ReadBytes(temp / "out.gif"));
+    ASSERT_EQ(after.frames.size(), before.frames.size());
+    for (size_t i = 0; i < before.frames.size(); ++i) EXPECT_EQ(after.frames[i].pixels, before.frames[i].pixels);
+  }
+}
+
+}  // namespace
