@@ -167,13 +167,17 @@ class TQtAudioSink final : public TAudioSink {
 
 }  // namespace
 
-TSoundSystem::TSoundSystem() : root_(new QObject), hasDevice_(!QMediaDevices::defaultAudioOutput().isNull()) {
+TSoundSystem::TSoundSystem() : root_(nullptr), hasDevice_(!QMediaDevices::defaultAudioOutput().isNull()) {
+  // Without an output device no sink is ever made: no audio thread either.
+  if (!hasDevice_) return;
+  root_ = new QObject;
   thread_.setObjectName("Vaglo sound");
   root_->moveToThread(&thread_);
   thread_.start();
 }
 
 TSoundSystem::~TSoundSystem() {
+  if (!root_) return;
   QMetaObject::invokeMethod(root_, [root = root_] { delete root; }, Qt::BlockingQueuedConnection);
   thread_.quit();
   thread_.wait();

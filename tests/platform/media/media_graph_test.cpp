@@ -140,9 +140,12 @@ TEST_P(ContainerTest, RunPauseAndStop) {
   EXPECT_EQ(graph_.State(), TGraphState::Stopped);
   std::this_thread::sleep_for(60ms);
   EXPECT_EQ(samples_, stopped_count);
+  // Pausing the stopped graph shows the frame at its position.
+  graph_.Pause();
+  Settle();
+  EXPECT_EQ(samples_, stopped_count + 1);
+  EXPECT_EQ(Shown(), 0);
   graph_.Run();
-  ASSERT_TRUE(WaitFor([&] { return samples_ > stopped_count; }));
-  EXPECT_LE(Shown(), 3);
 
   // Playing to the end leaves the last frame and the position at the end.
   graph_.SetPosition(1850 * kMs);
@@ -310,28 +313,31 @@ TEST(MediaGraphTest, ADevicePullsSoundInItsOwnFormatAtTheVolume) {
   graph.Activate();
   graph.RenderFile(clip.path());
 
-  // Pulls like a device would, 10 ms at a time; gives the loudest sample.
+  // Pulls like a device would, 10 ms at a time, until 100 ms of sound came
+  // (or 10 s passed); gives the loudest sample.
   std::vector<int16_t> buffer(480 * 2);
-  auto pull_for = [&](std::chrono::milliseconds span) {
+  auto peak_of_next_sound = [&] {
     int peak = 0;
-    const auto end = std::chrono::steady_clock::now() + span;
-    while (std::chrono::steady_clock::now() < end) {
-      feed->Pull(buffer.data(), 480);
-      for (int16_t v : buffer) peak = std::max(peak, std::abs(int(v)));
+    size_t sound = 0;
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (sound < 4800 && std::chrono::steady_clock::now() < end) {
+      const size_t real = feed->Pull(buffer.data(), 480);
+      for (size_t i = 0; i < real * 2; ++i) peak = std::max(peak, std::abs(int(buffer[i])));
+      sound += real;
       std::this_thread::sleep_for(10ms);
     }
     return peak;
   };
-  EXPECT_EQ(pull_for(50ms), 0);  // stopped: silence
+  EXPECT_EQ(feed->Pull(buffer.data(), 480), 0u);  // stopped: silence
+  EXPECT_EQ(buffer[0], 0);
   graph.Run();
-  EXPECT_NEAR(pull_for(400ms), 0.3 * 32767, 1500);
-  graph.SetVolume(-2000);  // a tenth
+  EXPECT_NEAR(peak_of_next_sound(), 0.3 * 32767, 1500);
+  graph.SetVolume(-2000);  // a tenth, applied as the device pulls
   ASSERT_TRUE(graph.WaitUntilIdle(10s));
-  pull_for(300ms);         // what was queued at full volume drains
-  EXPECT_NEAR(pull_for(200ms), 0.03 * 32767, 300);
+  EXPECT_NEAR(peak_of_next_sound(), 0.03 * 32767, 300);
   graph.Pause();
   ASSERT_TRUE(graph.WaitUntilIdle(10s));
-  EXPECT_EQ(pull_for(50ms), 0);
+  EXPECT_EQ(feed->Pull(buffer.data(), 480), 0u);
   EXPECT_GT(graph.CurrentPosition(), 0);
 }
 
