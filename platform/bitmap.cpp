@@ -144,7 +144,7 @@ void TBitmap::SetSize(int NewWidth, int NewHeight) {
   for (int y = 0; columns > 0 && y < rows; ++y) {
     const uint8_t* from = image_->bits.data() + y * image_->Stride();
     uint8_t* to = resized->bits.data() + y * resized->Stride();
-    std::memcpy(to, from, whole);
+    if (whole != 0) std::memcpy(to, from, whole);  // rows of width 0 have no storage
     if (rest != 0) to[whole] = uint8_t(from[whole] & (0xFF << (8 - rest)));
   }
   Replace(std::move(resized));
