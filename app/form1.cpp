@@ -221,8 +221,14 @@ void TForm1::BuildPage0() {
 void TForm1::BuildPage1() {
   QWidget* page = TabSheet2;
   ListView1 = Place<QListWidget>(page, "ListView1", 8, 8, 169, 465);
-  ListView1->setViewMode(QListView::ListMode);
+  // One thumbnail a row with its caption beneath: the 80 x 60 pictures leave
+  // no room for the caption beside them in a 169-pixel list.
+  ListView1->setViewMode(QListView::IconMode);
+  ListView1->setMovement(QListView::Static);
+  ListView1->setResizeMode(QListView::Adjust);
   ListView1->setIconSize(QSize(80, 60));
+  ListView1->setGridSize(QSize(140, 84));
+  ListView1->setWordWrap(true);
   ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ListView1->setToolTip("pic");
   Button10 = Button(page, "Button10", 8, 480, 81, 18, "Remove Frame");
@@ -438,6 +444,10 @@ void RunHandler(QWidget* window, const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& error) {
+    // A long operation that fails leaves no progress window behind: it
+    // would keep the main window locked.
+    if (auto* form = qobject_cast<TForm1*>(window); form && form->Progress().Running())
+      form->Progress().ProgressEnd();
     Dialogs().ShowError(window, QString::fromUtf8(error.what()));
   }
 }

@@ -25,7 +25,10 @@ void SaveReplacing(const std::string& target, const std::function<void(const std
   namespace fs = std::filesystem;
   const fs::path path(target);
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  std::string pattern = (folder / ("." + path.filename().string() + ".partial-XXXXXX")).string();
+  std::string name = ".";
+  name += path.filename().string();
+  name += ".partial-XXXXXX";
+  std::string pattern = (folder / name).string();
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) throw EFCreateError("Cannot create file \"" + target + "\"");
   // mkstemp makes the file private; give it the mode a plainly created file gets.

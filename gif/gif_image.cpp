@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "colour/palettes.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_messages.h"
@@ -125,20 +126,6 @@ bool TGIFImage::UsesDitherPalette() const {
          (!HasPaintOption(PaintOptions, paintDitherOnPalette) || LowColorDisplay);
 }
 
-namespace {
-// The 6 x 6 x 6 web palette: entry r*36 + g*6 + b holds (r*51, g*51, b*51).
-HPALETTE CreateWebPalette() {
-  auto log = std::make_unique<TLogPalette>();
-  log->palVersion = 0x300;
-  log->palNumEntries = 216;
-  for (int r = 0; r < 6; ++r)
-    for (int g = 0; g < 6; ++g)
-      for (int b = 0; b < 6; ++b)
-        log->palPalEntry[r * 36 + g * 6 + b] =
-            TPaletteEntry{uint8_t(r * 51), uint8_t(g * 51), uint8_t(b * 51), 0};
-  return CreatePalette(log.get());
-}
-}  // namespace
 
 HPALETTE TGIFImage::GetPalette() {
   if (InPaletteQuery) throw GIFException(kMsgNoColorTable);
@@ -152,7 +139,7 @@ HPALETTE TGIFImage::GetPalette() {
     return ScreenBitmapCache->GetPalette();
   if (ScreenPalette != nullptr) return ScreenPalette;
   if (UsesDitherPalette()) {
-    ScreenPalette = CreateWebPalette();
+    ScreenPalette = MakeWebPalette();
     return ScreenPalette;
   }
   if (GlobalColorMap()->EntryCount > 0) {

@@ -5,31 +5,7 @@
 
 #include <cstdint>
 
-#if __has_include("colour/reduction_types.h")
 #include "colour/reduction_types.h"
-#else
-enum TReductionMethod : uint8_t {
-  crKeepTrueColor = 0,
-  crSystem20 = 1,
-  crSystemHalftone = 2,
-  crSystemGray4 = 3,
-  crBlackWhite = 4,
-  crGray256 = 5,
-  crWebSafe216 = 6,
-  crOptimized = 7,
-  crOptimizedWithSystem = 8,
-  crGivenPalette = 9,
-};
-enum TDitherMethod : uint8_t {
-  dtNearest = 0,
-  dtFloydSteinberg = 1,
-  dtStucki = 2,
-  dtSierra = 3,
-  dtJarvisJudiceNinke = 4,
-  dtStevensonArce = 5,
-  dtBurkes = 6,
-};
-#endif
 
 // The GIF version an object needs to be written.
 enum TGIFFormatVersion : uint8_t { fvUnknown = 0, fv87a = 1, fv89a = 2 };

@@ -183,6 +183,7 @@ int LzwDecoder::NextPixel() {
 }
 
 size_t LzwDecoder::DecodeRun(uint8_t* dst, size_t count) {
+  if (dst + count > outputEnd_) outputEnd_ = dst + count;
   size_t done = 0;
   while (done < count && stackTop_ > 0) dst[done++] = stack_[--stackTop_];
   while (done < count) {
@@ -209,10 +210,12 @@ size_t LzwDecoder::DecodeRun(uint8_t* dst, size_t count) {
         if (base < clearCode_) {
           out[0] = suffix_[base];
         } else if (const uint8_t* source = written_[base]) {
-          if (count - done >= baseLength + kOvercopy) {
+          const size_t words = (baseLength + 7) & ~size_t{7};
+          if (count - done >= baseLength + kOvercopy && source + words <= outputEnd_) {
             // Whole 8-byte words: the bytes past the string are rewritten
-            // by the strings that follow. The source string ends before
-            // `out`, so no byte of the string is read after being written.
+            // by the strings that follow. The source string lies whole in
+            // another part of the output (an earlier stretch, or another
+            // row), so no byte of it is read after being written here.
             for (size_t i = 0; i < baseLength; i += 8) std::memcpy(out + i, source + i, 8);
           } else {
             std::memcpy(out, source, baseLength);

@@ -137,6 +137,8 @@ class LzwDecoder {
   // null when it went through the stack.
   const uint8_t* lastStart_ = nullptr;
   const uint8_t* lastEnd_ = nullptr;
+  // The furthest end of any output so far: word copies read no further.
+  const uint8_t* outputEnd_ = nullptr;
 
   uint16_t prefix_[kTableSize];
   uint16_t length_[kTableSize];

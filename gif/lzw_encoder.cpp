@@ -129,8 +129,8 @@ void TLZWEncoder::CompressAll() {
     for (; p < end; ++p) {
       const uint32_t c = *p;
       if (kCheckColors && c >= colorLimit) fail();
-      const uint32_t key = (current << 8) | c;
-      const int code = dict.Fetch(key);
+      const uint32_t slot = THashTable::SlotOf(current, c);
+      const int code = dict.FetchSlot(slot);
       if (code >= 0) {
         current = static_cast<uint32_t>(code);
         continue;
@@ -144,7 +144,7 @@ void TLZWEncoder::CompressAll() {
         next = firstFree;
         dict.EmptyAll();
       } else {
-        dict.Store(key, static_cast<int>(next));
+        dict.StoreSlot(slot, static_cast<int>(next));
         ++next;
       }
     }

@@ -140,10 +140,11 @@ void TBitmap::SetSize(int NewWidth, int NewHeight) {
   int64_t bit_count = int64_t(columns) * resized->Bits();
   size_t whole = size_t(bit_count / 8);
   int rest = int(bit_count % 8);
-  for (int y = 0; y < rows; ++y) {
+  // A side of 0 leaves nothing to keep (and no pixel memory to copy from).
+  for (int y = 0; columns > 0 && y < rows; ++y) {
     const uint8_t* from = image_->bits.data() + y * image_->Stride();
     uint8_t* to = resized->bits.data() + y * resized->Stride();
-    std::memcpy(to, from, whole);
+    if (whole != 0) std::memcpy(to, from, whole);  // rows of width 0 have no storage
     if (rest != 0) to[whole] = uint8_t(from[whole] & (0xFF << (8 - rest)));
   }
   Replace(std::move(resized));

@@ -33,6 +33,8 @@ TRect TCanvas::ClipRect() const {
 
 void TCanvas::Changed() {
   if (OnChange) OnChange(this);
+  // Drawing changes the picture: its owner hears of it as well.
+  if (bitmap_ != nullptr) bitmap_->Changed(bitmap_);
 }
 
 void TCanvas::FillRect(const TRect& Rect) {

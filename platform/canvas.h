@@ -110,7 +110,8 @@ class TCanvas : public TObject {
   virtual void DrawBitmap(const TRect& DestRect, const TBitmap& Source, const TRect& SourceRect,
                           TColor TransparentColor = clNone);
 
-  // Raises OnChange (after drawing through device contexts).
+  // Raises OnChange, then the bitmap's change notification (drawing calls
+  // it; blits through device contexts too).
   void Changed();
 
   // Serialises drawing between threads that share a canvas.

@@ -1,6 +1,6 @@
 // Writes a picture of each page of the main window and of the progress
 // window into a folder, for checking the look by eye:
-//   vaglo_screenshots OUT_DIR [VIDEO]
+//   vaglo_screenshots OUT_DIR [VIDEO [capture]]
 #include <QApplication>
 #include <QDir>
 #include <QProgressBar>
@@ -11,6 +11,7 @@
 #include "app/dialogs.h"
 #include "app/form1.h"
 #include "app/message_form.h"
+#include "platform/media/media_graph.h"
 
 namespace {
 
@@ -48,7 +49,21 @@ int main(int argc, char** argv) {
   if (argc > 2) {
     vaglo.Form1->suitempButton1Click();
     Settle(1800);
-    vaglo.Form1->SpeedButton2Click();
+    // Mark 1 s .. 3 s and capture, so the step-2 pages show real work.
+    TForm1& form = *vaglo.Form1;
+    TMediaGraph& graph = *form.FilterGraph1().Media();
+    form.SpeedButton2Click();
+    graph.SetPosition(10000000);
+    graph.WaitUntilIdle(std::chrono::seconds(5));
+    form.setstartposition2Click();
+    graph.SetPosition(30000000);
+    graph.WaitUntilIdle(std::chrono::seconds(5));
+    form.setendposition2Click();
+    if (argc > 3) {
+      form.suitempButton6Click();
+      form.suitempButton3Click();
+      form.captureimage3Click();
+    }
     Settle(600);
   }
   QTabWidget* pages = vaglo.Form1->PageControl1;

@@ -211,8 +211,18 @@ TEST_F(WindowTest, WhileProgressShowsTheWindowRefusesInput) {
 }
 
 TEST_F(WindowTest, AnErrorInAHandlerShowsTheErrorBoxAndTheProgramGoesOn) {
-  RunHandler(&form, [] { throw std::runtime_error("frame file cannot be read"); });
-  EXPECT_EQ(dialogs.errors, QStringList{"frame file cannot be read"});
+  form.show();
+  RunHandler(&form, [this] {
+    form.Progress().ProgressStart();
+    throw std::runtime_error("frame file cannot be written");
+  });
+  EXPECT_EQ(dialogs.errors, QStringList{"frame file cannot be written"});
+  // The failed operation's progress window is gone and the window takes input again.
+  EXPECT_FALSE(vaglo.MessageForm->isVisible());
+  EXPECT_FALSE(form.Progress().Running());
+  QSignalSpy clicks(form.Button1, &QPushButton::clicked);
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  EXPECT_EQ(clicks.count(), 1);
 }
 
 TEST(FormClose, DeletesFrameFilesUpTo10000AndKeepsTheRest) {

@@ -292,6 +292,24 @@ TEST(GIFPainter, TransparentPixelsShowWhatIsUnderThemWhenAsked) {
   }
 }
 
+TEST(GIFPainter, EraseOnLoopClearsTheFirstFrameAreaEachPass) {
+  for (bool erase : {true, false}) {
+    SCOPED_TRACE(erase ? "erase on loop" : "no erase");
+    TestClock clock;
+    auto image = MakeImage({Frame().Color(kRed).Delay(1).Loop(2).Transparent(),
+                            Frame().Color(kGreen).Bounds(0, 0, 2, 2).Delay(1)});
+    auto canvas = Surface(kGrey);
+    std::vector<TColor> seen;  // (0,0) after each frame
+    image->OnAfterFrame = [&](TObject*) { seen.push_back(canvas->Canvas()->Pixel(0, 0)); };
+    TPaintOptions options = Options({paintThreaded, paintAnimated, paintLooped, paintTransparent});
+    if (erase) options |= PaintFlag(paintEraseOnLoop);
+    Play(*image, canvas->Canvas(), options);
+    // The second pass starts with the transparent frame 0: erasing its area
+    // first brings back what lay under the image.
+    EXPECT_EQ(seen, (std::vector<TColor>{kGrey, kGreen, erase ? kGrey : kGreen, kGreen}));
+  }
+}
+
 TEST(GIFPainter, LoopsFollowTheLoopExtension) {
   struct Case {
     const char* name;
@@ -467,11 +485,16 @@ TEST(GIFPainterDraw, SecondDrawOnTheSameRectangleKeepsThePainter) {
   image->Draw(canvas->Canvas(), first);
   ServeUntil([&] { return begun == 1; });
   ASSERT_NE(image->OwnPainter, nullptr);
+  // Marks the running painter: a new one would copy the image's empty event.
+  image->OwnPainter->OnNextLoop = [](TObject*) {};
   image->Draw(canvas->Canvas(), first);
+  ASSERT_NE(image->OwnPainter, nullptr);
+  EXPECT_TRUE(image->OwnPainter->OnNextLoop);
   EXPECT_EQ(image->OwnPainter->PaintRect, first);
   image->Draw(canvas->Canvas(), second);
   ServeUntil([&] { return begun == 2; });
   ASSERT_NE(image->OwnPainter, nullptr);
+  EXPECT_FALSE(image->OwnPainter->OnNextLoop);
   EXPECT_EQ(image->OwnPainter->PaintRect, second);
   image->StopPainting();
   EXPECT_EQ(image->OwnPainter, nullptr);

@@ -217,6 +217,18 @@ TEST(CanvasShapes, ThinRectangleOutlinesEdgePixelsAndFillsInside) {
     }
 }
 
+TEST(CanvasDraw, DrawingTellsTheBitmapsOwner) {
+  TBitmap bitmap(2, 2, pf24bit);
+  int canvas_changes = 0, bitmap_changes = 0;
+  bitmap.Canvas()->OnChange = [&](TObject*) { ++canvas_changes; };
+  bitmap.OnChange = [&](TObject*) { ++bitmap_changes; };
+  bitmap.Canvas()->FillRect(Rect(0, 0, 1, 1));
+  auto source = Solid(2, 2, clRed);
+  BitBlt(bitmap.Canvas()->Handle(), 0, 0, 2, 2, source->Canvas()->Handle(), 0, 0, SRCCOPY);
+  EXPECT_EQ(canvas_changes, 2);
+  EXPECT_EQ(bitmap_changes, 2);
+}
+
 TEST(CanvasDraw, StretchDrawAndTransparentBitmaps) {
   auto small = Solid(2, 2, clLime);
   small->SetPixel(0, 1, clBlue);  // bottom-left: the automatic transparent colour
