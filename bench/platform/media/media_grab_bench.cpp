@@ -106,6 +106,7 @@ void StraightDecode(benchmark::State& state, ClipContainer container) {
     for (int64_t back = 0; !decode_from(start - back, frames); back += second) {
     }
     benchmark::DoNotOptimize(frames);
+    state.counters["frames"] = frames;
   }
   av_frame_free(&frame);
   av_packet_free(&packet);
