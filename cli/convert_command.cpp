@@ -54,15 +54,6 @@ struct TConvertArgs {
   std::string frames_dir;
 };
 
-// A user error: one line on stderr and exit code 1.
-struct TUserError {
-  std::string message;
-};
-// Bad usage: one line on stderr and exit code 2.
-struct TUsageError {
-  std::string message;
-};
-
 TConvertArgs ParseConvertArgs(int argc, char** argv) {
   TConvertArgs args;
   std::vector<std::string> positional;
@@ -82,7 +73,9 @@ TConvertArgs ParseConvertArgs(int argc, char** argv) {
     } else if (arg == "--latency") {
       const std::string text = value();
       const auto latency = ParseIntIn(text, 25, 5000);
-      if (!latency) throw TUserError{"--latency: '" + text + "' is not a number of milliseconds from 25 to 5000"};
+      if (!latency)
+        throw TUserError{"--latency: '" + text +
+                         "' is not a number of milliseconds from 25 to 5000"};
       args.latency = *latency;
     } else if (arg == "--crop") {
       const std::string text = value();
@@ -114,7 +107,8 @@ TConvertArgs ParseConvertArgs(int argc, char** argv) {
     } else if (arg == "--exclude") {
       const std::string text = value();
       const auto frames = ParseIntList(text, 1, kMaxCaptureFrames);
-      if (!frames) throw TUserError{"--exclude: '" + text + "' is not a list of frame numbers N,N,..."};
+      if (!frames)
+        throw TUserError{"--exclude: '" + text + "' is not a list of frame numbers N,N,..."};
       args.exclude = *frames;
     } else if (arg == "--frames-dir") {
       args.frames_dir = value();
@@ -124,7 +118,8 @@ TConvertArgs ParseConvertArgs(int argc, char** argv) {
       positional.push_back(arg);
     }
   }
-  if (positional.size() != 1) throw TUsageError{"convert takes one VIDEO (see 'vaglo-cli convert --help')"};
+  if (positional.size() != 1)
+    throw TUsageError{"convert takes one VIDEO (see 'vaglo-cli convert --help')"};
   if (args.output.empty()) throw TUsageError{"convert needs -o OUT.gif"};
   args.video = positional[0];
   return args;
@@ -155,7 +150,9 @@ class TCliCaptureWindow : public TCaptureWindow {
     reference_width_ = const_cast<TBitmap&>(frame).Width();
     reference_height_ = const_cast<TBitmap&>(frame).Height();
   }
-  void AddFrameItem(const std::string& caption, const TBitmap&) override { captions_.push_back(caption); }
+  void AddFrameItem(const std::string& caption, const TBitmap&) override {
+    captions_.push_back(caption);
+  }
   void RefreshPreview() override {}
 
   const std::string& Refusal() const { return refusal_; }
@@ -174,8 +171,8 @@ class TCliCaptureWindow : public TCaptureWindow {
 
 class TCliBuildWindow : public TBuildWindow {
  public:
-  TCliBuildWindow(int32_t latency, const std::vector<std::string>& captions, const TFrameOptions& options,
-                  TProgressBar& bar)
+  TCliBuildWindow(int32_t latency, const std::vector<std::string>& captions,
+                  const TFrameOptions& options, TProgressBar& bar)
       : latency_(latency), captions_(captions), options_(options), bar_(bar) {}
 
   void PumpMessages() override {}
@@ -189,7 +186,9 @@ class TCliBuildWindow : public TBuildWindow {
   int FrameItemCount() override { return static_cast<int>(captions_.size()); }
   std::string FrameItemCaption(int index) override { return captions_[index]; }
   TFrameOptions FrameOptions() override { return options_; }
-  void ShowAnimation(std::unique_ptr<TGIFImage> animation) override { animation_ = std::move(animation); }
+  void ShowAnimation(std::unique_ptr<TGIFImage> animation) override {
+    animation_ = std::move(animation);
+  }
 
   std::unique_ptr<TGIFImage>& Animation() { return animation_; }
 
@@ -256,22 +255,6 @@ void Convert(const TConvertArgs& args) {
 }  // namespace
 
 int RunConvertCommand(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(kConvertUsage, stdout);
-      return 0;
-    }
-  }
-  try {
-    Convert(ParseConvertArgs(argc, argv));
-    return 0;
-  } catch (const TUsageError& e) {
-    std::fprintf(stderr, "vaglo-cli convert: %s\n", e.message.c_str());
-    return 2;
-  } catch (const TUserError& e) {
-    std::fprintf(stderr, "vaglo-cli convert: %s\n", e.message.c_str());
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "vaglo-cli convert: %s\n", e.what());
-  }
-  return 1;
+  return RunCliCommand("convert", kConvertUsage, argc, argv,
+                       [&] { Convert(ParseConvertArgs(argc, argv)); });
 }

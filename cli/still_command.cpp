@@ -41,13 +41,6 @@ struct TStillArgs {
   std::string frames_dir;
 };
 
-struct TUserError {
-  std::string message;
-};
-struct TUsageError {
-  std::string message;
-};
-
 TStillArgs ParseStillArgs(int argc, char** argv) {
   TStillArgs args;
   std::vector<std::string> positional;
@@ -62,7 +55,8 @@ TStillArgs ParseStillArgs(int argc, char** argv) {
     } else if (arg == "--at") {
       const std::string text = value();
       args.at_ms = ParseTimeMs(text);
-      if (!args.at_ms) throw TUserError{"--at: '" + text + "' is not a time (seconds, or H:MM:SS.T)"};
+      if (!args.at_ms)
+        throw TUserError{"--at: '" + text + "' is not a time (seconds, or H:MM:SS.T)"};
     } else if (arg == "--pick") {
       const std::string text = value();
       const auto pick = ParseIntIn(text, 0, kStillCount - 1);
@@ -76,7 +70,8 @@ TStillArgs ParseStillArgs(int argc, char** argv) {
       positional.push_back(arg);
     }
   }
-  if (positional.size() != 1) throw TUsageError{"still takes one VIDEO (see 'vaglo-cli still --help')"};
+  if (positional.size() != 1)
+    throw TUsageError{"still takes one VIDEO (see 'vaglo-cli still --help')"};
   if (args.output.empty()) throw TUsageError{"still needs -o OUT.jpg"};
   if (!args.at_ms) throw TUsageError{"still needs --at TIME"};
   args.video = positional[0];
@@ -123,7 +118,8 @@ void Still(const TStillArgs& args) {
   capture_graph.Seek(int64_t{*args.at_ms} * 10000);
   WaitForSample(window, flag);
 
-  if (!RunStillCapture(window, capture_graph, flag, folder)) throw TUserError{"the video could not be played"};
+  if (!RunStillCapture(window, capture_graph, flag, folder))
+    throw TUserError{"the video could not be played"};
   WriteFrameFile(window.Still(args.pick), output.TempPath());
   output.Commit();
 }
@@ -131,22 +127,6 @@ void Still(const TStillArgs& args) {
 }  // namespace
 
 int RunStillCommand(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(kStillUsage, stdout);
-      return 0;
-    }
-  }
-  try {
-    Still(ParseStillArgs(argc, argv));
-    return 0;
-  } catch (const TUsageError& e) {
-    std::fprintf(stderr, "vaglo-cli still: %s\n", e.message.c_str());
-    return 2;
-  } catch (const TUserError& e) {
-    std::fprintf(stderr, "vaglo-cli still: %s\n", e.message.c_str());
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "vaglo-cli still: %s\n", e.what());
-  }
-  return 1;
+  return RunCliCommand("still", kStillUsage, argc, argv,
+                       [&] { Still(ParseStillArgs(argc, argv)); });
 }
