@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -92,33 +91,6 @@ std::optional<std::vector<int>> ParseIntList(const std::string& text, int minimu
     begin = comma + 1;
   }
   return values;
-}
-
-TOutputFile::TOutputFile(const std::string& target) : target_(target) {
-  const fs::path path(target);
-  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  std::string name = ".";
-  name.append(path.filename().string()).append(".partial-XXXXXX");
-  std::string pattern = (folder / name).string();
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) throw EFCreateError("Cannot create file \"" + target + "\"");
-  // mkstemp makes the file private; give it the mode a plainly created file gets.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  ::close(fd);
-  temp_path_ = pattern;
-}
-
-TOutputFile::~TOutputFile() {
-  if (!committed_) ::unlink(temp_path_.c_str());
-}
-
-void TOutputFile::Commit() {
-  if (::rename(temp_path_.c_str(), target_.c_str()) != 0) {
-    throw EFCreateError("Cannot create file \"" + target_ + "\"");
-  }
-  committed_ = true;
 }
 
 TProgressBar::TProgressBar() : enabled_(::isatty(STDERR_FILENO) == 1) {}

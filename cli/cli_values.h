@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/replacing_file.h"
+
 // "12.5" (seconds) or "H:MM:SS.T" / "M:SS.T" to milliseconds; digits past the
 // millisecond are cut. Nothing for a text that is neither, or past 2^31 ms.
 std::optional<int32_t> ParseTimeMs(const std::string& text);
@@ -19,26 +21,8 @@ std::optional<int> ParseIntIn(const std::string& text, int minimum, int maximum)
 // "10,20,30" to numbers each in [minimum, maximum]; nothing when any is not.
 std::optional<std::vector<int>> ParseIntList(const std::string& text, int minimum, int maximum);
 
-// A file written beside its target under a private name and renamed over the
-// target only when Commit() is called; otherwise the partial file is removed.
-class TOutputFile {
- public:
-  // Creates the private file now, so an unwritable target fails before any
-  // work. Raises EFCreateError naming the target.
-  explicit TOutputFile(const std::string& target);
-  ~TOutputFile();
-  TOutputFile(const TOutputFile&) = delete;
-  TOutputFile& operator=(const TOutputFile&) = delete;
-
-  const std::string& TempPath() const { return temp_path_; }
-  // Renames the private file over the target. Raises EFCreateError on failure.
-  void Commit();
-
- private:
-  std::string target_;
-  std::string temp_path_;
-  bool committed_ = false;
-};
+// Output files appear only when complete (see TReplacingFile).
+using TOutputFile = TReplacingFile;
 
 // A one-line progress bar on stderr, drawn only when stderr is a terminal.
 class TProgressBar {

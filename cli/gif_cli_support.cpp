@@ -10,6 +10,7 @@
 
 #include "gif/gif_image.h"
 #include "platform/exceptions.h"
+#include "platform/replacing_file.h"
 #include "platform/stream.h"
 
 namespace gif_cli {
@@ -57,25 +58,16 @@ void LoadGifFile(const std::string& path, TGIFImage& image) {
 }
 
 void WriteFileSafely(const std::string& path, const std::function<void(TStream*)>& write) {
-  namespace fs = std::filesystem;
-  const fs::path target(path);
-  fs::path temp = target;
-  temp += ".part";
   try {
+    TReplacingFile file(path);
     {
-      TFileStream stream(temp.string(), fmCreate);
+      TFileStream stream(file.TempPath(), fmCreate);
       write(&stream);
     }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) throw UserError{path + ": " + ec.message()};
+    file.Commit();
   } catch (const UserError&) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
     throw;
   } catch (const std::exception& e) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
     throw UserError{path + ": " + e.what()};
   }
 }
