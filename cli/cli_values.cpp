@@ -134,25 +134,3 @@ TPrivateFolder::~TPrivateFolder() {
   std::error_code error;
   fs::remove_all(path_, error);
 }
-
-int RunCliCommand(const char* name, const char* usage, int argc, char** argv,
-                  const std::function<void()>& body) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(usage, stdout);
-      return 0;
-    }
-  }
-  try {
-    body();
-    return 0;
-  } catch (const TUsageError& e) {
-    std::fprintf(stderr, "vaglo-cli %s: %s\n", name, e.message.c_str());
-    return 2;
-  } catch (const TUserError& e) {
-    std::fprintf(stderr, "vaglo-cli %s: %s\n", name, e.message.c_str());
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "vaglo-cli %s: %s\n", name, e.what());
-  }
-  return 1;
-}

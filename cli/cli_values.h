@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,18 +50,3 @@ class TPrivateFolder {
  private:
   std::string path_;
 };
-
-// A user error: one line on stderr and exit code 1.
-struct TUserError {
-  std::string message;
-};
-// Bad usage: one line on stderr and exit code 2.
-struct TUsageError {
-  std::string message;
-};
-
-// Runs one subcommand: prints `usage` for --help or -h anywhere in argv,
-// otherwise runs `body` and turns its errors into one line on stderr headed
-// "vaglo-cli NAME: ". Returns the exit code (0, 1 or 2).
-int RunCliCommand(const char* name, const char* usage, int argc, char** argv,
-                  const std::function<void()>& body);

@@ -12,7 +12,7 @@
 #include "capture/range_marks.h"
 #include "capture/sequence_capture.h"
 #include "capture/time_text.h"
-#include "cli/cli_values.h"
+#include "cli/video_command.h"
 #include "gif/gif_image.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
@@ -54,31 +54,22 @@ struct TConvertArgs {
   std::string frames_dir;
 };
 
-TConvertArgs ParseConvertArgs(int argc, char** argv) {
+TConvertArgs ParseConvertArgs(const std::vector<std::string>& arguments) {
   TConvertArgs args;
-  std::vector<std::string> positional;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= argc) throw TUsageError{"option " + arg + " needs a value"};
-      return argv[++i];
-    };
+  args.video = WalkVideoArgs("convert", arguments, [&](const std::string& arg, TArgWalker& walker) {
     if (arg == "-o" || arg == "--output") {
-      args.output = value();
+      args.output = walker.Value(arg);
     } else if (arg == "--start" || arg == "--end") {
-      const std::string text = value();
-      const auto ms = ParseTimeMs(text);
-      if (!ms) throw TUserError{arg + ": '" + text + "' is not a time (seconds, or H:MM:SS.T)"};
-      (arg == "--start" ? args.start_ms : args.end_ms) = *ms;
+      (arg == "--start" ? args.start_ms : args.end_ms) = TimeValue(walker, arg);
     } else if (arg == "--latency") {
-      const std::string text = value();
+      const std::string text = walker.Value(arg);
       const auto latency = ParseIntIn(text, 25, 5000);
       if (!latency)
         throw TUserError{"--latency: '" + text +
                          "' is not a number of milliseconds from 25 to 5000"};
       args.latency = *latency;
     } else if (arg == "--crop") {
-      const std::string text = value();
+      const std::string text = walker.Value(arg);
       const auto crop = ParseIntList(text, 0, 999);
       if (!crop || crop->size() != 4) {
         throw TUserError{"--crop: '" + text + "' is not four numbers L,T,R,B from 0 to 999"};
@@ -88,7 +79,7 @@ TConvertArgs ParseConvertArgs(int argc, char** argv) {
       args.frame.crop_right = (*crop)[2];
       args.frame.crop_bottom = (*crop)[3];
     } else if (arg == "--zoom") {
-      const std::string text = value();
+      const std::string text = walker.Value(arg);
       const auto zoom = ParseIntIn(text, 5, 500);
       if (!zoom) throw TUserError{"--zoom: '" + text + "' is not a percentage from 5 to 500"};
       args.frame.zoom_text = std::to_string(*zoom);
@@ -97,7 +88,7 @@ TConvertArgs ParseConvertArgs(int argc, char** argv) {
     } else if (arg == "--grayscale") {
       args.frame.grayscale = true;
     } else if (arg == "--dither") {
-      const std::string text = value();
+      const std::string text = walker.Value(arg);
       if (text != "floyd" && text != "nearest") {
         throw TUserError{"--dither: '" + text + "' is neither 'floyd' nor 'nearest'"};
       }
@@ -105,23 +96,19 @@ TConvertArgs ParseConvertArgs(int argc, char** argv) {
     } else if (arg == "--smaller-size") {
       args.frame.smaller_size = true;
     } else if (arg == "--exclude") {
-      const std::string text = value();
+      const std::string text = walker.Value(arg);
       const auto frames = ParseIntList(text, 1, kMaxCaptureFrames);
       if (!frames)
         throw TUserError{"--exclude: '" + text + "' is not a list of frame numbers N,N,..."};
       args.exclude = *frames;
     } else if (arg == "--frames-dir") {
-      args.frames_dir = value();
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      throw TUsageError{"unknown option '" + arg + "' (see 'vaglo-cli convert --help')"};
+      args.frames_dir = walker.Value(arg);
     } else {
-      positional.push_back(arg);
+      return false;
     }
-  }
-  if (positional.size() != 1)
-    throw TUsageError{"convert takes one VIDEO (see 'vaglo-cli convert --help')"};
+    return true;
+  });
   if (args.output.empty()) throw TUsageError{"convert needs -o OUT.gif"};
-  args.video = positional[0];
   return args;
 }
 
@@ -204,26 +191,19 @@ void Convert(const TConvertArgs& args) {
   InitializeGIFUnit();
   TOutputFile output(args.output);  // fails before any work when the target cannot be written
 
-  TMediaGraph graph;
-  graph.Activate();
-  graph.RenderFile(args.video);
-  if (!graph.HasVideo()) throw TUserError{args.video + ": the file holds no video"};
-
+  TCommandVideo video(args.video);
+  const int32_t duration = video.graph.DurationMs();
   const int32_t start = args.start_ms.value_or(0);
-  const int32_t end = args.end_ms.value_or(graph.DurationMs());
-  if (start > graph.DurationMs()) {
-    throw TUserError{"--start " + TimeToText(start) + " lies past the end of the video (" +
-                     TimeToText(graph.DurationMs()) + ")"};
-  }
+  const int32_t end = args.end_ms.value_or(duration);
+  if (start > duration) throw video.PastTheEnd("--start", start);
 
-  std::optional<TPrivateFolder> private_folder;
-  if (args.frames_dir.empty()) private_folder.emplace();
-  const TFrameFolder folder(args.frames_dir.empty() ? private_folder->Path() : args.frames_dir);
+  const TCommandFrameFolder frames(args.frames_dir);
+  const TFrameFolder& folder = frames.Folder();
 
   TProgressBar bar;
   TSampleFlag flag;
-  TSampleFlagConnection connection(graph, flag);
-  TMediaCaptureGraph capture_graph(graph);
+  TSampleFlagConnection connection(video.graph, flag);
+  TMediaCaptureGraph capture_graph(video.graph);
   TCliCaptureWindow capture_window(start, end, args.latency, bar);
   const TCaptureResult captured = RunSequenceCapture(capture_window, capture_graph, flag, folder);
   if (captured.outcome == TCaptureOutcome::Refused) throw TUserError{capture_window.Refusal()};
@@ -254,7 +234,6 @@ void Convert(const TConvertArgs& args) {
 
 }  // namespace
 
-int RunConvertCommand(int argc, char** argv) {
-  return RunCliCommand("convert", kConvertUsage, argc, argv,
-                       [&] { Convert(ParseConvertArgs(argc, argv)); });
+int RunConvertCommand(const std::vector<std::string>& args) {
+  return RunCliCommand({"convert", kConvertUsage}, args, [&] { Convert(ParseConvertArgs(args)); });
 }

@@ -2,10 +2,7 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 #include "gif/gif_image.h"
@@ -15,20 +12,19 @@
 
 namespace gif_cli {
 
-std::string ArgWalker::Value(const std::string& option) {
-  if (Done()) throw UsageError{"option " + option + " needs a value"};
-  return Take();
-}
-
-int ArgWalker::IntValue(const std::string& option, int low, int high) {
-  const std::string text = Value(option);
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || errno != 0 || value < low || value > high)
-    throw UsageError{"option " + option + " takes a whole number from " + std::to_string(low) + " to " +
-                     std::to_string(high) + ", not '" + text + "'"};
-  return static_cast<int>(value);
+std::vector<std::string> WalkArgs(
+    const std::vector<std::string>& args, size_t most, const char* tooMany,
+    const std::function<bool(const std::string&, TArgWalker&)>& option) {
+  TArgWalker walker(args);
+  std::vector<std::string> positionals;
+  while (!walker.Done()) {
+    const std::string arg = walker.Take();
+    if (option(arg, walker)) continue;
+    if (!arg.empty() && arg[0] == '-') throw TUsageError{"unknown option " + arg};
+    if (positionals.size() == most) throw TUsageError{tooMany};
+    positionals.push_back(arg);
+  }
+  return positionals;
 }
 
 void ReportWarningsOf(TGIFImage& image, const std::string& file) {
@@ -51,9 +47,9 @@ void LoadGifFile(const std::string& path, TGIFImage& image) {
     TFileStream stream(path, fmOpenRead | fmShareDenyWrite);
     image.LoadFromStream(&stream);
   } catch (const std::bad_alloc&) {
-    throw UserError{path + ": not enough memory to load the image"};
+    throw TUserError{path + ": not enough memory to load the image"};
   } catch (const std::exception& e) {
-    throw UserError{path + ": " + e.what()};
+    throw TUserError{path + ": " + e.what()};
   }
 }
 
@@ -65,26 +61,10 @@ void WriteFileSafely(const std::string& path, const std::function<void(TStream*)
       write(&stream);
     }
     file.Commit();
-  } catch (const UserError&) {
+  } catch (const TUserError&) {
     throw;
   } catch (const std::exception& e) {
-    throw UserError{path + ": " + e.what()};
-  }
-}
-
-int RunCommand(const char* usage, const std::function<void()>& body) {
-  try {
-    body();
-    return kExitOk;
-  } catch (const UsageError& e) {
-    std::fprintf(stderr, "vaglo-cli: %s\n%s", e.message.c_str(), usage);
-    return kExitUsage;
-  } catch (const UserError& e) {
-    std::fprintf(stderr, "vaglo-cli: %s\n", e.message.c_str());
-    return kExitUserError;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "vaglo-cli: %s\n", e.what());
-    return kExitUserError;
+    throw TUserError{path + ": " + e.what()};
   }
 }
 
@@ -100,18 +80,18 @@ int RunGifCommand(const std::vector<std::string>& args) {
       "Run 'vaglo-cli gif <command> --help' for the options of a command.\n";
   if (args.empty()) {
     std::fputs(kUsage, stderr);
-    return gif_cli::kExitUsage;
+    return kExitUsage;
   }
   const std::string& sub = args[0];
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (sub == "--help" || sub == "-h") {
     std::fputs(kUsage, stdout);
-    return gif_cli::kExitOk;
+    return kExitOk;
   }
   if (sub == "info") return RunGifInfo(rest);
   if (sub == "frames") return RunGifFrames(rest);
   if (sub == "make") return RunGifMake(rest);
   if (sub == "recode") return RunGifRecode(rest);
   std::fprintf(stderr, "vaglo-cli: unknown gif command '%s'\n%s", sub.c_str(), kUsage);
-  return gif_cli::kExitUsage;
+  return kExitUsage;
 }

@@ -1,13 +1,13 @@
-// Shared pieces of the `gif` subcommands: argument walking, loading a GIF
-// file with its warnings on stderr, writing an output file without losing
-// an existing one on failure, and the progress line.
+// Shared pieces of the `gif` subcommands: loading a GIF file with its
+// warnings on stderr, writing an output file without losing an existing one
+// on failure, and the progress line.
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/cli_command.h"
 #include "platform/graphic.h"
 
 class TGIFImage;
@@ -15,58 +15,32 @@ class TStream;
 
 namespace gif_cli {
 
-// Exit codes of vaglo-cli.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitUserError = 1;
-inline constexpr int kExitUsage = 2;
-
-// A user error: printed as one line, exit code 1.
-struct UserError {
-  std::string message;
-};
-// Bad usage: printed with a hint to --help, exit code 2.
-struct UsageError {
-  std::string message;
-};
-
-// Walks the arguments of one subcommand: options with values and positionals.
-class ArgWalker {
- public:
-  explicit ArgWalker(std::vector<std::string> args) : args_(std::move(args)) {}
-  bool Done() const { return pos_ >= args_.size(); }
-  const std::string& Peek() const { return args_[pos_]; }
-  std::string Take() { return args_[pos_++]; }
-  // The value after an option; UsageError when it is missing.
-  std::string Value(const std::string& option);
-  // An integer in [low, high]; UsageError otherwise.
-  int IntValue(const std::string& option, int low, int high);
-
- private:
-  std::vector<std::string> args_;
-  size_t pos_ = 0;
-};
-
 // Prints "vaglo-cli: warning: <file>: <message>" for every warning of image.
 void ReportWarningsOf(TGIFImage& image, const std::string& file);
 
 // Shows progress as a line on stderr when stderr is a terminal.
 TProgressEvent TerminalProgress();
 
-// Loads a GIF file into image; UserError with the file name on failure.
+// Loads a GIF file into image; TUserError with the file name on failure.
 void LoadGifFile(const std::string& path, TGIFImage& image);
 
 // Writes a file through write(stream) into a temporary file beside path and
-// renames it over path only when everything was written; UserError otherwise.
+// renames it over path only when everything was written; TUserError otherwise.
 void WriteFileSafely(const std::string& path, const std::function<void(TStream*)>& write);
 
-// Runs body and turns its errors into the exit code and one line on stderr.
-int RunCommand(const char* usage, const std::function<void()>& body);
+// Walks the arguments of a gif subcommand. Each goes to `option` first,
+// which takes the options it knows (reading their values from the walker)
+// and answers whether it did; any other argument starting with '-' is an
+// unknown option; the rest are positionals, returned in order. A positional
+// past the first `most` is a usage error with the message `tooMany`.
+std::vector<std::string> WalkArgs(
+    const std::vector<std::string>& args, size_t most, const char* tooMany,
+    const std::function<bool(const std::string&, TArgWalker&)>& option);
+
+// How the `gif` subcommands report errors: headed "vaglo-cli: ", and a
+// usage error followed by the command's usage.
+inline TCliCommand GifCommand(const char* usage) {
+  return {nullptr, usage, true};
+}
 
 }  // namespace gif_cli
-
-// The `gif` command group and its subcommands (argv after "gif").
-int RunGifCommand(const std::vector<std::string>& args);
-int RunGifInfo(const std::vector<std::string>& args);
-int RunGifFrames(const std::vector<std::string>& args);
-int RunGifMake(const std::vector<std::string>& args);
-int RunGifRecode(const std::vector<std::string>& args);

@@ -59,41 +59,36 @@ void WriteBitmap(TGIFSubImage* frame, const std::filesystem::path& dir, int inde
 }  // namespace
 
 int RunGifFrames(const std::vector<std::string>& args) {
-  return gif_cli::RunCommand(kUsage, [&] {
-    gif_cli::ArgWalker walker(args);
-    std::string file, dir;
+  return RunCliCommand(gif_cli::GifCommand(kUsage), args, [&] {
+    std::string dir;
     bool raw = false;
-    while (!walker.Done()) {
-      const std::string arg = walker.Take();
-      if (arg == "--help" || arg == "-h") {
-        std::fputs(kUsage, stdout);
-        return;
-      } else if (arg == "-o" || arg == "--output") {
-        dir = walker.Value(arg);
-      } else if (arg == "--raw") {
-        raw = true;
-      } else if (!arg.empty() && arg[0] == '-') {
-        throw gif_cli::UsageError{"unknown option " + arg};
-      } else if (file.empty()) {
-        file = arg;
-      } else {
-        throw gif_cli::UsageError{"gif frames takes one file"};
-      }
-    }
-    if (file.empty()) throw gif_cli::UsageError{"gif frames needs a FILE"};
-    if (dir.empty()) throw gif_cli::UsageError{"gif frames needs -o DIR"};
+    const std::vector<std::string> files = gif_cli::WalkArgs(
+        args, 1, "gif frames takes one file", [&](const std::string& arg, TArgWalker& walker) {
+          if (arg == "-o" || arg == "--output")
+            dir = walker.Value(arg);
+          else if (arg == "--raw")
+            raw = true;
+          else
+            return false;
+          return true;
+        });
+    if (files.empty()) throw TUsageError{"gif frames needs a FILE"};
+    if (dir.empty()) throw TUsageError{"gif frames needs -o DIR"};
+    const std::string& file = files[0];
 
     TGIFImage image;
     gif_cli::ReportWarningsOf(image, file);
     gif_cli::LoadGifFile(file, image);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec) throw gif_cli::UserError{dir + ": " + ec.message()};
+    if (ec) throw TUserError{dir + ": " + ec.message()};
     for (int i = 0; i < image.Frames->ItemCount(); ++i) {
       TGIFSubImage* frame = image.Frames->Frame(i);
       if (frame->IsEmptyFrame()) continue;
-      if (raw) WriteRaw(frame, dir, i);
-      else WriteBitmap(frame, dir, i);
+      if (raw)
+        WriteRaw(frame, dir, i);
+      else
+        WriteBitmap(frame, dir, i);
     }
   });
 }

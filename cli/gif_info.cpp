@@ -49,20 +49,11 @@ void PrintFrame(int index, TGIFSubImage* frame) {
 }  // namespace
 
 int RunGifInfo(const std::vector<std::string>& args) {
-  return gif_cli::RunCommand(kUsage, [&] {
-    gif_cli::ArgWalker walker(args);
-    std::string file;
-    while (!walker.Done()) {
-      const std::string arg = walker.Take();
-      if (arg == "--help" || arg == "-h") {
-        std::fputs(kUsage, stdout);
-        return;
-      }
-      if (!arg.empty() && arg[0] == '-') throw gif_cli::UsageError{"unknown option " + arg};
-      if (!file.empty()) throw gif_cli::UsageError{"gif info takes one file"};
-      file = arg;
-    }
-    if (file.empty()) throw gif_cli::UsageError{"gif info needs a FILE"};
+  return RunCliCommand(gif_cli::GifCommand(kUsage), args, [&] {
+    const std::vector<std::string> files = gif_cli::WalkArgs(
+        args, 1, "gif info takes one file", [](const std::string&, TArgWalker&) { return false; });
+    if (files.empty()) throw TUsageError{"gif info needs a FILE"};
+    const std::string& file = files[0];
 
     TGIFImage image;
     gif_cli::ReportWarningsOf(image, file);

@@ -2,6 +2,7 @@
 // animation through the GIF library: each picture becomes a frame with its
 // own colour table, the first frame carries the loop extension and every
 // frame a graphic control extension with the delay.
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -33,63 +34,58 @@ T Lookup(const std::string& option, const std::string& value, const std::vector<
     if (value == name) return result;
   std::string names;
   for (const auto& entry : table) names += std::string(names.empty() ? "" : ", ") + entry.first;
-  throw gif_cli::UsageError{option + " takes one of " + names + ", not '" + value + "'"};
+  throw TUsageError{option + " takes one of " + names + ", not '" + value + "'"};
 }
 
 }  // namespace
 
 int RunGifMake(const std::vector<std::string>& args) {
-  return gif_cli::RunCommand(kUsage, [&] {
-    gif_cli::ArgWalker walker(args);
+  return RunCliCommand(gif_cli::GifCommand(kUsage), args, [&] {
     std::string output;
-    std::vector<std::string> inputs;
     int delay = 25, loop = 0, bits = 8;
     TReductionMethod reduction = crOptimized;
     TDitherMethod dither = dtFloydSteinberg;
     TCompressionMethod compression = cmLZW;
-    while (!walker.Done()) {
-      const std::string arg = walker.Take();
-      if (arg == "--help" || arg == "-h") {
-        std::fputs(kUsage, stdout);
-        return;
-      } else if (arg == "-o" || arg == "--output") {
-        output = walker.Value(arg);
-      } else if (arg == "--delay") {
-        delay = walker.IntValue(arg, 0, 65535);
-      } else if (arg == "--loop") {
-        loop = walker.IntValue(arg, 0, 65535);
-      } else if (arg == "--bits") {
-        bits = walker.IntValue(arg, 1, 8);
-      } else if (arg == "--reduce") {
-        reduction = Lookup<TReductionMethod>(arg, walker.Value(arg),
-                                             {{"keep", crKeepTrueColor},
-                                              {"system20", crSystem20},
-                                              {"halftone", crSystemHalftone},
-                                              {"gray4", crSystemGray4},
-                                              {"bw", crBlackWhite},
-                                              {"gray256", crGray256},
-                                              {"websafe", crWebSafe216},
-                                              {"optimized", crOptimized},
-                                              {"optimized-system", crOptimizedWithSystem}});
-      } else if (arg == "--dither") {
-        dither = Lookup<TDitherMethod>(arg, walker.Value(arg),
-                                       {{"nearest", dtNearest},
-                                        {"floyd", dtFloydSteinberg},
-                                        {"stucki", dtStucki},
-                                        {"sierra", dtSierra},
-                                        {"jajuni", dtJarvisJudiceNinke},
-                                        {"stevenson-arce", dtStevensonArce},
-                                        {"burkes", dtBurkes}});
-      } else if (arg == "--compression") {
-        compression = Lookup<TCompressionMethod>(arg, walker.Value(arg), {{"lzw", cmLZW}, {"rle", cmRLE}});
-      } else if (!arg.empty() && arg[0] == '-') {
-        throw gif_cli::UsageError{"unknown option " + arg};
-      } else {
-        inputs.push_back(arg);
-      }
-    }
-    if (output.empty()) throw gif_cli::UsageError{"gif make needs -o OUT.gif"};
-    if (inputs.empty()) throw gif_cli::UsageError{"gif make needs at least one IMAGE"};
+    const std::vector<std::string> inputs =
+        gif_cli::WalkArgs(args, SIZE_MAX, "", [&](const std::string& arg, TArgWalker& walker) {
+          if (arg == "-o" || arg == "--output") {
+            output = walker.Value(arg);
+          } else if (arg == "--delay") {
+            delay = walker.IntValue(arg, 0, 65535);
+          } else if (arg == "--loop") {
+            loop = walker.IntValue(arg, 0, 65535);
+          } else if (arg == "--bits") {
+            bits = walker.IntValue(arg, 1, 8);
+          } else if (arg == "--reduce") {
+            reduction = Lookup<TReductionMethod>(arg, walker.Value(arg),
+                                                 {{"keep", crKeepTrueColor},
+                                                  {"system20", crSystem20},
+                                                  {"halftone", crSystemHalftone},
+                                                  {"gray4", crSystemGray4},
+                                                  {"bw", crBlackWhite},
+                                                  {"gray256", crGray256},
+                                                  {"websafe", crWebSafe216},
+                                                  {"optimized", crOptimized},
+                                                  {"optimized-system", crOptimizedWithSystem}});
+          } else if (arg == "--dither") {
+            dither = Lookup<TDitherMethod>(arg, walker.Value(arg),
+                                           {{"nearest", dtNearest},
+                                            {"floyd", dtFloydSteinberg},
+                                            {"stucki", dtStucki},
+                                            {"sierra", dtSierra},
+                                            {"jajuni", dtJarvisJudiceNinke},
+                                            {"stevenson-arce", dtStevensonArce},
+                                            {"burkes", dtBurkes}});
+          } else if (arg == "--compression") {
+            compression = Lookup<TCompressionMethod>(arg, walker.Value(arg),
+                                                     {{"lzw", cmLZW}, {"rle", cmRLE}});
+          } else {
+            return false;
+          }
+          return true;
+        });
+    if (output.empty()) throw TUsageError{"gif make needs -o OUT.gif"};
+    if (inputs.empty()) throw TUsageError{"gif make needs at least one IMAGE"};
 
     TGIFImage animation;
     animation.ReductionMethod = reduction;
@@ -103,15 +99,15 @@ int RunGifMake(const std::vector<std::string>& args) {
       try {
         picture.LoadFromFile(input);
       } catch (const std::exception& e) {
-        throw gif_cli::UserError{input + ": " + e.what()};
+        throw TUserError{input + ": " + e.what()};
       }
       if (picture.Graphic() == nullptr || picture.Graphic()->Empty())
-        throw gif_cli::UserError{input + ": the picture is empty"};
+        throw TUserError{input + ": the picture is empty"};
       int index;
       try {
         index = animation.AddFrame(picture.Graphic());
       } catch (const std::exception& e) {
-        throw gif_cli::UserError{input + ": " + e.what()};
+        throw TUserError{input + ": " + e.what()};
       }
       TGIFSubImage* frame = animation.Frames->Frame(index);
       if (index == 0) {

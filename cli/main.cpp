@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/gif_cli_support.h"
+#include "cli/cli_command.h"
 #include "gif/gif_image.h"
 #include "platform/jpeg/jpeg_image.h"
 
@@ -26,17 +26,14 @@ const char kUsage[] =
 
 }  // namespace
 
-int RunConvertCommand(int argc, char** argv);
-int RunStillCommand(int argc, char** argv);
-
 int main(int argc, char** argv) {
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     std::fputs(kUsage, argc < 2 ? stderr : stdout);
-    return argc < 2 ? 2 : 0;
+    return argc < 2 ? kExitUsage : kExitOk;
   }
   if (std::strcmp(argv[1], "--version") == 0) {
     std::printf("vaglo-cli %s\n", VAGLO_VERSION);
-    return 0;
+    return kExitOk;
   }
   // The picture formats the commands read and write.
   InitializeGIFUnit();
@@ -44,8 +41,8 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   const std::vector<std::string> rest(argv + 2, argv + argc);
   if (command == "gif") return RunGifCommand(rest);
-  if (std::strcmp(argv[1], "convert") == 0) return RunConvertCommand(argc - 1, argv + 1);
-  if (std::strcmp(argv[1], "still") == 0) return RunStillCommand(argc - 1, argv + 1);
+  if (command == "convert") return RunConvertCommand(rest);
+  if (command == "still") return RunStillCommand(rest);
   std::fprintf(stderr, "vaglo-cli: unknown command '%s' (see --help)\n", argv[1]);
-  return 2;
+  return kExitUsage;
 }

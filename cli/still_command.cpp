@@ -12,7 +12,7 @@
 #include "capture/sequence_capture.h"
 #include "capture/still_capture.h"
 #include "capture/time_text.h"
-#include "cli/cli_values.h"
+#include "cli/video_command.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/media/media_graph.h"
@@ -41,40 +41,27 @@ struct TStillArgs {
   std::string frames_dir;
 };
 
-TStillArgs ParseStillArgs(int argc, char** argv) {
+TStillArgs ParseStillArgs(const std::vector<std::string>& arguments) {
   TStillArgs args;
-  std::vector<std::string> positional;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= argc) throw TUsageError{"option " + arg + " needs a value"};
-      return argv[++i];
-    };
+  args.video = WalkVideoArgs("still", arguments, [&](const std::string& arg, TArgWalker& walker) {
     if (arg == "-o" || arg == "--output") {
-      args.output = value();
+      args.output = walker.Value(arg);
     } else if (arg == "--at") {
-      const std::string text = value();
-      args.at_ms = ParseTimeMs(text);
-      if (!args.at_ms)
-        throw TUserError{"--at: '" + text + "' is not a time (seconds, or H:MM:SS.T)"};
+      args.at_ms = TimeValue(walker, arg);
     } else if (arg == "--pick") {
-      const std::string text = value();
+      const std::string text = walker.Value(arg);
       const auto pick = ParseIntIn(text, 0, kStillCount - 1);
       if (!pick) throw TUserError{"--pick: '" + text + "' is not a number from 0 to 4"};
       args.pick = *pick;
     } else if (arg == "--frames-dir") {
-      args.frames_dir = value();
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      throw TUsageError{"unknown option '" + arg + "' (see 'vaglo-cli still --help')"};
+      args.frames_dir = walker.Value(arg);
     } else {
-      positional.push_back(arg);
+      return false;
     }
-  }
-  if (positional.size() != 1)
-    throw TUsageError{"still takes one VIDEO (see 'vaglo-cli still --help')"};
+    return true;
+  });
   if (args.output.empty()) throw TUsageError{"still needs -o OUT.jpg"};
   if (!args.at_ms) throw TUsageError{"still needs --at TIME"};
-  args.video = positional[0];
   return args;
 }
 
@@ -94,22 +81,15 @@ class TCliStillWindow : public TStillWindow {
 void Still(const TStillArgs& args) {
   TOutputFile output(args.output);
 
-  TMediaGraph graph;
-  graph.Activate();
-  graph.RenderFile(args.video);
-  if (!graph.HasVideo()) throw TUserError{args.video + ": the file holds no video"};
-  if (*args.at_ms >= graph.DurationMs()) {
-    throw TUserError{"--at " + TimeToText(*args.at_ms) + " lies past the end of the video (" +
-                     TimeToText(graph.DurationMs()) + ")"};
-  }
+  TCommandVideo video(args.video);
+  if (*args.at_ms >= video.graph.DurationMs()) throw video.PastTheEnd("--at", *args.at_ms);
 
-  std::optional<TPrivateFolder> private_folder;
-  if (args.frames_dir.empty()) private_folder.emplace();
-  const TFrameFolder folder(args.frames_dir.empty() ? private_folder->Path() : args.frames_dir);
+  const TCommandFrameFolder frames(args.frames_dir);
+  const TFrameFolder& folder = frames.Folder();
 
   TSampleFlag flag;
-  TSampleFlagConnection connection(graph, flag);
-  TMediaCaptureGraph capture_graph(graph);
+  TSampleFlagConnection connection(video.graph, flag);
+  TMediaCaptureGraph capture_graph(video.graph);
   TCliStillWindow window;
 
   // Put the frame at TIME on screen, as the user would before pressing the button.
@@ -126,7 +106,6 @@ void Still(const TStillArgs& args) {
 
 }  // namespace
 
-int RunStillCommand(int argc, char** argv) {
-  return RunCliCommand("still", kStillUsage, argc, argv,
-                       [&] { Still(ParseStillArgs(argc, argv)); });
+int RunStillCommand(const std::vector<std::string>& args) {
+  return RunCliCommand({"still", kStillUsage}, args, [&] { Still(ParseStillArgs(args)); });
 }

@@ -1,7 +1,9 @@
 #include "colour/dither_engines.h"
 
 #include <algorithm>
+#include <iterator>
 #include <typeinfo>
+#include <utility>
 
 #include "colour/colour_lookup.h"
 
@@ -53,12 +55,26 @@ void RotateRows(KernelErrorRows<Rows, Guard>& rows, int32_t width, int32_t newDi
   for (int k = 0; k < Rows; ++k) rows.Cell[k] = rows.Row[k] + first;
 }
 
+// Adds the error times each weight of the kernel into the cells it reaches;
+// `cells` holds the pixel's cell in each row. The taps unroll at compile time.
+template <const auto& Kernel>
+struct Diffuser {
+  int32_t Direction;
+  void operator()(int32_t* const* cells, int32_t error) const {
+    [&]<size_t... I>(std::index_sequence<I...>) {
+      ((cells[Kernel.Taps[I].Row][Kernel.Taps[I].Offset * Direction] +=
+        Kernel.Taps[I].Weight * error),
+       ...);
+    }(std::make_index_sequence<std::size(Kernel.Taps)>());
+  }
+};
+
 // One pixel of a multi-row kernel engine: correct each channel by its
-// accumulated error, match, step the column, spread the new errors and move
-// every cell pointer along the walk.
+// accumulated error, match, spread the new errors and move every cell
+// pointer along the walk. The caller steps the column.
 template <class Lookup, int Rows, int Guard, class Spread>
-uint8_t KernelStep(KernelErrorRows<Rows, Guard> (&rows)[3], int32_t& column, int32_t direction,
-                   int32_t divisor, Lookup& lookup, uint8_t red, uint8_t green, uint8_t blue,
+uint8_t KernelStep(KernelErrorRows<Rows, Guard> (&rows)[3], int32_t direction, int32_t divisor,
+                   Lookup& lookup, uint8_t red, uint8_t green, uint8_t blue,
                    uint8_t& matchedRed, uint8_t& matchedGreen, uint8_t& matchedBlue,
                    Spread&& spread) {
   const int32_t half = divisor / 2;
@@ -67,13 +83,32 @@ uint8_t KernelStep(KernelErrorRows<Rows, Guard> (&rows)[3], int32_t& column, int
   const int32_t b = ClampChannel(blue + (*rows[2].Cell[0] + half) / divisor);
   const uint8_t index = lookup.Match(uint8_t(r), uint8_t(g), uint8_t(b), matchedRed,
                                      matchedGreen, matchedBlue);
-  column += direction;
   const int32_t errors[3] = {r - matchedRed, g - matchedGreen, b - matchedBlue};
   for (int ch = 0; ch < 3; ++ch) {
     if (errors[ch] != 0) spread(rows[ch].Cell, errors[ch]);
     for (int k = 0; k < Rows; ++k) rows[ch].Cell[k] += direction;
   }
   return index;
+}
+
+// Maps the rest of the row with the kernel, without a virtual call a pixel.
+// The walk keeps the column in a local, which stores into the error rows
+// cannot touch.
+template <const auto& Kernel, int Rows, int Guard>
+void WalkKernelRow(TColorLookup& anyLookup, KernelErrorRows<Rows, Guard> (&rows)[3],
+                   int32_t& column, int32_t direction, int32_t width, const uint8_t* bgr,
+                   uint8_t* indices) {
+  static_assert(Kernel.Rows() == Rows && Kernel.Reach() == Guard);
+  WithConcreteLookup(anyLookup, [&](auto& lookup) {
+    uint8_t mr, mg, mb;
+    int32_t x = column;
+    for (; x >= 0 && x < width; x += direction) {
+      const uint8_t* px = bgr + 3 * x;
+      indices[x] = KernelStep(rows, direction, Kernel.Divisor, lookup, px[2], px[1], px[0], mr,
+                              mg, mb, Diffuser<Kernel>{direction});
+    }
+    column = x;
+  });
 }
 
 }  // namespace
@@ -209,172 +244,72 @@ T5by3Ditherer::T5by3Ditherer(int32_t width, TColorLookup* lookup)
 
 uint8_t T5by3Ditherer::MapPixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t& matchedRed,
                                 uint8_t& matchedGreen, uint8_t& matchedBlue) {
-  return KernelStep(FRows, FColumn, FDirection, FDivisor, *FLookup, red, green, blue, matchedRed,
-                    matchedGreen, matchedBlue, [this](int32_t* const* cells, int32_t error) {
-                      SpreadError(cells[0], cells[1], error, cells[2]);
-                    });
-}
-
-template <class Self, int Divisor>
-void T5by3Ditherer::MapRowAs(Self& self, const uint8_t* bgr, uint8_t* indices) {
-  WithConcreteLookup(*FLookup, [&](auto& lookup) {
-    uint8_t mr, mg, mb;
-    while (FColumn >= 0 && FColumn < FWidth) {
-      const int32_t x = FColumn;
-      const uint8_t* px = bgr + 3 * x;
-      indices[x] = KernelStep(FRows, FColumn, FDirection, Divisor, lookup, px[2], px[1], px[0],
-                              mr, mg, mb, [&self](int32_t* const* cells, int32_t error) {
-                                self.Self::SpreadError(cells[0], cells[1], error, cells[2]);
-                              });
-    }
-  });
-}
-
-void T5by3Ditherer::MapRow(const uint8_t* bgr, uint8_t* indices) {
-  TDitherEngine::MapRow(bgr, indices);  // through the virtual SpreadError
+  const uint8_t index =
+      KernelStep(FRows, FDirection, FDivisor, *FLookup, red, green, blue, matchedRed,
+                 matchedGreen, matchedBlue, [this](int32_t* const* cells, int32_t error) {
+                   SpreadError(cells[0], cells[1], error, cells[2]);
+                 });
+  StepColumn();
+  return index;
 }
 
 void T5by3Ditherer::EndRow() {
   TDitherEngine::EndRow();
-  FTwiceDirection = 2 * FDirection;
   for (auto& rows : FRows) RotateRows(rows, FWidth, FDirection);
 }
 
-TStuckiDitherer::TStuckiDitherer(int32_t width, TColorLookup* lookup)
+template <const auto& Kernel>
+T5by3KernelDitherer<Kernel>::T5by3KernelDitherer(int32_t width, TColorLookup* lookup)
     : T5by3Ditherer(width, lookup) {
-  FDivisor = 42;
+  FDivisor = Kernel.Divisor;
 }
 
-void TStuckiDitherer::MapRow(const uint8_t* bgr, uint8_t* indices) {
-  MapRowAs<TStuckiDitherer, 42>(*this, bgr, indices);
+template <const auto& Kernel>
+void T5by3KernelDitherer<Kernel>::SpreadError(int32_t* current, int32_t* next, int32_t error,
+                                              int32_t* afterNext) {
+  int32_t* const cells[3] = {current, next, afterNext};
+  Diffuser<Kernel>{FDirection}(cells, error);
 }
 
-TSierraDitherer::TSierraDitherer(int32_t width, TColorLookup* lookup)
-    : T5by3Ditherer(width, lookup) {
-  FDivisor = 32;
+template <const auto& Kernel>
+void T5by3KernelDitherer<Kernel>::MapRow(const uint8_t* bgr, uint8_t* indices) {
+  WalkKernelRow<Kernel>(*FLookup, FRows, FColumn, FDirection, FWidth, bgr, indices);
 }
 
-void TSierraDitherer::MapRow(const uint8_t* bgr, uint8_t* indices) {
-  MapRowAs<TSierraDitherer, 32>(*this, bgr, indices);
-}
-
-TJaJuNiDitherer::TJaJuNiDitherer(int32_t width, TColorLookup* lookup)
-    : T5by3Ditherer(width, lookup) {
-  FDivisor = 48;
-}
-
-void TJaJuNiDitherer::MapRow(const uint8_t* bgr, uint8_t* indices) {
-  MapRowAs<TJaJuNiDitherer, 48>(*this, bgr, indices);
-}
+template class T5by3KernelDitherer<colour_detail::kStuckiKernel>;
+template class T5by3KernelDitherer<colour_detail::kSierraKernel>;
+template class T5by3KernelDitherer<colour_detail::kJaJuNiKernel>;
 
 // ---------------------------------------------------------------------------
-// Stevenson-Arce
+// Other kernels: Stevenson-Arce, Burkes
 
-TSteveArcheDitherer::TSteveArcheDitherer(int32_t width, TColorLookup* lookup)
+template <const auto& Kernel>
+TKernelDitherer<Kernel>::TKernelDitherer(int32_t width, TColorLookup* lookup)
     : TDitherEngine(width, lookup) {
   AllocateRows(FErrors, FRows, width);
 }
 
-template <class Lookup>
-uint8_t TSteveArcheDitherer::Step(Lookup& lookup, uint8_t red, uint8_t green, uint8_t blue,
-                                  uint8_t& matchedRed, uint8_t& matchedGreen,
-                                  uint8_t& matchedBlue) {
-  const int32_t d = FDirection, d2 = FTwiceDirection, d3 = FThriceDirection;
-  return KernelStep(FRows, FColumn, FDirection, 200, lookup, red, green, blue, matchedRed,
-                    matchedGreen, matchedBlue, [=](int32_t* const* cells, int32_t e) {
-                      int32_t* r0 = cells[0];
-                      int32_t* r1 = cells[1];
-                      int32_t* r2 = cells[2];
-                      int32_t* r3 = cells[3];
-                      r0[d2] += 32 * e;
-                      r1[-d3] += 12 * e;
-                      r1[-d] += 26 * e;
-                      r1[d] += 30 * e;
-                      r1[d3] += 16 * e;
-                      r2[-d2] += 12 * e;
-                      r2[0] += 26 * e;
-                      r2[d2] += 12 * e;
-                      r3[-d3] += 5 * e;
-                      r3[-d] += 12 * e;
-                      r3[d] += 12 * e;
-                      r3[d3] += 5 * e;
-                    });
+template <const auto& Kernel>
+uint8_t TKernelDitherer<Kernel>::MapPixel(uint8_t red, uint8_t green, uint8_t blue,
+                                          uint8_t& matchedRed, uint8_t& matchedGreen,
+                                          uint8_t& matchedBlue) {
+  const uint8_t index = KernelStep(FRows, FDirection, Kernel.Divisor, *FLookup, red, green, blue,
+                                   matchedRed, matchedGreen, matchedBlue,
+                                   Diffuser<Kernel>{FDirection});
+  StepColumn();
+  return index;
 }
 
-uint8_t TSteveArcheDitherer::MapPixel(uint8_t red, uint8_t green, uint8_t blue,
-                                      uint8_t& matchedRed, uint8_t& matchedGreen,
-                                      uint8_t& matchedBlue) {
-  return Step(*FLookup, red, green, blue, matchedRed, matchedGreen, matchedBlue);
+template <const auto& Kernel>
+void TKernelDitherer<Kernel>::MapRow(const uint8_t* bgr, uint8_t* indices) {
+  WalkKernelRow<Kernel>(*FLookup, FRows, FColumn, FDirection, FWidth, bgr, indices);
 }
 
-template <class Lookup>
-void TSteveArcheDitherer::WalkRow(Lookup& lookup, const uint8_t* bgr, uint8_t* indices) {
-  uint8_t mr, mg, mb;
-  while (FColumn >= 0 && FColumn < FWidth) {
-    const int32_t x = FColumn;
-    const uint8_t* px = bgr + 3 * x;
-    indices[x] = Step(lookup, px[2], px[1], px[0], mr, mg, mb);
-  }
-}
-
-void TSteveArcheDitherer::MapRow(const uint8_t* bgr, uint8_t* indices) {
-  WithConcreteLookup(*FLookup, [&](auto& lookup) { WalkRow(lookup, bgr, indices); });
-}
-
-void TSteveArcheDitherer::EndRow() {
+template <const auto& Kernel>
+void TKernelDitherer<Kernel>::EndRow() {
   TDitherEngine::EndRow();
-  FTwiceDirection = 2 * FDirection;
-  FThriceDirection = 3 * FDirection;
   for (auto& rows : FRows) RotateRows(rows, FWidth, FDirection);
 }
 
-// ---------------------------------------------------------------------------
-// Burkes
-
-TBurkesDitherer::TBurkesDitherer(int32_t width, TColorLookup* lookup)
-    : TDitherEngine(width, lookup) {
-  AllocateRows(FErrors, FRows, width);
-}
-
-template <class Lookup>
-uint8_t TBurkesDitherer::Step(Lookup& lookup, uint8_t red, uint8_t green, uint8_t blue,
-                              uint8_t& matchedRed, uint8_t& matchedGreen, uint8_t& matchedBlue) {
-  const int32_t d = FDirection, d2 = FTwiceDirection;
-  return KernelStep(FRows, FColumn, FDirection, 32, lookup, red, green, blue, matchedRed,
-                    matchedGreen, matchedBlue, [=](int32_t* const* cells, int32_t e) {
-                      int32_t* r0 = cells[0];
-                      int32_t* r1 = cells[1];
-                      r0[d] += 8 * e;
-                      r0[d2] += 4 * e;
-                      r1[-d2] += 2 * e;
-                      r1[-d] += 4 * e;
-                      r1[0] += 8 * e;
-                      r1[d] += 4 * e;
-                      r1[d2] += 2 * e;
-                    });
-}
-
-uint8_t TBurkesDitherer::MapPixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t& matchedRed,
-                                  uint8_t& matchedGreen, uint8_t& matchedBlue) {
-  return Step(*FLookup, red, green, blue, matchedRed, matchedGreen, matchedBlue);
-}
-
-template <class Lookup>
-void TBurkesDitherer::WalkRow(Lookup& lookup, const uint8_t* bgr, uint8_t* indices) {
-  uint8_t mr, mg, mb;
-  while (FColumn >= 0 && FColumn < FWidth) {
-    const int32_t x = FColumn;
-    const uint8_t* px = bgr + 3 * x;
-    indices[x] = Step(lookup, px[2], px[1], px[0], mr, mg, mb);
-  }
-}
-
-void TBurkesDitherer::MapRow(const uint8_t* bgr, uint8_t* indices) {
-  WithConcreteLookup(*FLookup, [&](auto& lookup) { WalkRow(lookup, bgr, indices); });
-}
-
-void TBurkesDitherer::EndRow() {
-  TDitherEngine::EndRow();
-  FTwiceDirection = 2 * FDirection;
-  for (auto& rows : FRows) RotateRows(rows, FWidth, FDirection);
-}
+template class TKernelDitherer<colour_detail::kSteveArcheKernel>;
+template class TKernelDitherer<colour_detail::kBurkesKernel>;

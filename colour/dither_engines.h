@@ -69,6 +69,70 @@ struct KernelErrorRows {
   int32_t* Cell[Rows];
 };
 
+// One weight of an error-diffusion kernel: Weight times the error goes to
+// the pixel Offset steps along the walk (+1 the next pixel, -1 the previous
+// one) in row Row (0 the current row, 1 the next, and so on).
+struct KernelTap {
+  int32_t Row;
+  int32_t Offset;
+  int32_t Weight;
+};
+
+// A kernel as data; the divisor is the sum of the weights.
+template <int TapCount>
+struct DiffusionKernel {
+  int32_t Divisor;
+  KernelTap Taps[TapCount];
+
+  // Rows the kernel reaches, the current one included.
+  constexpr int Rows() const {
+    int rows = 0;
+    for (const KernelTap& tap : Taps) rows = tap.Row + 1 > rows ? tap.Row + 1 : rows;
+    return rows;
+  }
+  // Cells past each end of a row that the kernel can reach: the guard.
+  constexpr int Reach() const {
+    int reach = 0;
+    for (const KernelTap& tap : Taps) {
+      const int distance = tap.Offset < 0 ? -tap.Offset : tap.Offset;
+      reach = distance > reach ? distance : reach;
+    }
+    return reach;
+  }
+};
+
+inline constexpr DiffusionKernel<12> kStuckiKernel = {
+    42,
+    {{0, 1, 8}, {0, 2, 4},                                      //
+     {1, -2, 2}, {1, -1, 4}, {1, 0, 8}, {1, 1, 4}, {1, 2, 2},  //
+     {2, -2, 1}, {2, -1, 2}, {2, 0, 4}, {2, 1, 2}, {2, 2, 1}}};
+
+inline constexpr DiffusionKernel<10> kSierraKernel = {
+    32,
+    {{0, 1, 5}, {0, 2, 3},                                      //
+     {1, -2, 2}, {1, -1, 4}, {1, 0, 5}, {1, 1, 4}, {1, 2, 2},  //
+     {2, -1, 2}, {2, 0, 3}, {2, 1, 2}}};
+
+// Jarvis, Judice and Ninke.
+inline constexpr DiffusionKernel<12> kJaJuNiKernel = {
+    48,
+    {{0, 1, 7}, {0, 2, 5},                                      //
+     {1, -2, 3}, {1, -1, 5}, {1, 0, 7}, {1, 1, 5}, {1, 2, 3},  //
+     {2, -2, 1}, {2, -1, 3}, {2, 0, 5}, {2, 1, 3}, {2, 2, 1}}};
+
+inline constexpr DiffusionKernel<7> kBurkesKernel = {
+    32,
+    {{0, 1, 8}, {0, 2, 4},  //
+     {1, -2, 2}, {1, -1, 4}, {1, 0, 8}, {1, 1, 4}, {1, 2, 2}}};
+
+// Stevenson and Arce, in two-hundredths.
+inline constexpr DiffusionKernel<12> kSteveArcheKernel = {
+    200,
+    {{0, 2, 32},                                      //
+     {1, -3, 12}, {1, -1, 26}, {1, 1, 30}, {1, 3, 16},  //
+     {2, -2, 12}, {2, 0, 26}, {2, 2, 12},               //
+     {3, -3, 5}, {3, -1, 12}, {3, 1, 12}, {3, 3, 5}}};
+
 }  // namespace colour_detail
 
 // Floyd-Steinberg in sixteenths: 7 to the next pixel of the row, 3, 5 and 1
@@ -103,132 +167,84 @@ class TFloydSteinbergDitherer final : public TDitherEngine {
 };
 
 // Error diffusion over the current row and the two below, 5 cells wide.
-// Pixel x uses cell x + 2 of rows of width + 4 cells.
+// Pixel x uses cell x + 2 of rows of width + 4 cells. MapPixel spreads
+// through the virtual SpreadError and divides by FDivisor, which each
+// subclass sets; MapRow of the subclasses uses their kernel directly.
 class T5by3Ditherer : public TDitherEngine {
  public:
   T5by3Ditherer(int32_t width, TColorLookup* lookup);
   uint8_t MapPixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t& matchedRed,
                    uint8_t& matchedGreen, uint8_t& matchedBlue) override;
   void EndRow() override;
-  void MapRow(const uint8_t* bgr, uint8_t* indices) override;
   // Adds the error times each kernel weight into the cells around the given
   // cells of the current, next and after-next rows.
   virtual void SpreadError(int32_t* current, int32_t* next, int32_t error,
                            int32_t* afterNext) = 0;
 
  protected:
-  template <class Self, int Divisor>
-  void MapRowAs(Self& self, const uint8_t* bgr, uint8_t* indices);
-
   std::vector<int32_t> FErrors;
   colour_detail::KernelErrorRows<3, 2> FRows[3];
-  int32_t FTwiceDirection = 2;
   int32_t FDivisor = 1;
 };
 
-class TStuckiDitherer final : public T5by3Ditherer {
+// A 5 x 3 engine with the given kernel.
+template <const auto& Kernel>
+class T5by3KernelDitherer : public T5by3Ditherer {
+  static_assert(Kernel.Rows() == 3 && Kernel.Reach() == 2, "not a 5 x 3 kernel");
+
  public:
-  TStuckiDitherer(int32_t width, TColorLookup* lookup);
+  T5by3KernelDitherer(int32_t width, TColorLookup* lookup);
   void MapRow(const uint8_t* bgr, uint8_t* indices) override;
-  void SpreadError(int32_t* current, int32_t* next, int32_t error, int32_t* afterNext) override {
-    const int32_t d = FDirection, d2 = FTwiceDirection;
-    current[d] += 8 * error;
-    current[d2] += 4 * error;
-    next[-d2] += 2 * error;
-    next[-d] += 4 * error;
-    next[0] += 8 * error;
-    next[d] += 4 * error;
-    next[d2] += 2 * error;
-    afterNext[-d2] += error;
-    afterNext[-d] += 2 * error;
-    afterNext[0] += 4 * error;
-    afterNext[d] += 2 * error;
-    afterNext[d2] += error;
-  }
+  void SpreadError(int32_t* current, int32_t* next, int32_t error, int32_t* afterNext) override;
 };
 
-class TSierraDitherer final : public T5by3Ditherer {
+class TStuckiDitherer final : public T5by3KernelDitherer<colour_detail::kStuckiKernel> {
  public:
-  TSierraDitherer(int32_t width, TColorLookup* lookup);
-  void MapRow(const uint8_t* bgr, uint8_t* indices) override;
-  void SpreadError(int32_t* current, int32_t* next, int32_t error, int32_t* afterNext) override {
-    const int32_t d = FDirection, d2 = FTwiceDirection;
-    current[d] += 5 * error;
-    current[d2] += 3 * error;
-    next[-d2] += 2 * error;
-    next[-d] += 4 * error;
-    next[0] += 5 * error;
-    next[d] += 4 * error;
-    next[d2] += 2 * error;
-    afterNext[-d] += 2 * error;
-    afterNext[0] += 3 * error;
-    afterNext[d] += 2 * error;
-  }
+  using T5by3KernelDitherer::T5by3KernelDitherer;
 };
 
-// Jarvis, Judice and Ninke.
-class TJaJuNiDitherer final : public T5by3Ditherer {
+class TSierraDitherer final : public T5by3KernelDitherer<colour_detail::kSierraKernel> {
  public:
-  TJaJuNiDitherer(int32_t width, TColorLookup* lookup);
-  void MapRow(const uint8_t* bgr, uint8_t* indices) override;
-  void SpreadError(int32_t* current, int32_t* next, int32_t error, int32_t* afterNext) override {
-    const int32_t d = FDirection, d2 = FTwiceDirection;
-    current[d] += 7 * error;
-    current[d2] += 5 * error;
-    next[-d2] += 3 * error;
-    next[-d] += 5 * error;
-    next[0] += 7 * error;
-    next[d] += 5 * error;
-    next[d2] += 3 * error;
-    afterNext[-d2] += error;
-    afterNext[-d] += 3 * error;
-    afterNext[0] += 5 * error;
-    afterNext[d] += 3 * error;
-    afterNext[d2] += error;
-  }
+  using T5by3KernelDitherer::T5by3KernelDitherer;
 };
 
-// Stevenson-Arce: four rows, 7 cells wide, in two-hundredths. Pixel x uses
-// cell x + 3 of rows of width + 6 cells.
-class TSteveArcheDitherer final : public TDitherEngine {
+class TJaJuNiDitherer final : public T5by3KernelDitherer<colour_detail::kJaJuNiKernel> {
  public:
-  TSteveArcheDitherer(int32_t width, TColorLookup* lookup);
+  using T5by3KernelDitherer::T5by3KernelDitherer;
+};
+
+// An error-diffusion engine with the given kernel and as many error rows a
+// channel as the kernel reaches. Pixel x uses cell x + reach of rows of
+// width + 2 * reach cells.
+template <const auto& Kernel>
+class TKernelDitherer : public TDitherEngine {
+ public:
+  TKernelDitherer(int32_t width, TColorLookup* lookup);
   uint8_t MapPixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t& matchedRed,
                    uint8_t& matchedGreen, uint8_t& matchedBlue) override;
   void EndRow() override;
   void MapRow(const uint8_t* bgr, uint8_t* indices) override;
 
  private:
-  template <class Lookup>
-  void WalkRow(Lookup& lookup, const uint8_t* bgr, uint8_t* indices);
-  template <class Lookup>
-  uint8_t Step(Lookup& lookup, uint8_t red, uint8_t green, uint8_t blue, uint8_t& matchedRed,
-               uint8_t& matchedGreen, uint8_t& matchedBlue);
-
   std::vector<int32_t> FErrors;
-  colour_detail::KernelErrorRows<4, 3> FRows[3];
-  int32_t FTwiceDirection = 2;
-  int32_t FThriceDirection = 3;
+  colour_detail::KernelErrorRows<Kernel.Rows(), Kernel.Reach()> FRows[3];
 };
 
-// Burkes: two rows, 5 cells wide, in thirty-seconds. Pixel x uses cell x + 2
-// of rows of width + 4 cells.
-class TBurkesDitherer final : public TDitherEngine {
+// Stevenson-Arce: four rows, 7 cells wide.
+class TSteveArcheDitherer final : public TKernelDitherer<colour_detail::kSteveArcheKernel> {
  public:
-  TBurkesDitherer(int32_t width, TColorLookup* lookup);
-  uint8_t MapPixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t& matchedRed,
-                   uint8_t& matchedGreen, uint8_t& matchedBlue) override;
-  void EndRow() override;
-  void MapRow(const uint8_t* bgr, uint8_t* indices) override;
-
- private:
-  template <class Lookup>
-  void WalkRow(Lookup& lookup, const uint8_t* bgr, uint8_t* indices);
-  template <class Lookup>
-  uint8_t Step(Lookup& lookup, uint8_t red, uint8_t green, uint8_t blue, uint8_t& matchedRed,
-               uint8_t& matchedGreen, uint8_t& matchedBlue);
-
-  std::vector<int32_t> FErrors;
-  colour_detail::KernelErrorRows<2, 2> FRows[3];
-  int32_t FTwiceDirection = 2;
+  using TKernelDitherer::TKernelDitherer;
 };
+
+// Burkes: two rows, 5 cells wide.
+class TBurkesDitherer final : public TKernelDitherer<colour_detail::kBurkesKernel> {
+ public:
+  using TKernelDitherer::TKernelDitherer;
+};
+
+// Instantiated once, in dither_engines.cpp.
+extern template class T5by3KernelDitherer<colour_detail::kStuckiKernel>;
+extern template class T5by3KernelDitherer<colour_detail::kSierraKernel>;
+extern template class T5by3KernelDitherer<colour_detail::kJaJuNiKernel>;
+extern template class TKernelDitherer<colour_detail::kSteveArcheKernel>;
+extern template class TKernelDitherer<colour_detail::kBurkesKernel>;

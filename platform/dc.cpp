@@ -51,14 +51,46 @@ BlitColors ColorsFor(const DeviceContext* dest, const DeviceContext* source) {
   return colors;
 }
 
-// Runs a blit with a snapshot of the source when it is the destination
-// itself, so that overlapping copies read the pixels as they were.
-template <class Body>
-bool WithSource(TBitmap* dest, TBitmap* source, Body body) {
-  if (source == nullptr) return body(nullptr);
-  if (source != dest) return body(&BitmapAccess::Image(*source));
-  BitmapImage snapshot = BitmapAccess::Image(*source);
-  return body(&snapshot);
+// Draws onto Dest's bitmap from Source's (null when Source has none), with
+// the colours of both contexts: draw(target image, source image, colours,
+// destination context). The source is a snapshot when it is the target
+// itself, so that overlapping copies read the pixels as they were. False
+// when Dest has no bitmap.
+template <class Draw>
+bool BlitOnto(HDC Dest, HDC Source, Draw draw) {
+  DeviceContext* dest = LiveContext(Dest);
+  DeviceContext* source = LiveContext(Source);
+  TBitmap* target = dest != nullptr ? dest->Target() : nullptr;
+  if (target == nullptr) return false;
+  TBitmap* from = source != nullptr ? source->Target() : nullptr;
+  const BlitColors colors = ColorsFor(dest, source);
+  if (from == nullptr) {
+    draw(BitmapAccess::Mutable(*target), nullptr, colors, *dest);
+  } else if (from != target) {
+    draw(BitmapAccess::Mutable(*target), &BitmapAccess::Image(*from), colors, *dest);
+  } else {
+    const BitmapImage snapshot = BitmapAccess::Image(*from);
+    draw(BitmapAccess::Mutable(*target), &snapshot, colors, *dest);
+  }
+  target->Canvas()->Changed();
+  return true;
+}
+
+// Sets one attribute of a live context and answers the value it replaces;
+// `none` for a handle that is not a live context.
+template <class T>
+T SwapAttribute(HDC DC, T DeviceContext::*attribute, T value, T none) {
+  DeviceContext* dc = LiveContext(DC);
+  if (dc == nullptr) return none;
+  const T previous = dc->*attribute;
+  dc->*attribute = value;
+  return previous;
+}
+
+template <class T>
+T ReadAttribute(HDC DC, T DeviceContext::*attribute, T none) {
+  DeviceContext* dc = LiveContext(DC);
+  return dc != nullptr ? dc->*attribute : none;
 }
 
 }  // namespace
@@ -170,60 +202,39 @@ TBitmap* BitmapOfHandle(HBITMAP Bitmap) {
 }
 
 TColor SetTextColor(HDC DC, TColor Color) {
-  DeviceContext* dc = LiveContext(DC);
-  if (dc == nullptr) return clNone;
-  TColor previous = dc->text_color;
-  dc->text_color = Color & 0xFFFFFF;
-  return previous;
+  return SwapAttribute(DC, &DeviceContext::text_color, Color & 0xFFFFFF, clNone);
 }
 
 TColor GetTextColor(HDC DC) {
-  DeviceContext* dc = LiveContext(DC);
-  return dc != nullptr ? dc->text_color : clNone;
+  return ReadAttribute(DC, &DeviceContext::text_color, clNone);
 }
 
 TColor SetBkColor(HDC DC, TColor Color) {
-  DeviceContext* dc = LiveContext(DC);
-  if (dc == nullptr) return clNone;
-  TColor previous = dc->background_color;
-  dc->background_color = Color & 0xFFFFFF;
-  return previous;
+  return SwapAttribute(DC, &DeviceContext::background_color, Color & 0xFFFFFF, clNone);
 }
 
 TColor GetBkColor(HDC DC) {
-  DeviceContext* dc = LiveContext(DC);
-  return dc != nullptr ? dc->background_color : clNone;
+  return ReadAttribute(DC, &DeviceContext::background_color, clNone);
 }
 
 int SetStretchBltMode(HDC DC, int Mode) {
-  DeviceContext* dc = LiveContext(DC);
-  if (dc == nullptr || Mode < 1 || Mode > 4) return 0;
-  int previous = dc->stretch_mode;
-  dc->stretch_mode = Mode;
-  return previous;
+  if (Mode < 1 || Mode > 4) return 0;
+  return SwapAttribute(DC, &DeviceContext::stretch_mode, Mode, 0);
 }
 
 int GetStretchBltMode(HDC DC) {
-  DeviceContext* dc = LiveContext(DC);
-  return dc != nullptr ? dc->stretch_mode : 0;
+  return ReadAttribute(DC, &DeviceContext::stretch_mode, 0);
 }
 
 bool StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Source, int SourceX,
                 int SourceY, int SourceWidth, int SourceHeight, uint32_t Rop) {
-  DeviceContext* dest = LiveContext(Dest);
-  DeviceContext* source = LiveContext(Source);
-  TBitmap* target = dest != nullptr ? dest->Target() : nullptr;
-  if (target == nullptr) return false;
-  TBitmap* from = source != nullptr ? source->Target() : nullptr;
-  BlitColors colors = ColorsFor(dest, source);
-  bool ok = WithSource(target, from, [&](const BitmapImage* image) {
-    Blit(BitmapAccess::Mutable(*target), Rect(X, Y, X + Width, Y + Height), image,
-         Rect(SourceX, SourceY, SourceX + SourceWidth, SourceY + SourceHeight), Rop, colors,
-         dest->stretch_mode);
-    return true;
-  });
-  if (ok) target->Canvas()->Changed();
-  return ok;
+  return BlitOnto(Dest, Source,
+                  [&](BitmapImage& target, const BitmapImage* image, const BlitColors& colors,
+                      const DeviceContext& dest) {
+                    Blit(target, Rect(X, Y, X + Width, Y + Height), image,
+                         Rect(SourceX, SourceY, SourceX + SourceWidth, SourceY + SourceHeight), Rop,
+                         colors, dest.stretch_mode);
+                  });
 }
 
 bool BitBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Source, int SourceX, int SourceY,
@@ -237,20 +248,14 @@ bool MaskBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Source, int Sour
   TBitmap* mask = BitmapOfHandle(Mask);
   if (mask == nullptr) return BitBlt(Dest, X, Y, Width, Height, Source, SourceX, SourceY, fore);
   uint32_t back = (Rop4 >> 8) & 0x00FF0000;
-  DeviceContext* dest = LiveContext(Dest);
-  DeviceContext* source = LiveContext(Source);
-  TBitmap* target = dest != nullptr ? dest->Target() : nullptr;
-  if (target == nullptr) return false;
-  TBitmap* from = source != nullptr ? source->Target() : nullptr;
-  BlitColors colors = ColorsFor(dest, source);
-  BitmapImage mask_image = BitmapAccess::Image(*mask);
-  WithSource(target, from, [&](const BitmapImage* image) {
-    MaskedBlit(BitmapAccess::Mutable(*target), Rect(X, Y, X + Width, Y + Height), image,
-               Point(SourceX, SourceY), mask_image, Point(MaskX, MaskY), fore, back, colors);
-    return true;
-  });
-  target->Canvas()->Changed();
-  return true;
+  const BitmapImage mask_image = BitmapAccess::Image(*mask);
+  return BlitOnto(Dest, Source,
+                  [&](BitmapImage& target, const BitmapImage* image, const BlitColors& colors,
+                      const DeviceContext&) {
+                    MaskedBlit(target, Rect(X, Y, X + Width, Y + Height), image,
+                               Point(SourceX, SourceY), mask_image, Point(MaskX, MaskY), fore, back,
+                               colors);
+                  });
 }
 
 unsigned GetDIBColorTable(HDC DC, unsigned Start, unsigned Count, TRGBQuad* Colors) {

@@ -115,8 +115,22 @@ BENCHMARK_CAPTURE(ReduceImageQuant, optimized_nearest, 0.0f)
 BENCHMARK_CAPTURE(ReduceVaglo, gray_floyd, crGray256, dtFloydSteinberg)
     ->Name("BM_Reduce/gray_floyd/vaglo")
     ->Unit(benchmark::kMillisecond);
+// The web-safe lookup is a little arithmetic, so these show the cost of
+// each engine's error diffusion.
 BENCHMARK_CAPTURE(ReduceVaglo, websafe_stucki, crWebSafe216, dtStucki)
     ->Name("BM_Reduce/websafe_stucki/vaglo")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReduceVaglo, websafe_sierra, crWebSafe216, dtSierra)
+    ->Name("BM_Reduce/websafe_sierra/vaglo")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReduceVaglo, websafe_jarvis, crWebSafe216, dtJarvisJudiceNinke)
+    ->Name("BM_Reduce/websafe_jarvis/vaglo")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReduceVaglo, websafe_stevenson, crWebSafe216, dtStevensonArce)
+    ->Name("BM_Reduce/websafe_stevenson/vaglo")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReduceVaglo, websafe_burkes, crWebSafe216, dtBurkes)
+    ->Name("BM_Reduce/websafe_burkes/vaglo")
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,37 +5,12 @@
 #include <QDir>
 #include <QProgressBar>
 #include <QTabWidget>
-#include <QTimer>
 
 #include "app/app_start.h"
-#include "app/dialogs.h"
 #include "app/form1.h"
 #include "app/message_form.h"
 #include "platform/media/media_graph.h"
-
-namespace {
-
-class TFixedDialogs : public TDialogs {
- public:
-  explicit TFixedDialogs(QString video) : video_(std::move(video)) {}
-  std::optional<QString> OpenFile(QWidget*, const QList<TFileFilter>&) override { return video_; }
-  std::optional<QString> SaveFile(QWidget*, const QList<TFileFilter>&, const QString&) override {
-    return std::nullopt;
-  }
-  void ShowMessage(QWidget*, const QString& text) override { qInfo("message: %s", qPrintable(text)); }
-  void ShowError(QWidget*, const QString& text) override { qInfo("error: %s", qPrintable(text)); }
-
- private:
-  QString video_;
-};
-
-void Settle(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-}  // namespace
+#include "tests/app/screenshot_support.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);

@@ -1,0 +1,48 @@
+// What convert and still share: their argument rules and the video and frame
+// folder they capture with.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "capture/frame_folder.h"
+#include "cli/cli_command.h"
+#include "cli/cli_values.h"
+#include "platform/media/media_graph.h"
+
+// Walks the arguments of the video command `name`. Each goes to `option`
+// first, which takes the options it knows (reading their values from the
+// walker) and answers whether it did; any other argument starting with '-'
+// (but "-" alone) is an unknown option. Returns the one VIDEO; TUsageError
+// for any other number of positionals.
+std::string WalkVideoArgs(const char* name, const std::vector<std::string>& args,
+                          const std::function<bool(const std::string&, TArgWalker&)>& option);
+
+// The value of a time option in milliseconds; TUserError when it is not a time.
+int32_t TimeValue(TArgWalker& walker, const std::string& option);
+
+// The video a command captures from, rendered into a media graph.
+class TCommandVideo {
+ public:
+  // TUserError when the file holds no video.
+  explicit TCommandVideo(const std::string& path);
+  // The error for a time option that lies past the end of the video.
+  TUserError PastTheEnd(const char* option, int32_t ms) const;
+
+  TMediaGraph graph;
+};
+
+// The folder the frame files go to: the one the user named, or a private
+// temporary one removed with this object.
+class TCommandFrameFolder {
+ public:
+  explicit TCommandFrameFolder(const std::string& named);
+  const TFrameFolder& Folder() const { return folder_; }
+
+ private:
+  std::optional<TPrivateFolder> private_;
+  TFrameFolder folder_;
+};
