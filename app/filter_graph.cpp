@@ -46,6 +46,6 @@ QImage FrameImage(const TVideoFramePtr& frame) {
   // The image keeps the frame alive for as long as it uses its pixels.
   auto* keeper = new TVideoFramePtr(frame);
   return QImage(
-      frame->Pixels.data(), frame->Width, frame->Height, frame->Stride, QImage::Format_BGR888,
+      frame->Pixels(), frame->Width, frame->Height, frame->Stride, QImage::Format_BGR888,
       [](void* info) { delete static_cast<TVideoFramePtr*>(info); }, keeper);
 }

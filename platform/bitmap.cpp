@@ -86,7 +86,10 @@ void TBitmap::DropPaletteHandle() {
 }
 
 BitmapImage& TBitmap::Mutable() {
-  if (image_.use_count() > 1) image_ = std::make_shared<BitmapImage>(*image_);
+  if (image_.use_count() > 1 || image_->frozen) {
+    image_ = std::make_shared<BitmapImage>(*image_);
+    image_->frozen = false;
+  }
   return *image_;
 }
 
@@ -406,6 +409,11 @@ HBITMAP TBitmap::ReleaseMaskHandle() {
 }
 
 namespace platform_detail {
+void BitmapAccess::Share(TBitmap& Bitmap, std::shared_ptr<const BitmapImage> Image) {
+  if (!Image->frozen) throw EInvalidGraphicOperation("Cannot share an image that may change");
+  Bitmap.Replace(std::const_pointer_cast<BitmapImage>(std::move(Image)));
+}
+
 void BitmapAccess::ForgetHandle(TBitmap& Bitmap, HBITMAP Handle) {
   if (Bitmap.handle_ == Handle) Bitmap.handle_ = nullptr;
   if (Bitmap.borrowed_ == Handle) Bitmap.borrowed_ = nullptr;

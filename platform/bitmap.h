@@ -161,6 +161,9 @@ struct BitmapImage {
   bool monochrome = false;
   std::vector<TPaletteEntry> colors;
   std::vector<uint8_t> bits;  // rows top to bottom, padded to 4 bytes
+  // Owned elsewhere and shared read-only (a decoded video frame): a bitmap
+  // copies it before any change, however many others hold it.
+  bool frozen = false;
 
   int Bits() const { return PixelFormatBits(format); }
   // Pixel layout for the codec of pixel_codec.h: 15 for 5-5-5, else Bits().
@@ -175,6 +178,9 @@ struct BitmapImage {
 struct BitmapAccess {
   static BitmapImage& Mutable(TBitmap& Bitmap) { return Bitmap.Mutable(); }
   static const BitmapImage& Image(const TBitmap& Bitmap) { return Bitmap.Image(); }
+  // Bitmap takes Image as its picture without copying; Image must be frozen
+  // (the bitmap then copies it before writing).
+  static void Share(TBitmap& Bitmap, std::shared_ptr<const BitmapImage> Image);
   // Called when a handle dies, so that no bitmap keeps pointing at it.
   static void ForgetHandle(TBitmap& Bitmap, HBITMAP Handle);
 };

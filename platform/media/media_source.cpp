@@ -15,6 +15,7 @@ extern "C" {
 #include <filesystem>
 #include <mutex>
 
+#include "platform/media/frame_pool.h"
 #include "platform/media/media_error.h"
 
 namespace media_detail {
@@ -108,6 +109,7 @@ struct MediaSource::Impl {
   int64_t origin = 0;  // 100 ns, absolute time of position 0
 
   SwsContext* scaler = nullptr;
+  std::shared_ptr<FramePool> frame_pool = FramePool::Create();
   SwrContext* resampler = nullptr;
   int out_channels = 0;
   int wanted_rate = 0;      // 0: the source's own
@@ -631,15 +633,16 @@ TVideoFramePtr MediaSource::Convert() {
                                   f->width, f->height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr,
                                   nullptr);
   if (!m.scaler) return nullptr;
+  std::shared_ptr<platform_detail::BitmapImage> image = m.frame_pool->Take(f->width, f->height);
+  uint8_t* dst[4] = {image->bits.data(), nullptr, nullptr, nullptr};
+  const int dst_stride[4] = {static_cast<int>(image->Stride()), 0, 0, 0};
+  sws_scale(m.scaler, f->data, f->linesize, 0, f->height, dst, dst_stride);
   auto out = std::make_shared<TVideoFrame>();
   out->Width = f->width;
   out->Height = f->height;
-  out->Stride = TVideoFrame::StrideFor(f->width);
+  out->Stride = dst_stride[0];
   out->Position = m.current_pos;
-  out->Pixels.resize(static_cast<size_t>(out->Stride) * f->height);
-  uint8_t* dst[4] = {out->Pixels.data(), nullptr, nullptr, nullptr};
-  const int dst_stride[4] = {out->Stride, 0, 0, 0};
-  sws_scale(m.scaler, f->data, f->linesize, 0, f->height, dst, dst_stride);
+  out->Image = std::move(image);
   m.current_converted = std::move(out);
   return m.current_converted;
 }

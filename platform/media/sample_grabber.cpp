@@ -1,7 +1,5 @@
 #include "platform/media/sample_grabber.h"
 
-#include <cstring>
-
 #include "platform/bitmap.h"
 
 void TSampleGrabber::SetBufferCallback(TBufferCallback callback) {
@@ -39,28 +37,14 @@ void TSampleGrabber::Deliver(const TVideoFramePtr& frame) {
     ++count_;
   }
   std::lock_guard lock(callback_mutex_);
-  if (callback_) callback_(double(frame->Position) / 1e7, frame->Pixels.data(), frame->Pixels.size());
+  if (callback_) callback_(double(frame->Position) / 1e7, frame->Pixels(), frame->PixelBytes());
 }
 
 bool TSampleGrabber::CopyLastSample(TBitmap& bitmap) const {
   const TVideoFramePtr frame = LastSample();
   if (!frame) return false;
-  // A bitmap of the right size and format is written in place, which saves
-  // allocating and clearing a frame's worth of memory on every grab.
-  const bool reuse = bitmap.Width() == frame->Width && bitmap.Height() == frame->Height &&
-                     bitmap.PixelFormat() == pf24bit && bitmap.HandleType() == bmDIB;
-  TBitmap fresh;
-  TBitmap& target = reuse ? bitmap : fresh;
-  if (!reuse) {
-    fresh.SetPixelFormat(pf24bit);
-    fresh.SetHandleType(bmDIB);
-    fresh.SetSize(frame->Width, frame->Height);
-  }
-  const size_t row_bytes = static_cast<size_t>(frame->Width) * 3;
-  for (int y = 0; y < frame->Height; ++y) std::memcpy(target.ScanLine(y), frame->Row(y), row_bytes);
-  if (reuse)
-    bitmap.Changed(&bitmap);
-  else
-    bitmap.Assign(&fresh);
+  // The bitmap shares the frame's pixels; it copies them only if it is
+  // changed, so a grab that is only read costs no copy.
+  platform_detail::BitmapAccess::Share(bitmap, frame->Image);
   return true;
 }

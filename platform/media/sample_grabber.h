@@ -35,8 +35,9 @@ class TSampleGrabber {
   // Any thread. The last sample that passed, or nullptr.
   TVideoFramePtr LastSample() const;
 
-  // Copies the last sample into `bitmap`, which becomes a 24-bit bitmap of
-  // the frame's size. False, with the bitmap untouched, when not connected
+  // Copies the last sample into `bitmap`, which becomes a 24-bit DIB of
+  // the frame's size. The bitmap shares the sample's pixels until it is
+  // changed, so the copy is made only when it is needed. False, with the bitmap untouched, when not connected
   // to a video stream or no sample has passed yet.
   bool CopyLastSample(TBitmap& bitmap) const;
 

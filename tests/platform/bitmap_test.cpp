@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
 
@@ -60,6 +63,35 @@ TEST(Bitmap, AssignSharesUntilEitherSideWrites) {
 
   c.Assign(nullptr);
   EXPECT_TRUE(c.Empty());
+}
+
+// A frozen image (a decoded video frame) is shared without copying and is
+// copied before any change, even when the bitmap is its only holder.
+TEST(Bitmap, SharedFrozenImagesAreCopiedBeforeAnyChange) {
+  int released_with = -1;  // first byte of the frozen image when it is let go
+  std::shared_ptr<platform_detail::BitmapImage> image(new platform_detail::BitmapImage,
+                                                      [&](platform_detail::BitmapImage* done) {
+                                                        released_with = done->bits[0];
+                                                        delete done;
+                                                      });
+  image->width = 2;
+  image->height = 2;
+  image->format = pf24bit;
+  image->handle_type = bmDIB;
+  image->Allocate();
+  image->bits[0] = 7;
+  TBitmap b;
+  EXPECT_THROW(platform_detail::BitmapAccess::Share(b, image), EInvalidGraphicOperation);
+
+  image->frozen = true;
+  platform_detail::BitmapAccess::Share(b, image);
+  EXPECT_EQ(b.Width(), 2);
+  EXPECT_EQ(b.PixelFormat(), pf24bit);
+  EXPECT_EQ(std::as_const(b).ScanLine(0), image->bits.data());
+  image.reset();  // b is now the only holder
+  b.SetPixel(0, 0, clWhite);
+  EXPECT_EQ(released_with, 7);  // copied, not written
+  EXPECT_EQ(b.Pixel(0, 0), clWhite);
 }
 
 TEST(Bitmap, ResizingKeepsWhatFitsAndZeroesTheRest) {

@@ -74,6 +74,7 @@ Codecs CodecsFor(ClipContainer c) {
     case ClipContainer::Mp4: return {"mpeg4", "aac", "mp4"};
     case ClipContainer::Mkv: return {"mpeg4", "mp2", "matroska"};
     case ClipContainer::Wav: return {nullptr, "pcm_s16le", "wav"};
+    case ClipContainer::Mp3: return {nullptr, "libmp3lame", "mp3"};
   }
   return {};
 }
@@ -181,6 +182,12 @@ void FillTone(AVFrame* f, int64_t first_sample) {
           d[planar ? i : i * channels + ch] = static_cast<int16_t>(v * 32767);
           break;
         }
+        case AV_SAMPLE_FMT_S32:
+        case AV_SAMPLE_FMT_S32P: {
+          auto* d = reinterpret_cast<int32_t*>(f->data[planar ? ch : 0]);
+          d[planar ? i : i * channels + ch] = static_cast<int32_t>(v * 2147483647.0);
+          break;
+        }
         case AV_SAMPLE_FMT_FLT:
         case AV_SAMPLE_FMT_FLTP: {
           auto* d = reinterpret_cast<float*>(f->data[planar ? ch : 0]);
@@ -218,6 +225,7 @@ const char* ContainerName(ClipContainer c) {
     case ClipContainer::Mp4: return "mp4";
     case ClipContainer::Mkv: return "mkv";
     case ClipContainer::Wav: return "wav";
+    case ClipContainer::Mp3: return "mp3";
   }
   return "?";
 }
@@ -230,6 +238,7 @@ const char* ContainerExtension(ClipContainer c) {
     case ClipContainer::Mp4: return ".mp4";
     case ClipContainer::Mkv: return ".mkv";
     case ClipContainer::Wav: return ".wav";
+    case ClipContainer::Mp3: return ".mp3";
   }
   return "";
 }

@@ -17,6 +17,7 @@ enum class ClipContainer {
   Mp4,     // MPEG-4 part 2 video, AAC sound (.mp4)
   Mkv,     // MPEG-4 part 2 video, MP2 sound (.mkv)
   Wav,     // sound only, 16-bit PCM (.wav)
+  Mp3,     // sound only, MPEG audio layer 3 (.mp3)
 };
 
 struct ClipOptions {

@@ -363,8 +363,10 @@ TEST(MediaGraphTest, ADevicePullsSoundInItsOwnFormatAtTheVolume) {
   EXPECT_GT(graph.CurrentPosition(), 0);
 }
 
-TEST(MediaGraphTest, SoundOnlyFilesPlayOnTheClock) {
-  TempClip clip(ClipOptions{.container = ClipContainer::Wav});
+class SoundOnlyTest : public ::testing::TestWithParam<ClipContainer> {};
+
+TEST_P(SoundOnlyTest, PlaysOnTheClock) {
+  TempClip clip(ClipOptions{.container = GetParam()});
   TMediaGraph graph;
   graph.Activate();
   graph.RenderFile(clip.path());
@@ -385,6 +387,9 @@ TEST(MediaGraphTest, SoundOnlyFilesPlayOnTheClock) {
   EXPECT_FALSE(graph.SampleGrabber().CopyLastSample(untouched));
   EXPECT_EQ(untouched.PixelFormat(), pf8bit);
 }
+
+INSTANTIATE_TEST_SUITE_P(SoundFiles, SoundOnlyTest, ::testing::Values(ClipContainer::Wav, ClipContainer::Mp3),
+                         [](const auto& info) { return std::string(test_clips::ContainerName(info.param)); });
 
 TEST(MediaGraphTest, VideoSurfaceFollowsTheGrabber) {
   TempClip clip(ClipOptions{.container = ClipContainer::Mp4});
@@ -410,6 +415,41 @@ TEST(MediaGraphTest, VideoSurfaceFollowsTheGrabber) {
                                         static_cast<int>(bitmap.RowBytes()), 160, 120),
             10);
   graph.VideoSurface().SetFrameListener(nullptr);
+}
+
+// Grabbed bitmaps share the frame's pixels and frame buffers are reused:
+// neither may change a frame someone still holds.
+TEST(MediaGraphTest, GrabbedBitmapsAndHeldFramesKeepTheirPixels) {
+  TempClip clip(ClipOptions{.container = ClipContainer::MpegPs});
+  TMediaGraph graph;
+  graph.Activate();
+  graph.RenderFile(clip.path());
+  graph.Pause();
+  graph.SetPosition(400 * kMs);
+  ASSERT_TRUE(graph.WaitUntilIdle(10s));
+  const TVideoFramePtr held = graph.SampleGrabber().LastSample();
+  ASSERT_EQ(FrameNumber(held), 10);
+  TBitmap kept, changed;
+  ASSERT_TRUE(graph.SampleGrabber().CopyLastSample(kept));
+  ASSERT_TRUE(graph.SampleGrabber().CopyLastSample(changed));
+  auto number_in = [](const TBitmap& b) {
+    return test_clips::ReadFrameNumber(static_cast<const uint8_t*>(b.ScanLine(0)), static_cast<int>(b.RowBytes()),
+                                       160, 120);
+  };
+
+  for (int y = 0; y < changed.Height(); ++y) std::fill_n(static_cast<uint8_t*>(changed.ScanLine(y)), 160 * 3, 0xFF);
+  EXPECT_EQ(FrameNumber(held), 10);
+  EXPECT_EQ(number_in(kept), 10);
+
+  for (int ms : {800, 1200, 40, 1600}) {
+    graph.SetPosition(ms * kMs);
+    ASSERT_TRUE(graph.WaitUntilIdle(10s));
+    EXPECT_EQ(FrameNumber(graph.SampleGrabber().LastSample()), ms / 40);
+  }
+  EXPECT_EQ(FrameNumber(held), 10);
+  EXPECT_EQ(number_in(kept), 10);
+  ASSERT_TRUE(graph.SampleGrabber().CopyLastSample(kept));
+  EXPECT_EQ(number_in(kept), 40);
 }
 
 }  // namespace
