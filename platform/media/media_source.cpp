@@ -522,17 +522,21 @@ std::optional<int64_t> MediaSource::PeekNextVideoPosition() {
   return impl_->lookahead_pos;
 }
 
-TVideoFramePtr MediaSource::NextVideoFrame() {
+bool MediaSource::SkipVideoFrame() {
   Impl& m = *impl_;
-  if (!DecodeVideoFrame()) return nullptr;
+  if (!DecodeVideoFrame()) return false;
   std::swap(m.current, m.lookahead);
   av_frame_unref(m.lookahead);
   m.has_lookahead = false;
   m.has_current = true;
   m.current_pos = m.lookahead_pos;
   m.current_converted.reset();
-  return Convert();
+  return true;
 }
+
+TVideoFramePtr MediaSource::NextVideoFrame() { return SkipVideoFrame() ? Convert() : nullptr; }
+
+TVideoFramePtr MediaSource::CurrentVideoFrame() { return impl_->has_current ? Convert() : nullptr; }
 
 // Decoding forward from the current frame reuses the decoder's state; a
 // demuxer seek pays for the seek, a flush and the decoding from a key frame.
@@ -602,14 +606,7 @@ TVideoFramePtr MediaSource::SeekVideo(int64_t target, bool force_demux_seek) {
   const bool forward = !force_demux_seek && m.has_current && target >= m.current_pos && !KeyFrameBetween(m.current_pos, target);
   if (!forward) DemuxSeek(target, m.video_index);
   // Walk on while the next frame still starts at or before the target.
-  while (DecodeVideoFrame() && (!m.has_current || m.lookahead_pos <= target)) {
-    std::swap(m.current, m.lookahead);
-    av_frame_unref(m.lookahead);
-    m.has_lookahead = false;
-    m.has_current = true;
-    m.current_pos = m.lookahead_pos;
-    m.current_converted.reset();
-  }
+  while (DecodeVideoFrame() && (!m.has_current || m.lookahead_pos <= target)) SkipVideoFrame();
   return m.has_current ? Convert() : nullptr;
 }
 

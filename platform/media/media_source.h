@@ -59,6 +59,12 @@ class MediaSource {
   TVideoFramePtr SeekVideo(int64_t target, bool force_demux_seek = false);
   // The frame after the last one handed out; nullptr at the end.
   TVideoFramePtr NextVideoFrame();
+  // Moves on to the next frame without converting it (a frame that is
+  // dropped unseen); false at the end.
+  bool SkipVideoFrame();
+  // The frame moved to last (converted now if it was skipped); nullptr
+  // before the first.
+  TVideoFramePtr CurrentVideoFrame();
   // Display time of the frame NextVideoFrame would give, decoding it now.
   std::optional<int64_t> PeekNextVideoPosition();
 

@@ -18,6 +18,8 @@ constexpr int64_t kAudioLate = 100 * kMillisecond;
 constexpr int64_t kAudioDrift = 40 * kMillisecond;
 constexpr int64_t kAudioMaxCorrection = 2000 * kMillisecond;
 constexpr auto kAudioPoll = std::chrono::milliseconds(20);
+// Frames dropped one after another at most, while playing behind the clock.
+constexpr int kMaxDroppedInARow = 25;
 
 }  // namespace
 
@@ -295,7 +297,16 @@ void StreamingThread::PlayStep() {
   if (source_->HasVideo() && !video_ended_) {
     std::optional<int64_t> next = source_->PeekNextVideoPosition();
     if (next && *next <= clock) {
-      Deliver(source_->NextVideoFrame());
+      // When the frame after the due one is due as well, decoding has fallen
+      // behind the clock (or the clock jumped): frames are dropped unseen
+      // until the latest due one, so the picture catches up with the sound
+      // instead of trailing it. At most kMaxDroppedInARow go unseen in a
+      // row, so the picture still moves.
+      for (int dropped = 0;; ++dropped) {
+        const std::optional<int64_t> after = source_->SkipVideoFrame() ? source_->PeekNextVideoPosition() : std::nullopt;
+        if (!after || *after > ClockPosition() || dropped >= kMaxDroppedInARow) break;
+      }
+      Deliver(source_->CurrentVideoFrame());
       next = source_->PeekNextVideoPosition();
     }
     if (!next) {

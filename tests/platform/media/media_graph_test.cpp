@@ -312,6 +312,51 @@ TEST(MediaGraphTest, SoundGoesToTheSinkAtTheGraphsVolume) {
   EXPECT_EQ(log->volumes[3], 0.0);
 }
 
+// A device whose clock leaps a second ahead once it has played a little,
+// as when the picture cannot keep up: the picture must catch up by dropping
+// frames rather than show every late one in a burst.
+class LeapingSink : public TAudioSink {
+ public:
+  bool Open(int rate, int channels) override {
+    rate_ = rate;
+    return clock_.Open(rate, channels);
+  }
+  size_t Write(const int16_t* s, size_t frames) override { return clock_.Write(s, frames); }
+  int64_t PlayedFrames() override {
+    const int64_t played = clock_.PlayedFrames();
+    return played > rate_ / 10 ? played + rate_ : played;
+  }
+  void Pause() override { clock_.Pause(); }
+  void Resume() override { clock_.Resume(); }
+  void Flush() override { clock_.Flush(); }
+  void SetVolume(double) override {}
+
+ private:
+  int64_t rate_ = 44100;
+  TNullAudioSink clock_;
+};
+
+TEST(MediaGraphTest, PlayingBehindTheClockDropsFramesToCatchUp) {
+  TempClip clip(ClipOptions{.container = ClipContainer::Mkv, .frames = 75});  // 3 s
+  TMediaGraph graph([] { return std::make_unique<LeapingSink>(); });
+  std::mutex mutex;
+  std::vector<int> shown;
+  graph.SampleGrabber().SetBufferCallback([&](double time, const uint8_t*, size_t) {
+    std::lock_guard lock(mutex);
+    shown.push_back(static_cast<int>(time * kFps + 0.5));
+  });
+  graph.Activate();
+  graph.RenderFile(clip.path());
+  graph.Run();
+  ASSERT_TRUE(WaitFor([&] { return graph.Completed(); }));
+  graph.SampleGrabber().SetBufferCallback(nullptr);
+  std::lock_guard lock(mutex);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), 74);
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+  EXPECT_LT(shown.size(), 75u - 15u);  // about a second's 25 frames went unseen
+}
+
 TEST(MediaGraphTest, WithoutASoundDeviceThePictureStillPlays) {
   TempClip clip(ClipOptions{.container = ClipContainer::Avi});
   auto log = std::make_shared<SinkLog>();
