@@ -7,6 +7,7 @@
 
 #include "app/animation_view.h"
 #include "app/form1.h"
+#include "app/form1_hosts.h"
 #include "app/progress.h"
 #include "app/safe_save.h"
 #include "app/spin_edit.h"
@@ -18,16 +19,9 @@
 namespace {
 
 // The build's view of the window; the options are read anew for every frame.
-class TWindowBuild : public TBuildWindow {
+class TWindowBuild : public TBuildWindow, public TFormProgress {
  public:
-  explicit TWindowBuild(TForm1& form) : form_(form) {}
-
-  void PumpMessages() override { ::PumpMessages(); }
-  void Sleep(int ms) override { SleepMs(ms); }
-  void ShowProgress() override { form_.Progress().ProgressStart(); }
-  void SetProgress(int percent) override { form_.Progress().ProgressStep(percent); }
-  void HideProgress() override { form_.Progress().ProgressEnd(); }
-  void SetStatusText(const std::string& text) override { form_.Label2->setText(QString::fromStdString(text)); }
+  explicit TWindowBuild(TForm1& form) : TFormProgress(form) {}
 
   int32_t Latency() override { return form_.Latency(); }
   int FrameItemCount() override { return form_.ListView1->count(); }
@@ -50,9 +44,6 @@ class TWindowBuild : public TBuildWindow {
   void ShowAnimation(std::unique_ptr<TGIFImage> animation) override {
     form_.Animation().ShowAnimation(std::move(animation));
   }
-
- private:
-  TForm1& form_;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/bitmap_image.h"
 #include "app/capture_graph.h"
 #include "app/form1.h"
+#include "app/form1_hosts.h"
 #include "app/progress.h"
 #include "capture/sequence_capture.h"
 #include "platform/bitmap.h"
@@ -14,16 +15,9 @@
 namespace {
 
 // The capture's view of the window.
-class TWindowCapture : public TCaptureWindow {
+class TWindowCapture : public TCaptureWindow, public TFormProgress {
  public:
-  explicit TWindowCapture(TForm1& form) : form_(form) {}
-
-  void PumpMessages() override { ::PumpMessages(); }
-  void Sleep(int ms) override { SleepMs(ms); }
-  void ShowProgress() override { form_.Progress().ProgressStart(); }
-  void SetProgress(int percent) override { form_.Progress().ProgressStep(percent); }
-  void HideProgress() override { form_.Progress().ProgressEnd(); }
-  void SetStatusText(const std::string& text) override { form_.Label2->setText(QString::fromStdString(text)); }
+  explicit TWindowCapture(TForm1& form) : TFormProgress(form) {}
 
   int32_t Latency() override { return form_.Latency(); }
   int32_t StartPos() override { return form_.startpos; }
@@ -47,9 +41,6 @@ class TWindowCapture : public TCaptureWindow {
     new QListWidgetItem(QIcon(form_.ImageList1.back()), QString::fromStdString(caption), form_.ListView1);
   }
   void RefreshPreview() override { form_.CorpTopChange(); }
-
- private:
-  TForm1& form_;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/bitmap_image.h"
 #include "app/capture_graph.h"
 #include "app/form1.h"
+#include "app/form1_hosts.h"
 #include "app/media_widgets.h"
 #include "app/progress.h"
 #include "app/safe_save.h"
@@ -19,15 +20,10 @@
 namespace {
 
 // The still capture's view of the window: each grabbed frame shows in Image1.
-class TWindowStill : public TStillWindow {
+class TWindowStill : public TStillWindow, public TFormWait {
  public:
-  explicit TWindowStill(TForm1& form) : form_(form) {}
-  void PumpMessages() override { ::PumpMessages(); }
-  void Sleep(int ms) override { SleepMs(ms); }
+  explicit TWindowStill(TForm1& form) : TFormWait(form) {}
   void StillCaptured(int, const TBitmap& frame) override { form_.SetImage1(frame); }
-
- private:
-  TForm1& form_;
 };
 
 }  // namespace

@@ -12,23 +12,6 @@
 
 namespace {
 
-// Hides the progress window on every way out, errors included.
-class TBuildProgress {
- public:
-  explicit TBuildProgress(TProgressHost& host) : host_(host) { host_.ShowProgress(); }
-  ~TBuildProgress() {
-    if (shown_) host_.HideProgress();
-  }
-  void Hide() {
-    host_.HideProgress();
-    shown_ = false;
-  }
-
- private:
-  TProgressHost& host_;
-  bool shown_ = true;
-};
-
 // The frame's rows and the colours its indices stand for.
 TIndexedFrameView ViewOf(const TGIFSubImage& frame) {
   TIndexedFrameView view;
@@ -91,7 +74,7 @@ int AddGifFrame(TGIFImage& result, TPersistent* source, int transparent_index, i
 
 void BuildAnimation(TBuildWindow& window, const TFrameFolder& folder) {
   const int delay = DelayOfLatency(window.Latency());
-  TBuildProgress progress(window);
+  TProgressShown progress(window);
   window.PumpMessages();
 
   auto result = std::make_unique<TGIFImage>();

@@ -50,6 +50,26 @@ class TProgressHost {
   virtual void SetStatusText(const std::string& text) = 0;
 };
 
+// Shows the progress window for as long as it lives: hides it on every way
+// out, errors included, unless Hide did already.
+class TProgressShown {
+ public:
+  explicit TProgressShown(TProgressHost& host) : host_(host) { host_.ShowProgress(); }
+  ~TProgressShown() {
+    if (shown_) host_.HideProgress();
+  }
+  TProgressShown(const TProgressShown&) = delete;
+  TProgressShown& operator=(const TProgressShown&) = delete;
+  void Hide() {
+    host_.HideProgress();
+    shown_ = false;
+  }
+
+ private:
+  TProgressHost& host_;
+  bool shown_ = true;
+};
+
 // Everything the sequence capture reads from and shows on the window.
 class TCaptureWindow : public virtual TWaitHost, public virtual TProgressHost {
  public:

@@ -7,27 +7,6 @@
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 
-namespace {
-
-// Hides the progress window on every way out, errors included.
-class TProgressShown {
- public:
-  explicit TProgressShown(TProgressHost& host) : host_(host) { host_.ShowProgress(); }
-  ~TProgressShown() {
-    if (shown_) host_.HideProgress();
-  }
-  void Hide() {
-    host_.HideProgress();
-    shown_ = false;
-  }
-
- private:
-  TProgressHost& host_;
-  bool shown_ = true;
-};
-
-}  // namespace
-
 void SettleWait(TWaitHost& host) {
   for (int round = 0; round < 11; ++round) {
     host.PumpMessages();

@@ -114,18 +114,10 @@ TConvertArgs ParseConvertArgs(const std::vector<std::string>& arguments) {
 
 // The window's side of the capture, without a window: the marks and latency are
 // fixed, the list keeps its captions, progress goes to the bar.
-class TCliCaptureWindow : public TCaptureWindow {
+class TCliCaptureWindow : public TCaptureWindow, public TCliProgress {
  public:
   TCliCaptureWindow(int32_t start, int32_t end, int32_t latency, TProgressBar& bar)
-      : start_(start), end_(end), latency_(latency), bar_(bar) {}
-
-  void PumpMessages() override {}
-  // The graph is paused synchronously and there is no window to keep live.
-  void Sleep(int) override {}
-  void ShowProgress() override { bar_.Show("capture", 0); }
-  void SetProgress(int percent) override { bar_.Show("capture", percent); }
-  void HideProgress() override { bar_.Finish(); }
-  void SetStatusText(const std::string&) override {}
+      : TCliProgress("capture", bar), start_(start), end_(end), latency_(latency) {}
 
   int32_t Latency() override { return latency_; }
   int32_t StartPos() override { return start_; }
@@ -149,25 +141,17 @@ class TCliCaptureWindow : public TCaptureWindow {
 
  private:
   int32_t start_, end_, latency_;
-  TProgressBar& bar_;
   std::string refusal_;
   std::vector<std::string> captions_;
   int reference_width_ = 0;
   int reference_height_ = 0;
 };
 
-class TCliBuildWindow : public TBuildWindow {
+class TCliBuildWindow : public TBuildWindow, public TCliProgress {
  public:
   TCliBuildWindow(int32_t latency, const std::vector<std::string>& captions,
                   const TFrameOptions& options, TProgressBar& bar)
-      : latency_(latency), captions_(captions), options_(options), bar_(bar) {}
-
-  void PumpMessages() override {}
-  void Sleep(int) override {}
-  void ShowProgress() override { bar_.Show("build", 0); }
-  void SetProgress(int percent) override { bar_.Show("build", percent); }
-  void HideProgress() override { bar_.Finish(); }
-  void SetStatusText(const std::string&) override {}
+      : TCliProgress("build", bar), latency_(latency), captions_(captions), options_(options) {}
 
   int32_t Latency() override { return latency_; }
   int FrameItemCount() override { return static_cast<int>(captions_.size()); }
@@ -183,7 +167,6 @@ class TCliBuildWindow : public TBuildWindow {
   int32_t latency_;
   const std::vector<std::string>& captions_;
   TFrameOptions options_;
-  TProgressBar& bar_;
   std::unique_ptr<TGIFImage> animation_;
 };
 

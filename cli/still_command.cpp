@@ -65,10 +65,8 @@ TStillArgs ParseStillArgs(const std::vector<std::string>& arguments) {
   return args;
 }
 
-class TCliStillWindow : public TStillWindow {
+class TCliStillWindow : public TStillWindow, public TCliWait {
  public:
-  void PumpMessages() override {}
-  void Sleep(int) override {}  // the graph is paused synchronously; no window to keep live
   void StillCaptured(int k, const TBitmap& frame) override {
     stills_[k].Assign(const_cast<TBitmap*>(&frame));
   }

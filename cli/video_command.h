@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/capture_host.h"
 #include "capture/frame_folder.h"
 #include "cli/cli_command.h"
 #include "cli/cli_values.h"
@@ -45,4 +46,26 @@ class TCommandFrameFolder {
  private:
   std::optional<TPrivateFolder> private_;
   TFrameFolder folder_;
+};
+
+// The waits of a capture without a window: the graph is paused
+// synchronously and there is no window to keep live.
+class TCliWait : public virtual TWaitHost {
+ public:
+  void PumpMessages() override {}
+  void Sleep(int) override {}
+};
+
+// Progress without a window: the bar on a terminal, headed by the stage.
+class TCliProgress : public TCliWait, public virtual TProgressHost {
+ public:
+  TCliProgress(const char* stage, TProgressBar& bar) : stage_(stage), bar_(bar) {}
+  void ShowProgress() override { bar_.Show(stage_, 0); }
+  void SetProgress(int percent) override { bar_.Show(stage_, percent); }
+  void HideProgress() override { bar_.Finish(); }
+  void SetStatusText(const std::string&) override {}
+
+ private:
+  const char* stage_;
+  TProgressBar& bar_;
 };

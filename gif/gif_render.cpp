@@ -34,6 +34,8 @@ class MaskRows {
       : stride_(((width + 15) / 16) * 2), rows_(static_cast<size_t>(stride_) * height, 0) {}
   uint8_t* Row(int y) { return rows_.data() + static_cast<size_t>(y) * stride_; }
   int Stride() const { return stride_; }
+  // Marks pixel x of a row as transparent.
+  static void Mark(uint8_t* row, int x) { row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7)); }
   // A monochrome bitmap of width x height holding these rows.
   std::unique_ptr<TBitmap> MakeBitmap(int width, int height) {
     auto mask = std::make_unique<TBitmap>();
@@ -108,7 +110,10 @@ bool TGIFSubImage::TakeMaskDecision(uint8_t& transparentIndex) {
   return build;
 }
 
-std::unique_ptr<TBitmap> TGIFSubImage::RenderPlain() {
+// The renderer answers, for each row, whether it marked a transparent pixel:
+// rows(source indices, destination row, mask row or null).
+template <class MakeRows>
+std::unique_ptr<TBitmap> TGIFSubImage::RenderRows(MakeRows makeRows) {
   const int width = ImageWidth(), height = ImageHeight();
   auto result = std::make_unique<TBitmap>();
   if (int64_t{width} * height > kLargeFramePixels) result->SetPixelFormat(pf1bit);
@@ -123,79 +128,72 @@ std::unique_ptr<TBitmap> TGIFSubImage::RenderPlain() {
   uint8_t transparent = 0;
   const bool buildMask = TakeMaskDecision(transparent);
   std::unique_ptr<MaskRows> mask = buildMask ? std::make_unique<MaskRows>(width, height) : nullptr;
+  auto rows = makeRows(palette, buildMask, transparent);
   bool anyTransparent = false;
   for (int y = 0; y < height; ++y) {
     if (y % 32 == 0) ReportRenderProgress(psRunning, RowPercent(y, height), false);
     const uint8_t* src = Pixels.get() + static_cast<int64_t>(y) * width;
-    std::memcpy(writer.RowAddress(y), src, static_cast<size_t>(width));
-    if (mask) {
-      uint8_t* bits = mask->Row(y);
-      for (int x = 0; x < width; ++x) {
-        if (src[x] == transparent) {
-          bits[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
-          anyTransparent = true;
-        }
-      }
-    }
+    if (rows(src, static_cast<uint8_t*>(writer.RowAddress(y)), mask ? mask->Row(y) : nullptr))
+      anyTransparent = true;
   }
   if (anyTransparent) MaskBitmap = mask->MakeBitmap(width, height);
   writer.StoreIntoBitmap();
   return result;
 }
 
-std::unique_ptr<TBitmap> TGIFSubImage::RenderDithered() {
-  const int width = ImageWidth(), height = ImageHeight();
-  auto result = std::make_unique<TBitmap>();
-  if (int64_t{width} * height > kLargeFramePixels) result->SetPixelFormat(pf1bit);
-  if (IsEmptyFrame()) {
-    result->SetWidth(width);
-    result->SetHeight(height);
-    result->SetPalette(FramePalette());
-    return result;
-  }
-  HPALETTE palette = FramePalette();
-  TDIBWriter writer(result.get(), pf8bit, width, height, palette);
-  TNetscapeColorLookup lookup(palette);
-  TFloydSteinbergDitherer ditherer(width, &lookup);
-  TGIFColorMap* colors = ActiveColorMap();
-
-  uint8_t transparent = 0;
-  const bool buildMask = TakeMaskDecision(transparent);
-  std::unique_ptr<MaskRows> mask = buildMask ? std::make_unique<MaskRows>(width, height) : nullptr;
-  uint8_t fill = 0;
-  if (mask) {
-    const TColor c = colors->EntryCount > 0 ? colors->ColorAt(transparent) : 0;
-    const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
-    // The web-palette entry nearest the transparent colour, plus one.
-    fill = static_cast<uint8_t>(b / 51 + (6 * g + 25) / 51 + (36 * r + 25) / 51 + 1);
-  }
-  const int entries = colors->EntryCount;
-  const uint8_t* table = colors->Entries.get();
-  bool anyTransparent = false;
-  for (int y = 0; y < height; ++y) {
-    if (y % 32 == 0) ReportRenderProgress(psRunning, RowPercent(y, height), false);
-    const uint8_t* src = Pixels.get() + static_cast<int64_t>(y) * width;
-    auto* dst = static_cast<uint8_t*>(writer.RowAddress(y));
-    if (mask) std::memset(dst, fill, static_cast<size_t>(width));
-    uint8_t* bits = mask ? mask->Row(y) : nullptr;
-    for (int x = ditherer.Column(); x >= 0 && x < width; x = ditherer.Column()) {
-      const uint8_t index = src[x];
-      if (mask && index == transparent) {
-        bits[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
-        anyTransparent = true;
-        ditherer.StepColumn();
-        continue;
+std::unique_ptr<TBitmap> TGIFSubImage::RenderPlain() {
+  const int width = ImageWidth();
+  return RenderRows([width](HPALETTE, bool, uint8_t transparent) {
+    return [width, transparent](const uint8_t* src, uint8_t* dst, uint8_t* bits) {
+      std::memcpy(dst, src, static_cast<size_t>(width));
+      bool anyTransparent = false;
+      if (bits == nullptr) return anyTransparent;
+      for (int x = 0; x < width; ++x) {
+        if (src[x] == transparent) {
+          MaskRows::Mark(bits, x);
+          anyTransparent = true;
+        }
       }
-      // Indices beyond the table take its first colour (black without one).
-      const uint8_t* rgb = entries > 0 ? table + 3 * (index < entries ? index : 0) : nullptr;
-      uint8_t r = 0, g = 0, b = 0;
-      dst[x] = ditherer.MapPixel(rgb ? rgb[0] : 0, rgb ? rgb[1] : 0, rgb ? rgb[2] : 0, r, g, b);
+      return anyTransparent;
+    };
+  });
+}
+
+std::unique_ptr<TBitmap> TGIFSubImage::RenderDithered() {
+  const int width = ImageWidth();
+  return RenderRows([this, width](HPALETTE palette, bool masked, uint8_t transparent) {
+    TGIFColorMap* colors = ActiveColorMap();
+    uint8_t fill = 0;
+    if (masked) {
+      const TColor c = colors->EntryCount > 0 ? colors->ColorAt(transparent) : 0;
+      const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+      // The web-palette entry nearest the transparent colour, plus one.
+      fill = static_cast<uint8_t>(b / 51 + (6 * g + 25) / 51 + (36 * r + 25) / 51 + 1);
     }
-    ditherer.EndRow();
-  }
-  if (anyTransparent) MaskBitmap = mask->MakeBitmap(width, height);
-  writer.StoreIntoBitmap();
-  return result;
+    auto lookup = std::make_unique<TNetscapeColorLookup>(palette);
+    auto ditherer = std::make_unique<TFloydSteinbergDitherer>(width, lookup.get());
+    return [width, transparent, fill, entries = colors->EntryCount, table = colors->Entries.get(),
+            lookup = std::move(lookup),
+            ditherer = std::move(ditherer)](const uint8_t* src, uint8_t* dst, uint8_t* bits) {
+      if (bits != nullptr) std::memset(dst, fill, static_cast<size_t>(width));
+      bool anyTransparent = false;
+      for (int x = ditherer->Column(); x >= 0 && x < width; x = ditherer->Column()) {
+        const uint8_t index = src[x];
+        if (bits != nullptr && index == transparent) {
+          MaskRows::Mark(bits, x);
+          anyTransparent = true;
+          ditherer->StepColumn();
+          continue;
+        }
+        // Indices beyond the table take its first colour (black without one).
+        const uint8_t* rgb = entries > 0 ? table + 3 * (index < entries ? index : 0) : nullptr;
+        uint8_t r = 0, g = 0, b = 0;
+        dst[x] = ditherer->MapPixel(rgb ? rgb[0] : 0, rgb ? rgb[1] : 0, rgb ? rgb[2] : 0, r, g, b);
+      }
+      ditherer->EndRow();
+      return anyTransparent;
+    };
+  });
 }
 
 bool TGIFSubImage::HasTransparencyMask() {

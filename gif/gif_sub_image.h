@@ -145,6 +145,11 @@ class TGIFSubImage : public TGIFItem {
   void ReportImportProgress(TProgressStage stage, uint8_t percent, bool redraw);
   void ReportRenderProgress(TProgressStage stage, uint8_t percent, bool redraw);
   bool TakeMaskDecision(uint8_t& transparentIndex);
+  // Renders into a new 8-bit bitmap with the frame's palette (and the mask when one is
+  // pending) row by row through the renderer makeRows(palette, masked, transparent index)
+  // gives (gif_render.cpp).
+  template <class MakeRows>
+  std::unique_ptr<TBitmap> RenderRows(MakeRows makeRows);
 
   HPALETTE CachedFramePalette = nullptr;  // owned
 };
