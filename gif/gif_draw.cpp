@@ -197,8 +197,11 @@ void TGIFImage::Draw(TCanvas* canvas, const TRect& rect) {
   DrawBusy = true;
   struct ClearBusy {
     bool& busy;
-    ~ClearBusy() { busy = false; }
-  } clearBusy{DrawBusy};
+    std::weak_ptr<char> alive;
+    ~ClearBusy() {
+      if (!alive.expired()) busy = false;
+    }
+  } clearBusy{DrawBusy, lifetime_};
   if (Frames->ItemCount() == 1 || !HasPaintOption(PaintOptions, paintAnimated)) {
     Frames->Frame(0)->DrawFrame(canvas, rect, HasPaintOption(PaintOptions, paintTransparent),
                                 HasPaintOption(PaintOptions, paintTiled));

@@ -133,6 +133,10 @@ class TGIFImage : public TGraphic {
 
  private:
   void AssignImage(TGIFImage* source);
+
+  // Expires when the image is destroyed: an event handler run inside Draw
+  // may destroy the image, and Draw must not touch it afterwards.
+  std::shared_ptr<char> lifetime_ = std::make_shared<char>();
 };
 
 // Unit start-up and shutdown: registration of the "GIF" picture format and the "GIF Image"

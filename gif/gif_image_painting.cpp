@@ -45,7 +45,9 @@ TGIFPainter* TGIFImage::StartPainter(TGIFPainter** OwnerVar, TCanvas* ACanvas, c
     painter->Priority = static_cast<TThreadPriority>(PainterPriority);
     return painter;  // still suspended: the caller launches it
   }
+  const std::weak_ptr<char> alive = lifetime_;
   painter->Execute();  // the whole run; the painter frees itself
+  if (alive.expired()) return nullptr;  // a handler destroyed the image
   if (OwnerVar) *OwnerVar = nullptr;
   return nullptr;
 }
@@ -91,7 +93,9 @@ void TGIFImage::DrawAnimated(TCanvas* ACanvas, const TRect& ARect) {
   RunningPainters.LockList();
   struct Unlock {
     TThreadList* list;
-    ~Unlock() { list->UnlockList(); }
+    ~Unlock() {
+      if (list) list->UnlockList();
+    }
   } unlock{&RunningPainters};
 
   if (OwnPainter && OwnPainter->Canvas == ACanvas && OwnPainter->PaintRect == ARect) return;
@@ -107,6 +111,14 @@ void TGIFImage::DrawAnimated(TCanvas* ACanvas, const TRect& ARect) {
     area = screen->ClipRect();
     screen->CopyRect(area, ACanvas, ARect);
     target = screen;
+  }
+  if (Frames->ItemCount() == 1 || !HasPaintOption(PaintOptions, paintThreaded)) {
+    // The whole run happens inside StartPainter, and a handler may destroy
+    // the image meanwhile: the list is not held across it.
+    unlock.list = nullptr;
+    RunningPainters.UnlockList();
+    StartPainter(&OwnPainter, target, area, PaintOptions);
+    return;
   }
   TGIFPainter* painter = StartPainter(&OwnPainter, target, area, PaintOptions);
   if (!painter) return;

@@ -433,6 +433,21 @@ TEST(GIFPainterThreads, AHandlerMayDestroyTheImage) {
     if (!CheckSynchronize()) std::this_thread::yield();
 }
 
+TEST(GIFPainterDraw, ASynchronousHandlerMayDestroyTheImage) {
+  TestClock clock;
+  auto image = MakeImage({Frame(), Frame(), Frame()});
+  image->PaintOptions = Options({paintAnimated, paintLooped});
+  int calls = 0;
+  image->OnAfterFrame = [&](TObject*) {
+    if (++calls == 2) image.reset();  // from inside Draw's own run
+  };
+  auto canvas = Surface(kGrey);
+  TGIFImage* raw = image.get();
+  raw->Draw(canvas->Canvas(), kFull);
+  EXPECT_EQ(image, nullptr);
+  EXPECT_EQ(calls, 2);
+}
+
 TEST(GIFPainterThreads, ErrorsEndTheRunAndReachTheWarningHandler) {
   for (bool threaded : {true, false}) {
     SCOPED_TRACE(threaded ? "threaded" : "synchronous");
