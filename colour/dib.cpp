@@ -5,22 +5,16 @@
 #include <limits>
 
 #include "colour/gif_exception.h"
+#include "platform/little_endian.h"
 #include "platform/stream.h"
 
 namespace {
 
+using little_endian::PutU16;
+using little_endian::PutU32;
+
 constexpr int32_t kInfoHeaderSize = 40;
 constexpr int32_t kFileHeaderSize = 14;
-
-void PutU16(uint8_t* at, uint32_t value) {
-  at[0] = uint8_t(value);
-  at[1] = uint8_t(value >> 8);
-}
-
-void PutU32(uint8_t* at, uint32_t value) {
-  PutU16(at, value & 0xFFFF);
-  PutU16(at + 2, value >> 16);
-}
 
 }  // namespace
 

@@ -99,26 +99,27 @@ void TGIFSubImage::ImportIndexed8(TDIBReader& reader) {
   }
 }
 
-void TGIFSubImage::ImportIndexed4(TDIBReader& reader) {
+template <int Bits>
+void TGIFSubImage::ImportPacked(TDIBReader& reader) {
+  constexpr int kPerByte = 8 / Bits;
+  constexpr int kMask = (1 << Bits) - 1;
   LocalColorMap->ImportFromPalette(FrameBitmap->GetPalette());
   const int width = ImageWidth(), height = ImageHeight();
   for (int y = 0; y < height; ++y) {
     if (y % 32 == 0) ReportImportProgress(psRunning, RowPercent(y, height), false);
     const auto* src = static_cast<const uint8_t*>(reader.RowAddress(y));
     uint8_t* dst = Pixels.get() + static_cast<int64_t>(y) * width;
-    for (int x = 0; x < width; ++x) dst[x] = (x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4);
+    for (int x = 0; x < width; ++x)
+      dst[x] = (src[x / kPerByte] >> ((kPerByte - 1 - x % kPerByte) * Bits)) & kMask;
   }
 }
 
+void TGIFSubImage::ImportIndexed4(TDIBReader& reader) {
+  ImportPacked<4>(reader);
+}
+
 void TGIFSubImage::ImportIndexed1(TDIBReader& reader) {
-  LocalColorMap->ImportFromPalette(FrameBitmap->GetPalette());
-  const int width = ImageWidth(), height = ImageHeight();
-  for (int y = 0; y < height; ++y) {
-    if (y % 32 == 0) ReportImportProgress(psRunning, RowPercent(y, height), false);
-    const auto* src = static_cast<const uint8_t*>(reader.RowAddress(y));
-    uint8_t* dst = Pixels.get() + static_cast<int64_t>(y) * width;
-    for (int x = 0; x < width; ++x) dst[x] = (src[x >> 3] >> (7 - (x & 7))) & 1;
-  }
+  ImportPacked<1>(reader);
 }
 
 // True-colour pixels take their colour's index in the local table, which

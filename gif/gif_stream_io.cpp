@@ -39,18 +39,6 @@ void WriteU32(TStream* stream, uint32_t value) {
   stream->WriteBuffer(b, 4);
 }
 
-uint16_t GetU16(const uint8_t* bytes) { return uint16_t(bytes[0] | (bytes[1] << 8)); }
-
-uint32_t GetU32(const uint8_t* bytes) {
-  return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) |
-         (uint32_t(bytes[3]) << 24);
-}
-
-void PutU16(uint8_t* bytes, uint16_t value) {
-  bytes[0] = uint8_t(value);
-  bytes[1] = uint8_t(value >> 8);
-}
-
 void WriteTextSubBlocks(TStream* stream, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     size_t done = 0;

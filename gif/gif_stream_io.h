@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/little_endian.h"
 #include "platform/stream.h"
 
 namespace gif_io {
@@ -26,9 +27,10 @@ void Skip(TStream* stream, int64_t count);
 void WriteByte(TStream* stream, uint8_t byte);
 void WriteU16(TStream* stream, uint16_t value);
 void WriteU32(TStream* stream, uint32_t value);
-uint16_t GetU16(const uint8_t* bytes);
-uint32_t GetU32(const uint8_t* bytes);
-void PutU16(uint8_t* bytes, uint16_t value);
+// Little-endian integers in the block buffers.
+using little_endian::GetU16;
+using little_endian::GetU32;
+using little_endian::PutU16;
 
 // Writes lines as text sub-blocks: each non-empty line in pieces of at most 255 bytes, then
 // one terminating 0. Line breaks are not written.

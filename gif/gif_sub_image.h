@@ -141,6 +141,9 @@ class TGIFSubImage : public TGIFItem {
   void ImportIndexed8(TDIBReader& reader);
   void ImportIndexed4(TDIBReader& reader);
   void ImportIndexed1(TDIBReader& reader);
+  // Rows of Bits-bit indices, the first pixel in the high bits of each byte.
+  template <int Bits>
+  void ImportPacked(TDIBReader& reader);
   void ImportTrueColor(TDIBReader& reader);
   void ReportImportProgress(TProgressStage stage, uint8_t percent, bool redraw);
   void ReportRenderProgress(TProgressStage stage, uint8_t percent, bool redraw);

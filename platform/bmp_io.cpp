@@ -22,11 +22,17 @@
 
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
+#include "platform/little_endian.h"
 #include "platform/pixel_codec.h"
 #include "platform/stream.h"
 
 namespace platform_detail {
 namespace {
+
+using little_endian::AppendU16;
+using little_endian::AppendU32;
+using little_endian::GetU16;
+using little_endian::GetU32;
 
 constexpr uint32_t kBiRgb = 0;
 constexpr uint32_t kBiRle8 = 1;
@@ -42,12 +48,11 @@ class ByteReader {
   ByteReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
   uint32_t U32(size_t at) const {
     Need(at, 4);
-    return uint32_t(bytes_[at]) | (uint32_t(bytes_[at + 1]) << 8) |
-           (uint32_t(bytes_[at + 2]) << 16) | (uint32_t(bytes_[at + 3]) << 24);
+    return GetU32(bytes_.data() + at);
   }
   uint16_t U16(size_t at) const {
     Need(at, 2);
-    return uint16_t(bytes_[at] | (bytes_[at + 1] << 8));
+    return GetU16(bytes_.data() + at);
   }
   void Need(size_t at, size_t count) const {
     if (at > bytes_.size() || count > bytes_.size() - at) Invalid();
@@ -75,15 +80,6 @@ struct MaskChannel {
     return uint8_t(value * 255 / ((1u << width) - 1));
   }
 };
-
-void PutU16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-}
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  PutU16(out, v & 0xFFFF);
-  PutU16(out, v >> 16);
-}
 
 }  // namespace
 
@@ -234,24 +230,24 @@ void WriteBmp(TStream* Stream, const BitmapImage& Image) {
   head.reserve(offset);
   head.push_back('B');
   head.push_back('M');
-  PutU32(head, offset + image_size);
-  PutU32(head, 0);
-  PutU32(head, offset);
-  PutU32(head, 40);
-  PutU32(head, uint32_t(Image.width));
-  PutU32(head, uint32_t(Image.height));
-  PutU16(head, 1);
-  PutU16(head, uint32_t(bits));
-  PutU32(head, bitfields ? kBiBitfields : kBiRgb);
-  PutU32(head, image_size);
-  PutU32(head, 0);
-  PutU32(head, 0);
-  PutU32(head, uint32_t(color_count));
-  PutU32(head, 0);
+  AppendU32(head, offset + image_size);
+  AppendU32(head, 0);
+  AppendU32(head, offset);
+  AppendU32(head, 40);
+  AppendU32(head, uint32_t(Image.width));
+  AppendU32(head, uint32_t(Image.height));
+  AppendU16(head, 1);
+  AppendU16(head, uint32_t(bits));
+  AppendU32(head, bitfields ? kBiBitfields : kBiRgb);
+  AppendU32(head, image_size);
+  AppendU32(head, 0);
+  AppendU32(head, 0);
+  AppendU32(head, uint32_t(color_count));
+  AppendU32(head, 0);
   if (bitfields) {
-    PutU32(head, 0xF800);
-    PutU32(head, 0x07E0);
-    PutU32(head, 0x001F);
+    AppendU32(head, 0xF800);
+    AppendU32(head, 0x07E0);
+    AppendU32(head, 0x001F);
   }
   for (size_t i = 0; i < color_count; ++i) {
     head.push_back(colors[i].peBlue);

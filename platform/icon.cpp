@@ -15,6 +15,7 @@
 #include "platform/canvas.h"
 #include "platform/device_context.h"
 #include "platform/exceptions.h"
+#include "platform/little_endian.h"
 #include "platform/pixel_codec.h"
 #include "platform/raster.h"
 #include "platform/stream.h"
@@ -30,19 +31,13 @@ struct IconObject : GdiObject {
 
 namespace {
 
-[[noreturn]] void Invalid() { throw EInvalidGraphic(platform_messages::kInvalidIcon); }
+using little_endian::AppendU16;
+using little_endian::AppendU32;
+using little_endian::GetU16;
+using little_endian::GetU32;
 
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-void PutU16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-}
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  PutU16(out, v & 0xFFFF);
-  PutU16(out, v >> 16);
+[[noreturn]] void Invalid() {
+  throw EInvalidGraphic(platform_messages::kInvalidIcon);
 }
 
 IconObject* FindIcon(HICON Icon) { return Find<IconObject>(Icon); }
@@ -53,13 +48,13 @@ void ReadIconImage(const uint8_t* data, size_t size, TBitmap& color, TBitmap& ma
     throw EInvalidGraphic("PNG-compressed icons are not supported");
   }
   if (size < 40) Invalid();
-  uint32_t info_size = U32(data);
+  uint32_t info_size = GetU32(data);
   if (info_size < 40 || info_size > size) Invalid();
-  int32_t width = int32_t(U32(data + 4));
-  int32_t double_height = int32_t(U32(data + 8));
-  int bits = U16(data + 14);
-  uint32_t compression = U32(data + 16);
-  uint32_t colors_used = U32(data + 32);
+  int32_t width = int32_t(GetU32(data + 4));
+  int32_t double_height = int32_t(GetU32(data + 8));
+  int bits = GetU16(data + 14);
+  uint32_t compression = GetU32(data + 16);
+  uint32_t colors_used = GetU32(data + 32);
   if (width <= 0 || width > 1024 || double_height <= 0 || double_height > 2048 ||
       double_height % 2 != 0) {
     Invalid();
@@ -81,9 +76,9 @@ void ReadIconImage(const uint8_t* data, size_t size, TBitmap& color, TBitmap& ma
   bmp.reserve(14 + mask_offset);
   bmp.push_back('B');
   bmp.push_back('M');
-  PutU32(bmp, uint32_t(14 + mask_offset));
-  PutU32(bmp, 0);
-  PutU32(bmp, uint32_t(14 + color_offset));
+  AppendU32(bmp, uint32_t(14 + mask_offset));
+  AppendU32(bmp, 0);
+  AppendU32(bmp, uint32_t(14 + color_offset));
   bmp.insert(bmp.end(), data, data + mask_offset);
   uint32_t half = uint32_t(height);
   std::memcpy(&bmp[14 + 8], &half, 4);
@@ -257,9 +252,9 @@ void TIcon::LoadFromStream(TStream* Stream) {
   // Icons are small; a file claims at most 64 KiB entries of 16 bytes.
   std::vector<uint8_t> bytes(size_t(std::min<int64_t>(available, int64_t(64) << 20)));
   Stream->ReadBuffer(bytes.data(), int64_t(bytes.size()));
-  uint16_t type = U16(&bytes[2]);
-  uint16_t count = U16(&bytes[4]);
-  if (U16(&bytes[0]) != 0 || (type != 1 && type != 2) || count == 0) Invalid();
+  uint16_t type = GetU16(&bytes[2]);
+  uint16_t count = GetU16(&bytes[4]);
+  if (GetU16(&bytes[0]) != 0 || (type != 1 && type != 2) || count == 0) Invalid();
   if (6 + size_t(count) * 16 > bytes.size()) Invalid();
 
   int best = -1;
@@ -268,7 +263,7 @@ void TIcon::LoadFromStream(TStream* Stream) {
   for (int i = 0; i < count; ++i) {
     const uint8_t* e = &bytes[6 + size_t(i) * 16];
     int w = e[0] == 0 ? 256 : e[0], h = e[1] == 0 ? 256 : e[1];
-    int bits = type == 1 ? U16(e + 6) : 0;
+    int bits = type == 1 ? GetU16(e + 6) : 0;
     int64_t area = int64_t(w) * h;
     if (area > best_area || (area == best_area && bits > best_bits)) {
       best = i;
@@ -277,8 +272,8 @@ void TIcon::LoadFromStream(TStream* Stream) {
     }
   }
   const uint8_t* entry = &bytes[6 + size_t(best) * 16];
-  uint32_t image_size = U32(entry + 8);
-  uint32_t offset = U32(entry + 12);
+  uint32_t image_size = GetU32(entry + 8);
+  uint32_t offset = GetU32(entry + 12);
   if (offset > bytes.size() || image_size > bytes.size() - offset) Invalid();
   auto color = std::make_unique<TBitmap>();
   auto mask = std::make_unique<TBitmap>();
@@ -296,7 +291,7 @@ void TIcon::SaveToStream(TStream* Stream) {
   color_->SaveToStream(&bmp);
   const uint8_t* file = bmp.Memory();
   uint32_t info_at = 14;
-  uint32_t pixel_offset = U32(file + 10);
+  uint32_t pixel_offset = GetU32(file + 10);
   int w = GetWidth(), h = GetHeight();
   size_t mask_stride = size_t(PaddedRowBytes(w, 1));
   std::vector<uint8_t> image(file + info_at, file + bmp.Size());
@@ -310,17 +305,17 @@ void TIcon::SaveToStream(TStream* Stream) {
     image.insert(image.end(), row, row + mask_stride);
   }
   std::vector<uint8_t> head;
-  PutU16(head, 0);
-  PutU16(head, 1);
-  PutU16(head, 1);
+  AppendU16(head, 0);
+  AppendU16(head, 1);
+  AppendU16(head, 1);
   head.push_back(uint8_t(w >= 256 ? 0 : w));
   head.push_back(uint8_t(h >= 256 ? 0 : h));
   head.push_back(uint8_t(color_->BitsPerPixel() <= 4 ? 1 << color_->BitsPerPixel() : 0));
   head.push_back(0);
-  PutU16(head, 1);
-  PutU16(head, uint32_t(color_->BitsPerPixel()));
-  PutU32(head, uint32_t(image.size()));
-  PutU32(head, 22);
+  AppendU16(head, 1);
+  AppendU16(head, uint32_t(color_->BitsPerPixel()));
+  AppendU32(head, uint32_t(image.size()));
+  AppendU32(head, 22);
   Stream->WriteBuffer(head.data(), int64_t(head.size()));
   Stream->WriteBuffer(image.data(), int64_t(image.size()));
 }

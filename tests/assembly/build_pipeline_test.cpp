@@ -1,3 +1,5 @@
+#include "assembly/build_pipeline.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "assembly/build_pipeline.h"
 #include "assembly/build_text.h"
 #include "capture/frame_files.h"
 #include "gif/gif_app_extensions.h"
@@ -16,23 +17,11 @@
 #include "platform/exceptions.h"
 #include "platform/stream.h"
 #include "tests/gif/giflib_oracle.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "vaglo-build-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // A picture of flat rectangles: `background` everywhere, `blocks` drawn over it.
 struct Block {

@@ -12,6 +12,7 @@
 #include "platform/bitmap.h"
 #include "platform/media/media_graph.h"
 #include "tests/platform/media/clip_maker.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -28,19 +29,6 @@ int FrameNumberOf(const TBitmap& bitmap) {
   return test_clips::ReadFrameNumber(static_cast<const uint8_t*>(b.ScanLine(0)), static_cast<int>(b.RowBytes()),
                                      const_cast<TBitmap&>(b).Width(), const_cast<TBitmap&>(b).Height());
 }
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "vaglo-media-capture-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 class QuietWindow : public TCaptureWindow, public TStillWindow {
  public:

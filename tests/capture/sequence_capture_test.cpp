@@ -1,3 +1,5 @@
+#include "capture/sequence_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,27 +7,13 @@
 #include <vector>
 
 #include "capture/frame_files.h"
-#include "capture/sequence_capture.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A folder of its own for each test, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "vaglo-capture-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // A graph whose frames are plain colours made from their position; a seek
 // delivers its frame by setting the flag, unless `deliver` is off.

@@ -15,6 +15,7 @@
 #include "capture/sequence_capture.h"
 #include "platform/bitmap.h"
 #include "platform/media/media_graph.h"
+#include "tests/cli/cli_run.h"
 #include "tests/gif/giflib_oracle.h"
 #include "tests/platform/media/clip_maker.h"
 
@@ -32,47 +33,6 @@ constexpr int kHeight = 120;
 // Measured: the worst of the 16 frames of the default build is 39.3 dB from the video's
 // frame at its time (black and white blocks; only their blurred edges lose colours).
 constexpr double kPsnrFloor = 36.0;
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "vaglo-cli-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-struct RunResult {
-  int exit_code = -1;
-  std::string err;
-};
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Runs vaglo-cli with `args` (paths made by the tests, no quoting needed beyond ours).
-RunResult RunCli(const TempFolder& temp, const std::vector<std::string>& args) {
-  std::string command = std::string("'") + VAGLO_CLI + "'";
-  for (const std::string& a : args) command += " '" + a + "'";
-  command += " >'" + temp / "stdout.txt" + "' 2>'" + temp / "stderr.txt" + "'";
-  const int status = std::system(command.c_str());
-  RunResult r;
-  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.err = ReadText(temp / "stderr.txt");
-  return r;
-}
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 using Picture = std::vector<std::array<uint8_t, 3>>;  // RGB, rows top to bottom
 
@@ -153,8 +113,9 @@ TempClip* CliTest::clip_ = nullptr;
 
 TEST_F(CliTest, ConvertWritesTheRangeAsAnAnimatedGif) {
   const std::string out = temp_ / "out.gif";
-  const RunResult run = RunCli(temp_, {"convert", clip_->path(), "--start", "1", "--end", "5", "--latency", "250", "-o", out});
-  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const CliRun run = RunCli(temp_, {"convert", clip_->path(), "--start", "1", "--end", "5",
+                                    "--latency", "250", "-o", out});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::vector<uint8_t> bytes = ReadBytes(out);
   ASSERT_GE(bytes.size(), 6u);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
@@ -205,8 +166,8 @@ TEST_F(CliTest, ConvertWithEveryOptionOfTheWindow) {
   smaller.insert(smaller.end(), common.begin(), common.end());
   std::vector<std::string> best = {"convert", clip_->path(), "-o", plain};
   best.insert(best.end(), common.begin(), common.end());
-  ASSERT_EQ(RunCli(temp_, smaller).exit_code, 0) << ReadText(temp_ / "stderr.txt");
-  ASSERT_EQ(RunCli(temp_, best).exit_code, 0) << ReadText(temp_ / "stderr.txt");
+  ASSERT_EQ(RunCli(temp_, smaller).exitCode, 0) << ReadText(temp_ / "stderr.txt");
+  ASSERT_EQ(RunCli(temp_, best).exitCode, 0) << ReadText(temp_ / "stderr.txt");
 
   const GiflibImage gif = DecodeWithGiflib(ReadBytes(out));
   ASSERT_EQ(gif.frames.size(), 16u);
@@ -230,8 +191,9 @@ TEST_F(CliTest, ConvertWithEveryOptionOfTheWindow) {
 
 TEST_F(CliTest, StillSavesThePickedOfFiveSuccessiveFrames) {
   const std::string out = temp_ / "still.jpg";
-  const RunResult run = RunCli(temp_, {"still", clip_->path(), "--at", "2.0", "--pick", "2", "-o", out});
-  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const CliRun run =
+      RunCli(temp_, {"still", clip_->path(), "--at", "2.0", "--pick", "2", "-o", out});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
   TBitmap picture;
   ReadFrameFile(out, picture);
   ASSERT_EQ(picture.Width(), kWidth);
@@ -260,8 +222,8 @@ TEST_F(CliTest, BadInputGivesOneLineAndExitCode1) {
       {"still into a missing folder", {"still", clip_->path(), "--at", "1", "-o", temp_ / "no/out.jpg"}},
   };
   for (const Case& c : cases) {
-    const RunResult run = RunCli(temp_, c.args);
-    EXPECT_EQ(run.exit_code, 1) << c.what << ": " << run.err;
+    const CliRun run = RunCli(temp_, c.args);
+    EXPECT_EQ(run.exitCode, 1) << c.what << ": " << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.what << ": " << run.err;
     EXPECT_FALSE(fs::exists(out)) << c.what;
     EXPECT_FALSE(fs::exists(temp_ / "out.jpg")) << c.what;
@@ -272,16 +234,16 @@ TEST_F(CliTest, BadInputGivesOneLineAndExitCode1) {
   EXPECT_NE(RunCli(temp_, {"convert", clip_->path(), "--start", "4", "--end", "2", "-o", out})
                 .err.find("Incorrect Start and End positions !"),
             std::string::npos);
-  EXPECT_EQ(RunCli(temp_, {"convert", clip_->path()}).exit_code, 2);  // no -o: bad usage
+  EXPECT_EQ(RunCli(temp_, {"convert", clip_->path()}).exitCode, 2);  // no -o: bad usage
 }
 
 TEST_F(CliTest, AFailedConvertKeepsTheFileItWouldReplace) {
   const std::string out = temp_ / "kept.gif";
   std::ofstream(out) << "earlier";
   // The capture runs, then the build finds nothing to do.
-  const RunResult run =
-      RunCli(temp_, {"convert", clip_->path(), "--start", "1", "--end", "1.5", "--exclude", "1,2", "-o", out});
-  EXPECT_EQ(run.exit_code, 1) << run.err;
+  const CliRun run = RunCli(temp_, {"convert", clip_->path(), "--start", "1", "--end", "1.5",
+                                    "--exclude", "1,2", "-o", out});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_EQ(ReadText(out), "earlier");
   for (const auto& entry : fs::directory_iterator(temp_.path())) {
     EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos);

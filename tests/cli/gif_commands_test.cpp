@@ -14,6 +14,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/jpeg/jpeg_image.h"
+#include "tests/cli/cli_run.h"
 #include "tests/gif/giflib_oracle.h"
 
 namespace {
@@ -22,42 +23,6 @@ namespace fs = std::filesystem;
 
 const fs::path kData = fs::path(VAGLO_TEST_DATA) / "gif";
 
-class Folder {
- public:
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "vaglo-gif-cli-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~Folder() { fs::remove_all(path_); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-struct CliRun {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-CliRun Cli(const Folder& temp, const std::vector<std::string>& args) {
-  std::string command = std::string("'") + VAGLO_CLI + "'";
-  for (const std::string& a : args) command += " '" + a + "'";
-  command += " >'" + temp / "stdout.txt" + "' 2>'" + temp / "stderr.txt" + "'";
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(temp / "stdout.txt"), ReadText(temp / "stderr.txt")};
-}
-
 int LineCount(const std::string& text) {
   int lines = 0;
   for (char c : text) lines += c == '\n';
@@ -65,8 +30,8 @@ int LineCount(const std::string& text) {
 }
 
 TEST(GifCommands, InfoDescribesScreenAndFrames) {
-  Folder temp;
-  const CliRun run = Cli(temp, {"gif", "info", (kData / "ff_testsrc.gif").string()});
+  TempFolder temp;
+  const CliRun run = RunCli(temp, {"gif", "info", (kData / "ff_testsrc.gif").string()});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out.rfind("screen width=64 height=48 ", 0), 0u) << run.out;
   EXPECT_EQ(LineCount(run.out), 4);
@@ -75,7 +40,7 @@ TEST(GifCommands, InfoDescribesScreenAndFrames) {
 }
 
 TEST(GifCommands, ErrorsAndUsage) {
-  Folder temp;
+  TempFolder temp;
   std::ofstream(temp / "not.gif") << "plain text, not a picture";
   std::ofstream(temp / "kept.gif") << "existing";
   struct Case {
@@ -94,7 +59,7 @@ TEST(GifCommands, ErrorsAndUsage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1]);
-    const CliRun run = Cli(temp, c.args);
+    const CliRun run = RunCli(temp, c.args);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     if (c.exitCode == 1) {
       EXPECT_EQ(LineCount(run.err), 1) << run.err;
@@ -104,10 +69,10 @@ TEST(GifCommands, ErrorsAndUsage) {
 }
 
 TEST(GifCommands, FramesWritesIndicesTablesAndPictures) {
-  Folder temp;
+  TempFolder temp;
   const std::string file = (kData / "gs_interlaced_comment.gif").string();
   const GiflibImage reference = DecodeWithGiflib(ReadBytes(file));
-  ASSERT_EQ(Cli(temp, {"gif", "frames", file, "-o", temp / "raw", "--raw"}).exitCode, 0);
+  ASSERT_EQ(RunCli(temp, {"gif", "frames", file, "-o", temp / "raw", "--raw"}).exitCode, 0);
   for (size_t i = 0; i < reference.frames.size(); ++i) {
     SCOPED_TRACE(i);
     const GiflibFrame& frame = reference.frames[i];
@@ -122,7 +87,7 @@ TEST(GifCommands, FramesWritesIndicesTablesAndPictures) {
     const auto& colors = frame.localColors.empty() ? reference.globalColors : frame.localColors;
     EXPECT_EQ(LineCount(ReadText(temp / (std::string(name) + ".pal"))), static_cast<int>(colors.size()));
   }
-  ASSERT_EQ(Cli(temp, {"gif", "frames", file, "-o", temp / "bmp"}).exitCode, 0);
+  ASSERT_EQ(RunCli(temp, {"gif", "frames", file, "-o", temp / "bmp"}).exitCode, 0);
   TBitmap first;
   first.LoadFromFile(temp / "bmp/frame-000.bmp");
   EXPECT_EQ(first.Width(), reference.frames[0].width);
@@ -132,7 +97,7 @@ TEST(GifCommands, FramesWritesIndicesTablesAndPictures) {
 }
 
 TEST(GifCommands, MakeBuildsAnAnimationThatGiflibAndFfmpegRead) {
-  Folder temp;
+  TempFolder temp;
   TBitmap picture(40, 30, pf24bit);
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 40; ++x) picture.SetPixel(x, y, RGB(x * 6, y * 8, (x + y) * 3));
@@ -140,8 +105,8 @@ TEST(GifCommands, MakeBuildsAnAnimationThatGiflibAndFfmpegRead) {
   TJPEGImage jpeg;
   jpeg.Assign(&picture);
   jpeg.SaveToFile(temp / "b.jpg");
-  const CliRun run = Cli(temp, {"gif", "make", "-o", temp / "out.gif", "--delay", "12", "--loop", "2", "--dither",
-                             "nearest", temp / "a.bmp", temp / "b.jpg"});
+  const CliRun run = RunCli(temp, {"gif", "make", "-o", temp / "out.gif", "--delay", "12", "--loop",
+                                   "2", "--dither", "nearest", temp / "a.bmp", temp / "b.jpg"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const GiflibImage gif = DecodeWithGiflib(ReadBytes(temp / "out.gif"));
   EXPECT_EQ(gif.width, 40);
@@ -157,11 +122,14 @@ TEST(GifCommands, MakeBuildsAnAnimationThatGiflibAndFfmpegRead) {
 }
 
 TEST(GifCommands, RecodeKeepsThePixels) {
-  Folder temp;
+  TempFolder temp;
   const std::string file = (kData / "ff_paletteuse.gif").string();
   for (const char* compression : {"lzw", "rle"}) {
     SCOPED_TRACE(compression);
-    ASSERT_EQ(Cli(temp, {"gif", "recode", file, "-o", temp / "out.gif", "--compression", compression}).exitCode, 0);
+    ASSERT_EQ(
+        RunCli(temp, {"gif", "recode", file, "-o", temp / "out.gif", "--compression", compression})
+            .exitCode,
+        0);
     const GiflibImage before = DecodeWithGiflib(ReadBytes(file));
     const GiflibImage after = DecodeWithGiflib(ReadBytes(temp / "out.gif"));
     ASSERT_EQ(after.frames.size(), before.frames.size());
