@@ -26,6 +26,9 @@ std::shared_ptr<BitmapImage> FramePool::Take(int width, int height) {
     image->handle_type = bmDIB;
     image->frozen = true;
     image->Allocate();
+    // The converter's vector code writes whole blocks of pixels, up to a few
+    // dozen bytes past the end of the last row; the slack takes them.
+    image->bits.resize(image->bits.size() + kConverterSlack);
   }
   return std::shared_ptr<BitmapImage>(image.release(),
                                       [pool = shared_from_this()](BitmapImage* done) { pool->Give(done); });

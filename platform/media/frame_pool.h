@@ -17,7 +17,7 @@ class FramePool : public std::enable_shared_from_this<FramePool> {
   static std::shared_ptr<FramePool> Create() { return std::shared_ptr<FramePool>(new FramePool); }
 
   // A frozen pf24bit DIB image of the size, its pixels left as the last
-  // frame wrote them. It returns to the pool when its last holder lets go.
+  // frame wrote them, with bytes to spare after the last row. It returns to the pool when its last holder lets go.
   // Any thread.
   std::shared_ptr<platform_detail::BitmapImage> Take(int width, int height);
 
@@ -28,6 +28,7 @@ class FramePool : public std::enable_shared_from_this<FramePool> {
   // More than a frame for the grabber, one for the surface and one being
   // converted is rarely free at once; beyond this, buffers are freed.
   static constexpr size_t kMaxFree = 4;
+  static constexpr size_t kConverterSlack = 256;
   std::mutex mutex_;
   std::vector<std::unique_ptr<platform_detail::BitmapImage>> free_;
 };

@@ -21,7 +21,7 @@ struct TVideoFrame {
   std::shared_ptr<const platform_detail::BitmapImage> Image;
 
   const uint8_t* Pixels() const { return Image->bits.data(); }
-  size_t PixelBytes() const { return Image->bits.size(); }
+  size_t PixelBytes() const { return static_cast<size_t>(Stride) * Height; }
   const uint8_t* Row(int y) const { return Pixels() + static_cast<size_t>(y) * Stride; }
   static int StrideFor(int width) { return (width * 3 + 3) & ~3; }
 };
