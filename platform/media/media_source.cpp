@@ -111,6 +111,9 @@ struct MediaSource::Impl {
   SwsContext* scaler = nullptr;
   std::shared_ptr<FramePool> frame_pool = FramePool::Create();
   SwrContext* resampler = nullptr;
+  int resampler_in_format = -1;  // the input the resampler was made for
+  int resampler_in_rate = 0;
+  AVChannelLayout resampler_in_layout{};
   int out_channels = 0;
   int wanted_rate = 0;      // 0: the source's own
   int wanted_channels = 0;  // 0: the source's, at most 2
@@ -141,6 +144,7 @@ struct MediaSource::Impl {
     av_frame_free(&lookahead);
     sws_freeContext(scaler);
     swr_free(&resampler);
+    av_channel_layout_uninit(&resampler_in_layout);
     avcodec_free_context(&video);
     avcodec_free_context(&audio);
     avformat_close_input(&format);
@@ -438,6 +442,16 @@ void MediaSource::DecodeAudioPacket(const void* p) {
     const int r = avcodec_receive_frame(m.audio, m.scratch);
     if (r < 0) return;
     AVFrame* f = m.scratch;
+    // A damaged stream may change its layout, format or rate from one frame
+    // to the next; a resampler made for other input would read past the
+    // frame's planes.
+    if (m.resampler && (f->format != m.resampler_in_format || f->sample_rate != m.resampler_in_rate ||
+                        av_channel_layout_compare(&f->ch_layout, &m.resampler_in_layout) != 0))
+      swr_free(&m.resampler);
+    if (f->nb_samples <= 0 || f->sample_rate <= 0 || f->ch_layout.nb_channels <= 0) {
+      av_frame_unref(f);
+      continue;
+    }
     if (!m.resampler) {
       AVChannelLayout out_layout;
       av_channel_layout_default(&out_layout, AudioChannels());
@@ -450,6 +464,14 @@ void MediaSource::DecodeAudioPacket(const void* p) {
         return;
       }
       m.out_channels = AudioChannels();
+      m.resampler_in_format = f->format;
+      m.resampler_in_rate = f->sample_rate;
+      av_channel_layout_uninit(&m.resampler_in_layout);
+      if (av_channel_layout_copy(&m.resampler_in_layout, &f->ch_layout) < 0) {
+        swr_free(&m.resampler);
+        av_frame_unref(f);
+        return;
+      }
     }
     AudioChunk chunk;
     const int capacity = swr_get_out_samples(m.resampler, f->nb_samples);

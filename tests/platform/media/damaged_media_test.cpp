@@ -117,6 +117,25 @@ TEST(DamagedMediaTest, BytesInMemoryOpenLikeFiles) {
   EXPECT_THROW(graph.RenderBuffer(std::vector<uint8_t>(100, 0xFF), "noise"), EMediaError);
 }
 
+// Damaged files found by fuzzing, each once a crash: they play to the end
+// (or fail clearly) through the whole graph, sound included.
+TEST(DamagedMediaTest, FilesThatOnceCrashedPlayOrFailClearly) {
+  for (const char* name : {"sound-format-changes.mpg"}) {
+    SCOPED_TRACE(name);
+    TMediaGraph graph;
+    graph.Activate();
+    try {
+      graph.RenderFile(std::string(VAGLO_TEST_DATA) + "/media/" + name);
+    } catch (const EMediaError&) {
+      continue;
+    }
+    graph.Run();
+    EXPECT_TRUE(WaitFor([&] { return graph.Completed(); }));
+    graph.Stop();
+    EXPECT_TRUE(graph.WaitUntilIdle(10s));
+  }
+}
+
 TEST(DamagedMediaTest, AFileNameIsNeverReadAsAProtocol) {
   // In a folder holding "a.mkv" (2 s) and a file named "concat:a.mkv"
   // (0.4 s), the relative name opens the file of that name, not a.mkv.
