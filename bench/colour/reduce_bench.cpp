@@ -5,12 +5,13 @@
 // time that does not count, so it is held to one thread, like ours.
 #include <benchmark/benchmark.h>
 #include <libimagequant.h>
-
 #include <omp.h>
 
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "colour/reduce_colors.h"
@@ -115,28 +116,23 @@ BENCHMARK_CAPTURE(ReduceImageQuant, optimized_nearest, 0.0f)
 BENCHMARK_CAPTURE(ReduceVaglo, gray_floyd, crGray256, dtFloydSteinberg)
     ->Name("BM_Reduce/gray_floyd/vaglo")
     ->Unit(benchmark::kMillisecond);
-// The web-safe lookup is a little arithmetic, so these show the cost of
-// each engine's error diffusion.
-BENCHMARK_CAPTURE(ReduceVaglo, websafe_stucki, crWebSafe216, dtStucki)
-    ->Name("BM_Reduce/websafe_stucki/vaglo")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ReduceVaglo, websafe_sierra, crWebSafe216, dtSierra)
-    ->Name("BM_Reduce/websafe_sierra/vaglo")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ReduceVaglo, websafe_jarvis, crWebSafe216, dtJarvisJudiceNinke)
-    ->Name("BM_Reduce/websafe_jarvis/vaglo")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ReduceVaglo, websafe_stevenson, crWebSafe216, dtStevensonArce)
-    ->Name("BM_Reduce/websafe_stevenson/vaglo")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ReduceVaglo, websafe_burkes, crWebSafe216, dtBurkes)
-    ->Name("BM_Reduce/websafe_burkes/vaglo")
-    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   omp_set_num_threads(1);
+  // The web-safe lookup is a little arithmetic, so these show the cost of
+  // each engine's error diffusion.
+  const std::pair<const char*, TDitherMethod> engines[] = {{"stucki", dtStucki},
+                                                           {"sierra", dtSierra},
+                                                           {"jarvis", dtJarvisJudiceNinke},
+                                                           {"stevenson", dtStevensonArce},
+                                                           {"burkes", dtBurkes}};
+  for (const auto& [name, dither] : engines) {
+    const std::string label = std::string("BM_Reduce/websafe_") + name + "/vaglo";
+    benchmark::RegisterBenchmark(label.c_str(), ReduceVaglo, crWebSafe216, dither)
+        ->Unit(benchmark::kMillisecond);
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
