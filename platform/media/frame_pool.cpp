@@ -25,9 +25,11 @@ std::shared_ptr<BitmapImage> FramePool::Take(int width, int height) {
     image->format = pf24bit;
     image->handle_type = bmDIB;
     image->frozen = true;
-    image->Allocate();
     // The converter's vector code writes whole blocks of pixels, up to a few
     // dozen bytes past the end of the last row; the slack takes them.
+    // Reserved first, so that adding it does not move the pixels.
+    image->bits.reserve(static_cast<size_t>(image->Stride()) * static_cast<size_t>(height) + kConverterSlack);
+    image->Allocate();
     image->bits.resize(image->bits.size() + kConverterSlack);
   }
   return std::shared_ptr<BitmapImage>(image.release(),
