@@ -73,6 +73,8 @@ Codecs CodecsFor(ClipContainer c) {
     case ClipContainer::Asf: return {"wmv2", "wmav2", "asf"};
     case ClipContainer::Mp4: return {"mpeg4", "aac", "mp4"};
     case ClipContainer::Mkv: return {"mpeg4", "mp2", "matroska"};
+    case ClipContainer::Mov: return {"libx264", "aac", "mov"};
+    case ClipContainer::WebM: return {"libvpx", "libvorbis", "webm"};
     case ClipContainer::Wav: return {nullptr, "pcm_s16le", "wav"};
     case ClipContainer::Mp3: return {nullptr, "libmp3lame", "mp3"};
   }
@@ -133,6 +135,15 @@ Track OpenVideo(AVFormatContext* out, const char* name, const ClipOptions& o) {
   c->flags |= AV_CODEC_FLAG_QSCALE;
   c->global_quality = FF_QP2LAMBDA * o.quantizer;
   if (out->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  // Library encoders take their quality and speed as their own options.
+  if (codec->id == AV_CODEC_ID_H264) {
+    av_opt_set(c->priv_data, "preset", "veryfast", 0);
+    av_opt_set(c->priv_data, "crf", "18", 0);
+  } else if (codec->id == AV_CODEC_ID_VP8) {
+    c->bit_rate = 1000000;
+    av_opt_set(c->priv_data, "deadline", "realtime", 0);
+    av_opt_set(c->priv_data, "cpu-used", "8", 0);
+  }
   Check(avcodec_open2(c, codec, nullptr), "open video encoder");
   t.stream = CheckPtr(avformat_new_stream(out, nullptr), "add video stream");
   t.stream->time_base = c->time_base;
@@ -213,7 +224,8 @@ std::string FreshTempPath(const std::string& extension) {
 const std::vector<ClipContainer>& AllVideoContainers() {
   static const std::vector<ClipContainer> all{ClipContainer::MpegPs, ClipContainer::Avi,
                                               ClipContainer::Asf, ClipContainer::Mp4,
-                                              ClipContainer::Mkv};
+                                              ClipContainer::Mkv, ClipContainer::Mov,
+                                              ClipContainer::WebM};
   return all;
 }
 
@@ -224,6 +236,8 @@ const char* ContainerName(ClipContainer c) {
     case ClipContainer::Asf: return "asf";
     case ClipContainer::Mp4: return "mp4";
     case ClipContainer::Mkv: return "mkv";
+    case ClipContainer::Mov: return "mov";
+    case ClipContainer::WebM: return "webm";
     case ClipContainer::Wav: return "wav";
     case ClipContainer::Mp3: return "mp3";
   }
@@ -237,6 +251,8 @@ const char* ContainerExtension(ClipContainer c) {
     case ClipContainer::Asf: return ".wmv";
     case ClipContainer::Mp4: return ".mp4";
     case ClipContainer::Mkv: return ".mkv";
+    case ClipContainer::Mov: return ".mov";
+    case ClipContainer::WebM: return ".webm";
     case ClipContainer::Wav: return ".wav";
     case ClipContainer::Mp3: return ".mp3";
   }

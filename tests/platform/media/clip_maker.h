@@ -16,6 +16,8 @@ enum class ClipContainer {
   Asf,     // WMV2 video, WMA2 sound (.wmv)
   Mp4,     // MPEG-4 part 2 video, AAC sound (.mp4)
   Mkv,     // MPEG-4 part 2 video, MP2 sound (.mkv)
+  Mov,     // H.264 video (reordered frames), AAC sound, QuickTime (.mov)
+  WebM,    // VP8 video, Vorbis sound (.webm)
   Wav,     // sound only, 16-bit PCM (.wav)
   Mp3,     // sound only, MPEG audio layer 3 (.mp3)
 };

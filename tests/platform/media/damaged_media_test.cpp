@@ -80,7 +80,9 @@ class DamagedClipTest : public ::testing::TestWithParam<std::tuple<ClipContainer
 
 TEST_P(DamagedClipTest, GivesAnErrorOrTheFramesThatCanBeDecoded) {
   const auto [container, damage] = GetParam();
-  TempClip clip(ClipOptions{.container = container});
+  // Vorbis headers fill the first third of a short WebM clip: with sound,
+  // the damage would start at its first picture.
+  TempClip clip(ClipOptions{.container = container, .audio = container != ClipContainer::WebM});
   TempFile file(Damaged(clip.Bytes(), damage), test_clips::ContainerExtension(container));
   if (!RenderOrRefuse(file.path())) return;
 
