@@ -652,7 +652,12 @@ TVideoFramePtr MediaSource::Convert() {
                                   f->width, f->height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr,
                                   nullptr);
   if (!m.scaler) return nullptr;
-  std::shared_ptr<platform_detail::BitmapImage> image = m.frame_pool->Take(f->width, f->height);
+  std::shared_ptr<platform_detail::BitmapImage> image;
+  try {
+    image = m.frame_pool->Take(f->width, f->height);
+  } catch (const std::exception&) {
+    return nullptr;  // no memory for the picture: it is skipped, and the thread goes on
+  }
   uint8_t* dst[4] = {image->bits.data(), nullptr, nullptr, nullptr};
   const int dst_stride[4] = {static_cast<int>(image->Stride()), 0, 0, 0};
   sws_scale(m.scaler, f->data, f->linesize, 0, f->height, dst, dst_stride);
