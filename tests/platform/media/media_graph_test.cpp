@@ -456,9 +456,7 @@ TEST(MediaGraphTest, VideoSurfaceFollowsTheGrabber) {
   EXPECT_EQ(bitmap.HandleType(), bmDIB);
   ASSERT_EQ(bitmap.Width(), 160);
   ASSERT_EQ(bitmap.Height(), 120);
-  EXPECT_EQ(test_clips::ReadFrameNumber(static_cast<const uint8_t*>(bitmap.ScanLine(0)),
-                                        static_cast<int>(bitmap.RowBytes()), 160, 120),
-            10);
+  EXPECT_EQ(FrameNumber(bitmap), 10);
   graph.VideoSurface().SetFrameListener(nullptr);
 }
 
@@ -477,14 +475,10 @@ TEST(MediaGraphTest, GrabbedBitmapsAndHeldFramesKeepTheirPixels) {
   TBitmap kept, changed;
   ASSERT_TRUE(graph.SampleGrabber().CopyLastSample(kept));
   ASSERT_TRUE(graph.SampleGrabber().CopyLastSample(changed));
-  auto number_in = [](const TBitmap& b) {
-    return test_clips::ReadFrameNumber(static_cast<const uint8_t*>(b.ScanLine(0)), static_cast<int>(b.RowBytes()),
-                                       160, 120);
-  };
 
   for (int y = 0; y < changed.Height(); ++y) std::fill_n(static_cast<uint8_t*>(changed.ScanLine(y)), 160 * 3, 0xFF);
   EXPECT_EQ(FrameNumber(held), 10);
-  EXPECT_EQ(number_in(kept), 10);
+  EXPECT_EQ(FrameNumber(kept), 10);
 
   for (int ms : {800, 1200, 40, 1600}) {
     graph.SetPosition(ms * kMs);
@@ -492,9 +486,9 @@ TEST(MediaGraphTest, GrabbedBitmapsAndHeldFramesKeepTheirPixels) {
     EXPECT_EQ(FrameNumber(graph.SampleGrabber().LastSample()), ms / 40);
   }
   EXPECT_EQ(FrameNumber(held), 10);
-  EXPECT_EQ(number_in(kept), 10);
+  EXPECT_EQ(FrameNumber(kept), 10);
   ASSERT_TRUE(graph.SampleGrabber().CopyLastSample(kept));
-  EXPECT_EQ(number_in(kept), 40);
+  EXPECT_EQ(FrameNumber(kept), 40);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 #include <thread>
 
+#include "platform/bitmap.h"
 #include "platform/media/media_graph.h"
 #include "tests/platform/media/clip_maker.h"
 
@@ -17,6 +18,13 @@ inline constexpr int64_t kMs = 10000;  // 100 ns units in a millisecond
 // The frame number drawn in a frame; -2 when there is no frame.
 inline int FrameNumber(const TVideoFramePtr& f) {
   return f ? test_clips::ReadFrameNumber(f->Pixels(), f->Stride, f->Width, f->Height) : -2;
+}
+
+// The frame number drawn in a grabbed bitmap (read without changing it).
+inline int FrameNumber(TBitmap& b) {
+  const TBitmap& read = b;
+  return test_clips::ReadFrameNumber(static_cast<const uint8_t*>(read.ScanLine(0)), static_cast<int>(read.RowBytes()),
+                                     b.Width(), b.Height());
 }
 
 // Polls `done` until it holds or `limit` passes.
