@@ -16,6 +16,7 @@
 
 #include "app/app_graph.h"
 #include "app/dialogs.h"
+#include "assembly/frame_list.h"
 #include "capture/frame_folder.h"
 #include "capture/sample_flag.h"
 
@@ -25,6 +26,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QPixmap;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -60,6 +62,16 @@ class TForm1 : public QWidget {
   // Folder of the frame files, ending with '/'.
   std::string FrameFolder;
   TFrameFolder Frames() const;
+
+  // The captured frames and the edits made to them; item i of ListView1 and
+  // thumbnail i of ImageList1 show frame i.
+  TFrameList FrameList;
+  // Empties the frame list, its items and its thumbnails.
+  void ClearFrames();
+  // Appends `frame` with its 80 x 60 thumbnail.
+  void AppendFrame(TFrameEntry frame, const QPixmap& thumbnail);
+  // Draws every item's caption anew from FrameList.
+  void ShowFrameCaptions();
 
   // The pictures the picture controls hold at full size: the reference frame
   // (Image3), the chosen still (Image1) and the five stills (captureimage1..5).

@@ -24,8 +24,7 @@ class TWindowBuild : public TBuildWindow, public TFormProgress {
   explicit TWindowBuild(TForm1& form) : TFormProgress(form) {}
 
   int32_t Latency() override { return form_.Latency(); }
-  int FrameItemCount() override { return form_.ListView1->count(); }
-  std::string FrameItemCaption(int index) override { return form_.ListView1->item(index)->text().toStdString(); }
+  TFrameList FrameList() override { return form_.FrameList; }
   TFrameOptions FrameOptions() override {
     TFrameOptions options;
     options.crop_left = form_.Corpleft->Value();
@@ -50,7 +49,7 @@ class TWindowBuild : public TBuildWindow, public TFormProgress {
 
 void TForm1::suitempButton9Click() {
   TWindowBuild window(*this);
-  BuildAnimation(window, Frames());
+  BuildAnimation(window);
 }
 
 void TForm1::suitempButton7Click() {

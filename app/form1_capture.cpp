@@ -29,16 +29,16 @@ class TWindowCapture : public TCaptureWindow, public TFormProgress {
     for (QPushButton* button : {form_.Button9, form_.Button7, form_.Button10, form_.suiButton2, form_.suiButton3})
       button->setEnabled(true);
   }
-  void ClearFrameList() override {
-    form_.ListView1->clear();
-    form_.ImageList1.clear();
-  }
+  void ClearFrameList() override { form_.ClearFrames(); }
   void SetReferenceFrame(const TBitmap& frame) override { form_.SetImage3(frame); }
-  void AddFrameItem(const std::string& caption, const TBitmap& frame) override {
+  void AddFrameItem(const TCapturedFrame& captured, const TBitmap& frame) override {
     TBitmap thumbnail;
     MakeThumbnail(frame, thumbnail);
-    form_.ImageList1.push_back(BitmapToPixmap(thumbnail));
-    new QListWidgetItem(QIcon(form_.ImageList1.back()), QString::fromStdString(caption), form_.ListView1);
+    TFrameEntry entry;
+    entry.file_name = captured.file_name;
+    entry.source_time = captured.source_ms / 1000.0;
+    entry.caption = captured.caption;
+    form_.AppendFrame(std::move(entry), BitmapToPixmap(thumbnail));
   }
   void RefreshPreview() override { form_.CorpTopChange(); }
 };

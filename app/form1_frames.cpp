@@ -6,7 +6,9 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "app/animation_view.h"
 #include "app/form1.h"
@@ -42,9 +44,32 @@ void TForm1::suiSpinEdit4Change() { CorpTopChange(); }
 
 void TForm1::grectClick() { CorpTopChange(); }
 
+void TForm1::ClearFrames() {
+  FrameList.frames.clear();
+  ListView1->clear();
+  ImageList1.clear();
+}
+
+void TForm1::AppendFrame(TFrameEntry frame, const QPixmap& thumbnail) {
+  const QString caption = QString::fromStdString(FrameItemCaption(frame));
+  FrameList.frames.push_back(std::move(frame));
+  ImageList1.push_back(thumbnail);
+  new QListWidgetItem(QIcon(ImageList1.back()), caption, ListView1);
+}
+
+void TForm1::ShowFrameCaptions() {
+  const int count = std::min(ListView1->count(), static_cast<int>(FrameList.frames.size()));
+  for (int i = 0; i < count; ++i) {
+    const QString caption = QString::fromStdString(FrameItemCaption(FrameList.frames[i]));
+    if (ListView1->item(i)->text() != caption) ListView1->item(i)->setText(caption);
+  }
+}
+
 void TForm1::ListView1SelectItem(QListWidgetItem* item, bool) {
   if (!ListView1->isEnabled() || item == nullptr) return;
-  const std::string file = Frames().FrameFile(ListView1->row(item) + 1);
+  const int row = ListView1->row(item);
+  if (row < 0 || row >= static_cast<int>(FrameList.frames.size())) return;
+  const std::string& file = FrameList.frames[row].file_name;
   std::error_code error;
   if (!std::filesystem::exists(file, error)) return;
   TBitmap frame;
@@ -53,22 +78,26 @@ void TForm1::ListView1SelectItem(QListWidgetItem* item, bool) {
   CorpTopChange();
 }
 
-void TForm1::suitempButton10Click() {
-  for (int i = 0; i < ListView1->count(); ++i) {
-    QListWidgetItem* item = ListView1->item(i);
-    const std::string caption = item->text().toStdString();
-    if (item->isSelected() && !IsExcluded(caption))
-      item->setText(QString::fromStdString(WithExclusionMark(caption)));
+namespace {
+
+std::vector<int> SelectedRows(QListWidget* list) {
+  std::vector<int> rows;
+  for (int i = 0; i < list->count(); ++i) {
+    if (list->item(i)->isSelected()) rows.push_back(i);
   }
+  return rows;
+}
+
+}  // namespace
+
+void TForm1::suitempButton10Click() {
+  SetExcluded(FrameList, SelectedRows(ListView1), true);
+  ShowFrameCaptions();
 }
 
 void TForm1::suiButton2Click() {
-  for (int i = 0; i < ListView1->count(); ++i) {
-    QListWidgetItem* item = ListView1->item(i);
-    const std::string caption = item->text().toStdString();
-    if (item->isSelected() && IsExcluded(caption))
-      item->setText(QString::fromStdString(WithoutExclusionMark(caption)));
-  }
+  SetExcluded(FrameList, SelectedRows(ListView1), false);
+  ShowFrameCaptions();
 }
 
 // Frames that repeat their predecessor compress better without dithering

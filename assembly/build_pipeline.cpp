@@ -1,51 +1,34 @@
 #include "assembly/build_pipeline.h"
 
+#include <deque>
+#include <future>
+#include <vector>
+
 #include "assembly/build_text.h"
 #include "assembly/frame_marks.h"
-#include "assembly/repeat_scan.h"
-#include "capture/frame_files.h"
+#include "assembly/frame_reduce.h"
+#include "assembly/frame_sink.h"
+#include "assembly/repeat_stage.h"
 #include "gif/gif_app_extensions.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
 #include "gif/gif_sub_image.h"
-#include "platform/bitmap.h"
+#include "platform/worker_pool.h"
 
-namespace {
-
-// The frame's rows and the colours its indices stand for.
-TIndexedFrameView ViewOf(const TGIFSubImage& frame) {
-  TIndexedFrameView view;
-  view.first_row = frame.Pixels.get();
-  view.stride = frame.ImageWidth();
-  view.width = frame.ImageWidth();
-  view.height = frame.ImageHeight();
-  view.colours.fill(TIndexedFrameView::kNoColour);
-  const TGIFColorMap* map = frame.ActiveColorMap();
-  view.colour_count = map ? map->EntryCount : 0;
-  for (int k = 0; k < view.colour_count && k < 256; ++k) {
-    const uint8_t* rgb = map->Entries.get() + 3 * k;
-    view.colours[k] = (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
+void AddFrameExtensions(TGIFSubImage& frame, bool first, int transparent_index, int delay) {
+  if (first) {
+    auto* loop = new TGIFAppExtNSLoop(&frame);
+    loop->RepeatCount = 0;
+    frame.ExtensionBlocks->Append(loop);
   }
-  return view;
+  auto* control = new TGIFGraphicControlExtension(&frame);
+  control->SetDelayCentiseconds(static_cast<uint16_t>(delay));
+  frame.ExtensionBlocks->Append(control);
+  if (transparent_index >= 0) {
+    control->SetTransparentFlag(true);
+    control->SetTransparentIndex(transparent_index);
+  }
 }
-
-bool SameSize(const TGIFSubImage& a, const TGIFSubImage& b) {
-  return a.ImageWidth() == b.ImageWidth() && a.ImageHeight() == b.ImageHeight();
-}
-
-// Reads, treats and reduces the frame of list item `index`.
-std::unique_ptr<TGIFImage> ReduceFrame(const TFrameFolder& folder, int index, const TFrameOptions& options) {
-  TBitmap picture;
-  ReadFrameFile(folder.FrameFile(index + 1), picture);
-  TreatFrame(picture, options);
-  auto current = std::make_unique<TGIFImage>();
-  current->ReductionMethod = options.grayscale ? crGray256 : crOptimized;
-  current->DitherMethod = options.floyd_steinberg ? dtFloydSteinberg : dtNearest;
-  current->Assign(&picture);
-  return current;
-}
-
-}  // namespace
 
 int AddGifFrame(TGIFImage& result, TPersistent* source, int transparent_index, int delay) {
   const int index = result.AddFrame(source);
@@ -57,61 +40,88 @@ int AddGifFrame(TGIFImage& result, TPersistent* source, int transparent_index, i
   if (result.Height() < frame->ImageTop() + frame->ImageHeight()) {
     result.SetHeight(frame->ImageTop() + frame->ImageHeight());
   }
-  if (index == 0) {
-    auto* loop = new TGIFAppExtNSLoop(frame);
-    loop->RepeatCount = 0;
-    frame->ExtensionBlocks->Append(loop);
-  }
-  auto* control = new TGIFGraphicControlExtension(frame);
-  control->SetDelayCentiseconds(static_cast<uint16_t>(delay));
-  frame->ExtensionBlocks->Append(control);
-  if (transparent_index >= 0) {
-    control->SetTransparentFlag(true);
-    control->SetTransparentIndex(transparent_index);
-  }
+  AddFrameExtensions(*frame, index == 0, transparent_index, delay);
   return index;
 }
 
-void BuildAnimation(TBuildWindow& window, const TFrameFolder& folder) {
-  const int delay = DelayOfLatency(window.Latency());
+namespace {
+
+// A frame being reduced on a worker, waiting for its turn in the animation.
+struct TPendingFrame {
+  const TFrameEntry* entry;
+  TFrameOptions options;
+  std::future<std::unique_ptr<TGIFSubImage>> reduced;
+};
+
+}  // namespace
+
+void BuildFrames(TBuildWindow& window, TFrameSink& sink, TInterFrameStage* stage, TWorkerPool* workers) {
+  const int32_t latency = window.Latency();
+  const TFrameList list = window.FrameList();
+  const std::vector<int> order = BuildOrder(list);
+  TRepeatStage repeat_stage;
+  if (stage == nullptr) stage = &repeat_stage;
+  TWorkerPool inline_work(0);
+  TWorkerPool& pool = workers ? *workers : inline_work;
+  // Frames reduced ahead of the one the stage takes next: enough to keep every
+  // worker busy, few enough that memory does not grow with the frame count.
+  const size_t ahead = static_cast<size_t>(pool.Threads()) + 1;
   TProgressShown progress(window);
   window.PumpMessages();
 
-  auto result = std::make_unique<TGIFImage>();
-  std::unique_ptr<TGIFImage> previous;  // the last frame added, as reduced ("Smaller Size" only)
-  const int count = window.FrameItemCount();
+  std::deque<TPendingFrame> pending;
+  bool first = true;
+  // The oldest frame goes through the stage (in animation order, on this
+  // thread) and out to the sink.
+  auto finish_oldest = [&] {
+    TPendingFrame next = std::move(pending.front());
+    pending.pop_front();
+    std::unique_ptr<TGIFSubImage> frame = next.reduced.get();
+    const int transparent_index = stage->Process(*frame, next.options);
+    AddFrameExtensions(*frame, first, transparent_index, FrameDelay(list, *next.entry, latency));
+    first = false;
+    sink.Add(std::move(frame));
+  };
+
+  const int count = static_cast<int>(order.size());
   for (int i = 0; i < count; ++i) {
-    if (IsExcluded(window.FrameItemCaption(i))) continue;
+    const TFrameEntry& entry = list.frames[order[i]];
+    if (entry.excluded) continue;
     window.SetStatusText(BuildProgressText(i, count));
     window.SetProgress(BuildPercent(i, count));
     window.PumpMessages();
     window.PumpMessages();
 
     const TFrameOptions options = window.FrameOptions();
-    std::unique_ptr<TGIFImage> current = ReduceFrame(folder, i, options);
-    const TGIFSubImage& frame = *current->Frames->Frame(0);
-
-    TRepeatScanResult scan;
-    const TGIFSubImage* previous_frame = previous ? previous->Frames->Frame(0) : nullptr;
-    // Frames of another size (frame files changed from outside) are added without transparency.
-    if (options.smaller_size && previous_frame && SameSize(frame, *previous_frame)) {
-      scan = ScanRepeats(ViewOf(frame), ViewOf(*previous_frame));
-    }
-
-    auto* added = new TGIFSubImage(result.get());
-    added->Assign(const_cast<TGIFSubImage*>(&frame));
-    if (UseTransparency(frame.ImageWidth(), frame.ImageHeight(), scan)) {
-      ReplaceRepeats(ViewOf(frame), ViewOf(*previous_frame), added->Pixels.get(), added->ImageWidth(),
-                     static_cast<uint8_t>(scan.transparent_index));
-      AddGifFrame(*result, added, scan.transparent_index, delay);
-    } else {
-      AddGifFrame(*result, added, -1, delay);
-    }
-    if (options.smaller_size) previous = std::move(current);
+    pending.push_back({&entry, options, pool.Run([file = entry.file_name, options] {
+                         return ReduceFrameFile(file, options);
+                       })});
+    while (pending.size() >= ahead) finish_oldest();
   }
+  while (!pending.empty()) finish_oldest();
 
-  window.ShowAnimation(std::move(result));
+  sink.Finish();
   window.SetStatusText(kBuildFinishedText);
   progress.Hide();
   window.PumpMessages();
+}
+
+namespace {
+
+// The finished animation goes to the window's preview.
+class TPreviewSink final : public TAnimationSink {
+ public:
+  explicit TPreviewSink(TBuildWindow& window) : window_(window) {}
+  void Finish() override { window_.ShowAnimation(Take()); }
+
+ private:
+  TBuildWindow& window_;
+};
+
+}  // namespace
+
+void BuildAnimation(TBuildWindow& window) {
+  TWorkerPool workers(TWorkerPool::FrameThreads());
+  TPreviewSink sink(window);
+  BuildFrames(window, sink, nullptr, &workers);
 }

@@ -1,41 +1,63 @@
-// The build of the animation: every frame file of the list that is not excluded
-// is read, cropped, zoomed, given rounded corners, reduced to 256 colours and
-// appended to one animated GIF with a common delay; the first frame carries a
-// loop-forever extension. In "Smaller Size" mode the pixels that repeat the
-// previous frame become transparent.
+// The build of the animation: every frame of the list that is not excluded is
+// read from its file, cropped, zoomed, given rounded corners, reduced to 256
+// colours and appended to one animated GIF, in the list's order and with the
+// delay the list gives it; the first frame carries a loop-forever extension.
+// In "Smaller Size" mode the pixels that repeat the previous frame become
+// transparent.
+//
+// The road of one frame: reduce (frame_reduce.h), the inter-frame stage
+// (repeat_stage.h), extensions, the sink (frame_sink.h). Each frame goes to
+// the sink as soon as it is built, so a streaming sink holds none of them.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "assembly/frame_list.h"
 #include "assembly/frame_treatment.h"
 #include "capture/capture_host.h"
-#include "capture/frame_folder.h"
 
+class TFrameSink;
 class TGIFImage;
+class TGIFSubImage;
+class TInterFrameStage;
 class TPersistent;
+class TWorkerPool;
 
 // Everything the build reads from and shows on the window.
 class TBuildWindow : public virtual TWaitHost, public virtual TProgressHost {
  public:
   // Read once at the start of the build.
   virtual int32_t Latency() = 0;
-  // The frame list: item i (from 0) stands for the file (i + 1) + ".jpg".
-  virtual int FrameItemCount() = 0;
-  virtual std::string FrameItemCaption(int index) = 0;
+  // The frames to build, read once at the start of the build.
+  virtual TFrameList FrameList() = 0;
   // Asked anew for every frame: a live window may change the options.
   virtual TFrameOptions FrameOptions() = 0;
   // Takes the finished animation (it replaces what the preview showed).
   virtual void ShowAnimation(std::unique_ptr<TGIFImage> animation) = 0;
 };
 
-// Runs the build. A frame file that is missing or cannot be decoded, or a zoom
-// text that is not a whole number, raises; the partly built animation is then
-// discarded, the preview keeps what it showed and the progress window is hidden.
-void BuildAnimation(TBuildWindow& window, const TFrameFolder& folder);
+// Runs the build into `sink`, frame by frame, through `stage` (the "Smaller
+// Size" stage when null), and finishes the sink. With `workers`, frames are
+// read and reduced on them, a few ahead of the stage; the stage, the sink and
+// every call on the window stay on this thread, in animation order, so the
+// result is the same as without workers. A frame file that is missing or cannot be decoded,
+// or a zoom text that is not a whole number, raises; the progress window is
+// then hidden and the frames already in the sink stay there.
+void BuildFrames(TBuildWindow& window, TFrameSink& sink, TInterFrameStage* stage = nullptr,
+                 TWorkerPool* workers = nullptr);
 
-// Appends `source` (a one-frame TGIFImage or an 8-bit bitmap) to `result` with a
-// graphic control extension of `delay` hundredths of a second, transparent when
-// `transparent_index` >= 0; frame 0 first gets a loop extension (repeat forever).
-// Gives the index of the new frame.
+// The window's build: the frames make one TGIFImage that the window shows.
+// On an error the partly built animation is discarded and the preview keeps
+// what it showed.
+void BuildAnimation(TBuildWindow& window);
+
+// Gives `frame` its extensions: a loop extension (repeat forever) first when
+// it is the animation's first frame, then a graphic control extension of
+// `delay` hundredths of a second, transparent when `transparent_index` >= 0.
+void AddFrameExtensions(TGIFSubImage& frame, bool first, int transparent_index, int delay);
+
+// Appends `source` (a frame, a one-frame TGIFImage or an 8-bit bitmap) to
+// `result` with the extensions of AddFrameExtensions (frame 0 is the first)
+// and gives the index of the new frame.
 int AddGifFrame(TGIFImage& result, TPersistent* source, int transparent_index, int delay);

@@ -12,6 +12,7 @@ struct TFrameEntry {
   double source_time = 0.0;  // seconds into the video where it was captured
   int32_t delay_ms = 0;      // time shown; 0 takes the build's latency
   bool excluded = false;     // left out of the build
+  std::string caption;       // the list's text for it, without the exclusion mark
 };
 
 enum class TFrameOrder { Forward, Reverse, PingPong };

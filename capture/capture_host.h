@@ -70,6 +70,13 @@ class TProgressShown {
   bool shown_ = true;
 };
 
+// A frame the sequence capture has written: what the window lists for it.
+struct TCapturedFrame {
+  std::string file_name;  // the frame file in the frame folder
+  int32_t source_ms = 0;  // where in the video it was taken
+  std::string caption;    // n + " (" + the end of its interval + "ms)"
+};
+
 // Everything the sequence capture reads from and shows on the window.
 class TCaptureWindow : public virtual TWaitHost, public virtual TProgressHost {
  public:
@@ -88,7 +95,7 @@ class TCaptureWindow : public virtual TWaitHost, public virtual TProgressHost {
   virtual void SetReferenceFrame(const TBitmap& frame) = 0;
   // Appends the list item of a frame whose file is written; `frame` is the frame
   // at full size (MakeThumbnail gives the list's 80 x 60 picture).
-  virtual void AddFrameItem(const std::string& caption, const TBitmap& frame) = 0;
+  virtual void AddFrameItem(const TCapturedFrame& captured, const TBitmap& frame) = 0;
   // Refreshes the crop and zoom preview from the reference frame.
   virtual void RefreshPreview() = 0;
 };

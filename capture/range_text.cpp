@@ -1,5 +1,8 @@
 #include "capture/range_text.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "capture/time_text.h"
 
 int32_t FrameCountOf(int32_t startpos, int32_t endpos, int32_t latency) {
@@ -9,6 +12,11 @@ int32_t FrameCountOf(int32_t startpos, int32_t endpos, int32_t latency) {
 
 int64_t FrameSeekUnits(int32_t startpos, int32_t n, int32_t latency) {
   return (static_cast<int64_t>(startpos) + static_cast<int64_t>(n - 1) * latency) * 10000;
+}
+
+int32_t FramePositionMs(int32_t startpos, int32_t n, int32_t latency) {
+  const int64_t ms = static_cast<int64_t>(startpos) + static_cast<int64_t>(n - 1) * latency;
+  return static_cast<int32_t>(std::clamp<int64_t>(ms, INT32_MIN, INT32_MAX));
 }
 
 std::string FrameCaption(int32_t n, int32_t startpos, int32_t latency) {

@@ -14,6 +14,10 @@ int32_t FrameCountOf(int32_t startpos, int32_t endpos, int32_t latency);
 // computed in 64 bits.
 int64_t FrameSeekUnits(int32_t startpos, int32_t n, int32_t latency);
 
+// Position of frame n in milliseconds: startpos + (n - 1) * latency, saturated
+// to the 32-bit range.
+int32_t FramePositionMs(int32_t startpos, int32_t n, int32_t latency);
+
 // Caption of frame n's list item: n + " (" + TimeToText(startpos + n * latency) + "ms)",
 // the end of the frame's interval, e.g. "1 (0:00:00.2ms)".
 std::string FrameCaption(int32_t n, int32_t startpos, int32_t latency);

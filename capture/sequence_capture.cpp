@@ -59,8 +59,10 @@ TCaptureResult RunSequenceCapture(TCaptureWindow& window, TCaptureGraph& graph, 
     }
     window.SetReferenceFrame(frame);
     window.SetStatusText(std::to_string(n) + "/" + std::to_string(now_count));
-    WriteFrameFile(frame, folder.FrameFile(n));
-    window.AddFrameItem(FrameCaption(n, startpos, latency), frame);
+    const TCapturedFrame captured{folder.FrameFile(n), FramePositionMs(startpos, n, latency),
+                                  FrameCaption(n, startpos, latency)};
+    WriteFrameFile(frame, captured.file_name);
+    window.AddFrameItem(captured, frame);
     window.RefreshPreview();
   }
 

@@ -3,36 +3,23 @@
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/dc.h"
-
-namespace {
-
-// Deletes a memory device context on every way out.
-class TMemoryDC {
- public:
-  TMemoryDC() : dc_(CheckGdiHandle(CreateCompatibleDC(nullptr))) {}
-  ~TMemoryDC() { DeleteDC(dc_); }
-  TMemoryDC(const TMemoryDC&) = delete;
-  TMemoryDC& operator=(const TMemoryDC&) = delete;
-  HDC Get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
-
-}  // namespace
+#include "platform/resample.h"
 
 void StretchBitmap(TBitmap& bitmap, int width, int height) {
+  const TPixelView source = bitmap.View();
+  if (!source.Empty() && source.layout != TPixelLayout::Indexed8 && width > 0 && height > 0) {
+    TBitmap stretched(width, height, bitmap.PixelFormat());
+    ResampleAreaAverage(source, stretched.MutableView());
+    bitmap.Assign(&stretched);
+    return;
+  }
+  // Indexed and packed formats go through the canvas, which maps the
+  // averaged colours onto the bitmap's own colour table.
   TBitmap copy;
   copy.Assign(&bitmap);
   copy.SetSize(width, height);
-
-  TMemoryDC source;
-  TMemoryDC target;
-  const HGDIOBJ old_source = SelectObject(source.Get(), bitmap.Handle());
-  const HGDIOBJ old_target = SelectObject(target.Get(), copy.Handle());
-  SetStretchBltMode(target.Get(), HALFTONE);
-  StretchBlt(target.Get(), 0, 0, width, height, source.Get(), 0, 0, bitmap.Width(), bitmap.Height(), SRCCOPY);
-  SelectObject(target.Get(), old_target);
-  SelectObject(source.Get(), old_source);
+  SetStretchBltMode(copy.Canvas()->Handle(), HALFTONE);
+  StretchBlt(copy.Canvas()->Handle(), 0, 0, width, height, bitmap.Canvas()->Handle(), 0, 0, bitmap.Width(),
+             bitmap.Height(), SRCCOPY);
   bitmap.Assign(&copy);
 }

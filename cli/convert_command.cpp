@@ -8,6 +8,7 @@
 
 #include "assembly/build_pipeline.h"
 #include "assembly/frame_marks.h"
+#include "assembly/frame_sink.h"
 #include "capture/media_capture_graph.h"
 #include "capture/range_marks.h"
 #include "capture/sequence_capture.h"
@@ -17,6 +18,8 @@
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/media/media_graph.h"
+#include "platform/stream.h"
+#include "platform/worker_pool.h"
 
 namespace {
 
@@ -113,7 +116,7 @@ TConvertArgs ParseConvertArgs(const std::vector<std::string>& arguments) {
 }
 
 // The window's side of the capture, without a window: the marks and latency are
-// fixed, the list keeps its captions, progress goes to the bar.
+// fixed, the captured frames go to a frame list, progress goes to the bar.
 class TCliCaptureWindow : public TCaptureWindow, public TCliProgress {
  public:
   TCliCaptureWindow(int32_t start, int32_t end, int32_t latency, TProgressBar& bar)
@@ -124,50 +127,48 @@ class TCliCaptureWindow : public TCaptureWindow, public TCliProgress {
   int32_t EndPos() override { return end_; }
   void ShowMessage(const std::string& text) override { refusal_ = text; }
   void EnableStep2Buttons() override {}
-  void ClearFrameList() override { captions_.clear(); }
+  void ClearFrameList() override { frames_.frames.clear(); }
   void SetReferenceFrame(const TBitmap& frame) override {
     reference_width_ = const_cast<TBitmap&>(frame).Width();
     reference_height_ = const_cast<TBitmap&>(frame).Height();
   }
-  void AddFrameItem(const std::string& caption, const TBitmap&) override {
-    captions_.push_back(caption);
+  void AddFrameItem(const TCapturedFrame& captured, const TBitmap&) override {
+    TFrameEntry entry;
+    entry.file_name = captured.file_name;
+    entry.source_time = captured.source_ms / 1000.0;
+    entry.caption = captured.caption;
+    frames_.frames.push_back(std::move(entry));
   }
   void RefreshPreview() override {}
 
   const std::string& Refusal() const { return refusal_; }
-  std::vector<std::string>& Captions() { return captions_; }
+  TFrameList& Frames() { return frames_; }
   int ReferenceWidth() const { return reference_width_; }
   int ReferenceHeight() const { return reference_height_; }
 
  private:
   int32_t start_, end_, latency_;
   std::string refusal_;
-  std::vector<std::string> captions_;
+  TFrameList frames_;
   int reference_width_ = 0;
   int reference_height_ = 0;
 };
 
 class TCliBuildWindow : public TBuildWindow, public TCliProgress {
  public:
-  TCliBuildWindow(int32_t latency, const std::vector<std::string>& captions,
-                  const TFrameOptions& options, TProgressBar& bar)
-      : TCliProgress("build", bar), latency_(latency), captions_(captions), options_(options) {}
+  TCliBuildWindow(int32_t latency, const TFrameList& frames, const TFrameOptions& options,
+                  TProgressBar& bar)
+      : TCliProgress("build", bar), latency_(latency), frames_(frames), options_(options) {}
 
   int32_t Latency() override { return latency_; }
-  int FrameItemCount() override { return static_cast<int>(captions_.size()); }
-  std::string FrameItemCaption(int index) override { return captions_[index]; }
+  TFrameList FrameList() override { return frames_; }
   TFrameOptions FrameOptions() override { return options_; }
-  void ShowAnimation(std::unique_ptr<TGIFImage> animation) override {
-    animation_ = std::move(animation);
-  }
-
-  std::unique_ptr<TGIFImage>& Animation() { return animation_; }
+  void ShowAnimation(std::unique_ptr<TGIFImage>) override {}
 
  private:
   int32_t latency_;
-  const std::vector<std::string>& captions_;
+  const TFrameList& frames_;
   TFrameOptions options_;
-  std::unique_ptr<TGIFImage> animation_;
 };
 
 void Convert(const TConvertArgs& args) {
@@ -191,27 +192,31 @@ void Convert(const TConvertArgs& args) {
   const TCaptureResult captured = RunSequenceCapture(capture_window, capture_graph, flag, folder);
   if (captured.outcome == TCaptureOutcome::Refused) throw TUserError{capture_window.Refusal()};
 
-  std::vector<std::string>& captions = capture_window.Captions();
+  TFrameList& frame_list = capture_window.Frames();
+  const int captured_count = static_cast<int>(frame_list.frames.size());
   for (int n : args.exclude) {
-    if (n > static_cast<int>(captions.size())) {
+    if (n > captured_count) {
       throw TUserError{"--exclude: frame " + std::to_string(n) + " was not captured (there are " +
-                       std::to_string(captions.size()) + ")"};
+                       std::to_string(captured_count) + ")"};
     }
-    captions[n - 1] = WithExclusionMark(captions[n - 1]);
   }
-  if (args.exclude.size() >= captions.size()) {
-    bool all_excluded = true;
-    for (const std::string& caption : captions) all_excluded = all_excluded && IsExcluded(caption);
-    if (all_excluded) throw TUserError{"--exclude leaves no frame to build"};
-  }
+  std::vector<int> rows;
+  for (int n : args.exclude) rows.push_back(n - 1);
+  SetExcluded(frame_list, rows, true);
+  if (frame_list.IncludedCount() == 0) throw TUserError{"--exclude leaves no frame to build"};
 
   TFrameOptions options = args.frame;
   options.reference_width = capture_window.ReferenceWidth();
   options.reference_height = capture_window.ReferenceHeight();
-  TCliBuildWindow build_window(args.latency, captions, options, bar);
-  BuildAnimation(build_window, folder);
-
-  build_window.Animation()->SaveToFile(output.TempPath());
+  // Each frame is written as soon as it is built; only the finished file
+  // replaces the target.
+  TCliBuildWindow build_window(args.latency, frame_list, options, bar);
+  {
+    TWorkerPool workers(TWorkerPool::FrameThreads());
+    TFileStream gif(output.TempPath(), fmCreate);
+    TGifStreamSink sink(gif, &workers);
+    BuildFrames(build_window, sink, nullptr, &workers);
+  }
   output.Commit();
 }
 

@@ -10,8 +10,7 @@
 namespace {
 
 // Null for an ordinal outside the enumeration.
-HPALETTE MakeMethodPalette(TReductionMethod method, TBitmap* bitmap, TDIB& reader, int32_t bits,
-                           HPALETTE given) {
+HPALETTE MakeMethodPalette(TReductionMethod method, TDIB& reader, int32_t bits, HPALETTE given) {
   switch (method) {
     case crSystem20:
       return static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE));
@@ -30,7 +29,7 @@ HPALETTE MakeMethodPalette(TReductionMethod method, TBitmap* bitmap, TDIB& reade
       if (bits < 1 || bits > 8) throw GIFException("Color bits must be 1 to 8");
       return BuildOptimalPalette(reader, 1 << bits, 8, false);
     case crOptimizedWithSystem:
-      return BuildOptimalPalette(bitmap, 256, 8, true);
+      return BuildOptimalPalette(reader, 256, 8, true);
     case crGivenPalette:
       return given ? CopyPalette(given) : nullptr;
     default:
@@ -101,7 +100,7 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap* bitmap, TReductionMethod me
   std::unique_ptr<TDitherEngine> engine;
   std::unique_ptr<TColorLookup> lookup;
 
-  methodPalette.handle = MakeMethodPalette(method, bitmap, reader, bits, palette);
+  methodPalette.handle = MakeMethodPalette(method, reader, bits, palette);
   if (!methodPalette.handle) return result;
   lookup = MakeLookup(method, methodPalette.handle);
   if (lookup->ColorCount == 0) return result;
@@ -120,4 +119,50 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap* bitmap, TReductionMethod me
   }
   writer->StoreIntoBitmap();
   return result;
+}
+
+namespace {
+
+// Rows of a view as the quantizer reads them.
+class TViewRows final : public TDIB {
+ public:
+  explicit TViewRows(const TPixelView& view) : TDIB(nullptr, pf24bit), view_(view) {
+    FWidth = view.width;
+    FHeight = view.height;
+  }
+  void* RowAddress(int32_t row) override { return const_cast<uint8_t*>(view_.Row(row)); }
+
+ private:
+  TPixelView view_;
+};
+
+}  // namespace
+
+bool ReduceViewColors(const TPixelView& source, TReductionMethod method, TDitherMethod dither,
+                      int32_t bits, HPALETTE palette, const TMutablePixelView& indices,
+                      TReducedColors& colors, TReducedRowObserver* observer) {
+  if (source.layout != TPixelLayout::Bgr24 || indices.layout != TPixelLayout::Indexed8 ||
+      indices.width != source.width || indices.height != source.height) {
+    return false;
+  }
+  if (source.Empty()) throw GIFException("Invalid image dimensions");
+  if (method == crKeepTrueColor) return false;
+
+  TViewRows reader(source);
+  PaletteHolder methodPalette;
+  methodPalette.handle = MakeMethodPalette(method, reader, bits, palette);
+  if (!methodPalette.handle) return false;
+  const std::unique_ptr<TColorLookup> lookup = MakeLookup(method, methodPalette.handle);
+  if (lookup->ColorCount == 0) return false;
+  const std::unique_ptr<TDitherEngine> engine = MakeEngine(dither, source.width, lookup.get());
+  if (!engine) return false;
+
+  colors.count = int(GetPaletteEntries(methodPalette.handle, 0, 256, colors.entries.data()));
+  for (int32_t row = 0; row < source.height; ++row) {
+    uint8_t* out = indices.Row(row);
+    engine->MapRow(source.Row(row), out);
+    engine->EndRow();
+    if (observer) observer->RowDone(row, out);
+  }
+  return true;
 }

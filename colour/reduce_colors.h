@@ -3,12 +3,14 @@
 // palette) and one of seven dithering methods (how pixels map onto it).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
 #include "colour/reduction_types.h"
 #include "platform/bitmap.h"
 #include "platform/palette.h"
+#include "platform/pixel_view.h"
 
 // Returns a new bitmap owned by the caller:
 // - crKeepTrueColor: a 24-bit copy of the source;
@@ -25,3 +27,30 @@
 std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap* bitmap, TReductionMethod method,
                                             TDitherMethod dither, int32_t bits,
                                             HPALETTE palette);
+
+// The colours a reduction over views produced: the method palette's entries
+// (at most 256); a frame's colour table is these followed by black up to 256.
+struct TReducedColors {
+  std::array<TPaletteEntry, 256> entries{};
+  int count = 0;
+};
+
+// Told of each index row as soon as it is written, while it is still in the
+// cache: lets a caller compare rows without another pass over the picture.
+class TReducedRowObserver {
+ public:
+  virtual ~TReducedRowObserver() = default;
+  virtual void RowDone(int32_t row, const uint8_t* indices) = 0;
+};
+
+// ReduceBitmapColors over views, with the same palettes, lookups, dithering
+// and results: reads the Bgr24 `source` (left unchanged), writes one palette
+// index a pixel into `indices` (Indexed8, the source's size, rows the caller
+// owns) and the palette into `colors`. Nothing is allocated per row. False,
+// with nothing written, where ReduceBitmapColors gives an empty bitmap (an
+// ordinal outside its enumeration, a palette without colours), for
+// crKeepTrueColor and for views of other layouts or sizes. Raises as
+// ReduceBitmapColors does ("Invalid image dimensions" for an empty source).
+bool ReduceViewColors(const TPixelView& source, TReductionMethod method, TDitherMethod dither,
+                      int32_t bits, HPALETTE palette, const TMutablePixelView& indices,
+                      TReducedColors& colors, TReducedRowObserver* observer = nullptr);

@@ -103,6 +103,35 @@ void TBitmap::Replace(std::shared_ptr<BitmapImage> image) {
   Changed(this);
 }
 
+namespace {
+
+template <class View, class Image>
+View ViewOfImage(Image& image) {
+  View view;
+  switch (image.format) {
+    case pf24bit: view.layout = TPixelLayout::Bgr24; break;
+    case pf32bit:
+    case pfDevice: view.layout = TPixelLayout::Bgrx32; break;
+    case pf8bit: view.layout = TPixelLayout::Indexed8; break;
+    default: return view;
+  }
+  if (image.monochrome || image.bits.empty()) return view;
+  view.width = image.width;
+  view.height = image.height;
+  view.stride = image.Stride();
+  view.pixels = image.bits.data();
+  return view;
+}
+
+}  // namespace
+
+TPixelView TBitmap::View() const { return ViewOfImage<TPixelView>(Image()); }
+
+TMutablePixelView TBitmap::MutableView() {
+  if (!image_ || image_->bits.empty()) return TMutablePixelView{};
+  return ViewOfImage<TMutablePixelView>(Mutable());
+}
+
 bool TBitmap::SharesPixelsWith(const TBitmap& Other) const { return image_ == Other.image_; }
 
 void TBitmap::Assign(TPersistent* Source) {

@@ -15,6 +15,7 @@
 #include "platform/bitmap_rows.h"
 #include "platform/graphic.h"
 #include "platform/palette.h"
+#include "platform/pixel_view.h"
 
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
 enum TBitmapHandleType { bmDIB, bmDDB };
@@ -112,6 +113,13 @@ class TBitmap : public TGraphic {
   // Kept for code written against the platform; they have nothing to free.
   void Dormant() {}
   void FreeImage() {}
+
+  // The pixels as a view, valid until the bitmap changes: 24-bit bitmaps as
+  // Bgr24, 32-bit and display bitmaps as Bgrx32, 8-bit ones as Indexed8
+  // (without a palette). Other formats give an empty view.
+  TPixelView View() const;
+  // The same for writing into the pixels in place (unshared first).
+  TMutablePixelView MutableView();
 
   // True when this bitmap and Other share their pixels.
   bool SharesPixelsWith(const TBitmap& Other) const;

@@ -234,7 +234,10 @@ class FramePageTest : public ::testing::Test {
     for (int n = 1; n <= count; ++n) {
       DrawFrame(n, frame);
       WriteFrameFile(frame, form.Frames().FrameFile(n));
-      form.ListView1->addItem(QString("%1 (frame)").arg(n));
+      TFrameEntry entry;
+      entry.file_name = form.Frames().FrameFile(n);
+      entry.caption = std::to_string(n) + " (frame)";
+      form.AppendFrame(entry, QPixmap(80, 60));
     }
     form.SetImage3(frame);
     for (QPushButton* button : {form.Button9, form.Button7, form.Button10, form.suiButton2, form.suiButton3})
@@ -286,7 +289,9 @@ TEST_F(FramePageTest, CaptureRefusalsAndAnInactiveGraph) {
       {0, 1000, false, nullptr, true},  // nothing captured, the list is cleared
   };
   for (const Case& c : cases) {
-    form.ListView1->addItem("old");
+    TFrameEntry old;
+    old.caption = "old";
+    form.AppendFrame(old, QPixmap(80, 60));
     graph->active = c.active;
     form.startpos = c.start;
     form.endpos = c.end;
@@ -299,6 +304,7 @@ TEST_F(FramePageTest, CaptureRefusalsAndAnInactiveGraph) {
       EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_EQ(form.Button9->isEnabled(), c.enabled) << c.end;
     EXPECT_EQ(form.ListView1->count() == 0, c.enabled) << c.end;
+    EXPECT_EQ(form.FrameList.frames.empty(), c.enabled) << c.end;
     EXPECT_EQ(form.PageControl1->currentIndex(), 0);
   }
   EXPECT_TRUE(dialogs.errors.isEmpty());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -9,13 +10,18 @@
 #include <vector>
 
 #include "assembly/build_text.h"
+#include "assembly/frame_reduce.h"
+#include "assembly/frame_sink.h"
 #include "capture/frame_files.h"
+#include "capture/frame_folder.h"
 #include "gif/gif_app_extensions.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
+#include "gif/gif_sub_image.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
+#include "platform/worker_pool.h"
 #include "tests/gif/giflib_oracle.h"
 #include "tests/support/temp_folder.h"
 
@@ -43,6 +49,19 @@ void WritePicture(const std::string& file, int width, int height, TColor backgro
   WriteFrameFile(picture, file);
 }
 
+// Frames 1..count of `folder`, the ones at `excluded` rows left out.
+TFrameList ListOf(const TFrameFolder& folder, int count, const std::vector<int>& excluded = {}) {
+  TFrameList list;
+  for (int n = 1; n <= count; ++n) {
+    TFrameEntry entry;
+    entry.file_name = folder.FrameFile(n);
+    entry.caption = std::to_string(n);
+    list.frames.push_back(entry);
+  }
+  for (int row : excluded) list.frames[row].excluded = true;
+  return list;
+}
+
 class FakeBuildWindow : public TBuildWindow {
  public:
   void PumpMessages() override { ++pumps; }
@@ -52,8 +71,7 @@ class FakeBuildWindow : public TBuildWindow {
   void HideProgress() override { log.push_back("hide"); }
   void SetStatusText(const std::string& text) override { status.push_back(text); }
   int32_t Latency() override { return latency; }
-  int FrameItemCount() override { return static_cast<int>(captions.size()); }
-  std::string FrameItemCaption(int index) override { return captions[index]; }
+  TFrameList FrameList() override { return frames; }
   TFrameOptions FrameOptions() override {
     ++option_reads;
     return options;
@@ -61,7 +79,7 @@ class FakeBuildWindow : public TBuildWindow {
   void ShowAnimation(std::unique_ptr<TGIFImage> image) override { animation = std::move(image); }
 
   int32_t latency = 250;
-  std::vector<std::string> captions;
+  TFrameList frames;
   TFrameOptions options;
   int pumps = 0, option_reads = 0;
   std::vector<std::string> log, status;
@@ -106,10 +124,10 @@ class BuildTest : public ::testing::Test {
 
 TEST_F(BuildTest, DelaysLoopExtensionAndTables) {
   for (int n = 1; n <= 3; ++n) WritePicture(folder_.FrameFile(n), 40, 30, RGB(n * 60, 100, 200 - n * 50));
-  window_.captions = {"1 (0:00:00.2ms)", "2 (0:00:00.5ms)", "3 (0:00:00.7ms)"};
+  window_.frames = ListOf(folder_, 3);
   for (const auto& [latency, delay] : std::vector<std::pair<int, int>>{{25, 2}, {250, 25}, {5000, 500}}) {
     window_.latency = latency;
-    BuildAnimation(window_, folder_);
+    BuildAnimation(window_);
     ASSERT_TRUE(window_.animation);
     const GiflibImage gif = DecodeWithGiflib(SavedBytes(*window_.animation));
     ASSERT_EQ(gif.frames.size(), 3u);
@@ -135,8 +153,8 @@ TEST_F(BuildTest, DelaysLoopExtensionAndTables) {
 TEST_F(BuildTest, ExcludedItemsKeepTheirNumbersAndProgressCountsAllItems) {
   const TColor colours[] = {clRed, clLime, clBlue, clYellow};
   for (int n = 1; n <= 4; ++n) WritePicture(folder_.FrameFile(n), 16, 16, colours[n - 1]);
-  window_.captions = {"[X]1 (0:00:00.2ms)", "[X]2 (0:00:00.5ms)", "3 (0:00:00.7ms)", "4 (0:00:01.0ms)"};
-  BuildAnimation(window_, folder_);
+  window_.frames = ListOf(folder_, 4, {0, 1});
+  BuildAnimation(window_);
   const GiflibImage gif = DecodeWithGiflib(SavedBytes(*window_.animation));
   ASSERT_EQ(gif.frames.size(), 2u);
   const auto shown = Composites(gif);
@@ -148,11 +166,29 @@ TEST_F(BuildTest, ExcludedItemsKeepTheirNumbersAndProgressCountsAllItems) {
   EXPECT_EQ(window_.option_reads, 2);  // asked anew for every included frame
 }
 
+TEST_F(BuildTest, TheListGivesOrderAndDelays) {
+  const TColor colours[] = {clRed, clLime, clBlue};
+  for (int n = 1; n <= 3; ++n) WritePicture(folder_.FrameFile(n), 16, 16, colours[n - 1]);
+  window_.frames = ListOf(folder_, 3, {1});
+  window_.frames.order = TFrameOrder::Reverse;
+  window_.frames.speed_percent = 200;
+  window_.frames.frames[0].delay_ms = 700;
+  BuildAnimation(window_);
+  const GiflibImage gif = DecodeWithGiflib(SavedBytes(*window_.animation));
+  ASSERT_EQ(gif.frames.size(), 2u);
+  const auto shown = Composites(gif);
+  EXPECT_NEAR(shown[0][0][2], 255, 8);  // "3.jpg" (blue) first
+  EXPECT_NEAR(shown[1][0][0], 255, 8);  // then "1.jpg" (red)
+  EXPECT_EQ(gif.frames[0].delay, 12);   // 250 ms at twice the speed
+  EXPECT_EQ(gif.frames[1].delay, 35);   // its own 700 ms at twice the speed
+  EXPECT_EQ(window_.status, (std::vector<std::string>{"0/3 0%", "2/3 66%", kBuildFinishedText}));
+}
+
 TEST_F(BuildTest, NothingToBuildGivesAnEmptyAnimation) {
-  for (const std::vector<std::string>& captions : {std::vector<std::string>{}, std::vector<std::string>{"[X]1"}}) {
-    window_.captions = captions;
+  for (const TFrameList& frames : {ListOf(folder_, 0), ListOf(folder_, 1, {0})}) {
+    window_.frames = frames;
     window_.animation.reset();
-    BuildAnimation(window_, folder_);
+    BuildAnimation(window_);
     ASSERT_TRUE(window_.animation);
     EXPECT_EQ(window_.animation->Frames->ItemCount(), 0);
     EXPECT_EQ(window_.status.back(), kBuildFinishedText);
@@ -163,31 +199,31 @@ TEST_F(BuildTest, FailuresDiscardThePartialAnimation) {
   WritePicture(folder_.FrameFile(1), 16, 16, clRed);
   std::ofstream(folder_.FrameFile(2)) << "not a picture";
   struct Case {
-    std::vector<std::string> captions;
+    int count;
     std::string zoom;
   };
   const Case cases[] = {
-      {{"1", "2"}, "100"},        // a file that is not a JPEG picture
-      {{"1", "2", "3"}, "100"},   // (and a missing one after it)
-      {{"1"}, "abc"},             // a zoom that is not a whole number
+      {2, "100"},    // a file that is not a JPEG picture
+      {3, "100"},    // (and a missing one after it)
+      {1, "abc"},    // a zoom that is not a whole number
   };
   for (const Case& c : cases) {
     FakeBuildWindow window;
-    window.captions = c.captions;
+    window.frames = ListOf(folder_, c.count);
     window.options.zoom_text = c.zoom;
-    EXPECT_ANY_THROW(BuildAnimation(window, folder_));
+    EXPECT_ANY_THROW(BuildAnimation(window));
     EXPECT_FALSE(window.animation);
     EXPECT_EQ(window.log.back(), "hide");
   }
   FakeBuildWindow missing;
-  missing.captions = {"1", "[X]2", "3"};
-  EXPECT_ANY_THROW(BuildAnimation(missing, folder_));
+  missing.frames = ListOf(folder_, 3, {1});
+  EXPECT_ANY_THROW(BuildAnimation(missing));
   EXPECT_FALSE(missing.animation);
 }
 
 TEST_F(BuildTest, FrameTreatmentSizes) {
   WritePicture(folder_.FrameFile(1), 321, 200, clWhite);
-  window_.captions = {"1"};
+  window_.frames = ListOf(folder_, 1);
   struct Case {
     int left, top, right, bottom;
     const char* zoom;
@@ -206,7 +242,7 @@ TEST_F(BuildTest, FrameTreatmentSizes) {
     window_.options.zoom_text = c.zoom;
     window_.options.reference_width = 321;
     window_.options.reference_height = 200;
-    BuildAnimation(window_, folder_);
+    BuildAnimation(window_);
     EXPECT_EQ(window_.animation->Width(), c.width) << c.zoom << " " << c.left;
     EXPECT_EQ(window_.animation->Height(), c.height) << c.zoom << " " << c.left;
   }
@@ -214,10 +250,10 @@ TEST_F(BuildTest, FrameTreatmentSizes) {
 
 TEST_F(BuildTest, RoundCornersPaintTheCornersWhite) {
   WritePicture(folder_.FrameFile(1), 120, 90, clBlack);
-  window_.captions = {"1"};
+  window_.frames = ListOf(folder_, 1);
   window_.options.round_corners = true;
   window_.options.grayscale = true;
-  BuildAnimation(window_, folder_);
+  BuildAnimation(window_);
   const auto shown = Composites(DecodeWithGiflib(SavedBytes(*window_.animation)));
   auto grey = [&](int x, int y) { return int(shown[0][size_t(y) * 120 + x][0]); };
   for (auto [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {119, 0}, {0, 89}, {119, 89}, {3, 3}}) {
@@ -232,9 +268,9 @@ TEST_F(BuildTest, SmallerSizeWithAStillVideoMakesLaterFramesAllTransparent) {
   for (int n = 1; n <= 3; ++n) {
     WritePicture(folder_.FrameFile(n), 32, 24, RGB(30, 90, 160), {{4, 4, 8, 8, clYellow}});
   }
-  window_.captions = {"1", "2", "3"};
+  window_.frames = ListOf(folder_, 3);
   window_.options.smaller_size = true;
-  BuildAnimation(window_, folder_);
+  BuildAnimation(window_);
   const GiflibImage gif = DecodeWithGiflib(SavedBytes(*window_.animation));
   ASSERT_EQ(gif.frames.size(), 3u);
   EXPECT_EQ(gif.frames[0].transparent, -1);
@@ -257,12 +293,12 @@ TEST_F(BuildTest, SmallerSizeKeepsEveryColourWhenThePalettesDiffer) {
     WritePicture(folder_.FrameFile(2), 64, 64, RGB(60, 60, 220), changed);
 
     FakeBuildWindow best, smaller;
-    best.captions = smaller.captions = {"1", "2"};
+    best.frames = smaller.frames = ListOf(folder_, 2);
     best.options.grayscale = smaller.options.grayscale = grayscale;
     best.options.floyd_steinberg = smaller.options.floyd_steinberg = false;
     smaller.options.smaller_size = true;
-    BuildAnimation(best, folder_);
-    BuildAnimation(smaller, folder_);
+    BuildAnimation(best);
+    BuildAnimation(smaller);
     const GiflibImage best_gif = DecodeWithGiflib(SavedBytes(*best.animation));
     const GiflibImage smaller_gif = DecodeWithGiflib(SavedBytes(*smaller.animation));
     ASSERT_EQ(smaller_gif.frames.size(), 2u);
@@ -285,13 +321,122 @@ TEST_F(BuildTest, SmallerSizeKeepsEveryColourWhenThePalettesDiffer) {
 TEST_F(BuildTest, FramesOfAnotherSizeAreAddedWithoutTransparency) {
   WritePicture(folder_.FrameFile(1), 32, 24, clGray);
   WritePicture(folder_.FrameFile(2), 40, 24, clGray);
-  window_.captions = {"1", "2"};
+  window_.frames = ListOf(folder_, 2);
   window_.options.smaller_size = true;
-  BuildAnimation(window_, folder_);
+  BuildAnimation(window_);
   const GiflibImage gif = DecodeWithGiflib(SavedBytes(*window_.animation));
   ASSERT_EQ(gif.frames.size(), 2u);
   EXPECT_EQ(gif.frames[1].transparent, -1);
   EXPECT_EQ(gif.frames[1].width, 40);
+}
+
+// The frame reduction over views gives what the bitmap road gives: the treated
+// picture assigned to a TGIFImage with the build's colour method and dithering.
+TEST_F(BuildTest, ReducingOverViewsMatchesTheBitmapRoad) {
+  WritePicture(folder_.FrameFile(1), 96, 72, RGB(30, 90, 160),
+               {{10, 10, 30, 20, clYellow}, {50, 30, 40, 40, RGB(200, 40, 90)}, {0, 60, 96, 12, clWhite}});
+  struct Case {
+    int left, top, right, bottom;
+    const char* zoom;
+    bool corners, grayscale, floyd;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, "100", false, false, true},  {5, 7, 11, 3, "100", false, false, false},
+      {0, 0, 0, 0, "50", false, true, true},    {5, 7, 11, 3, "133", true, false, true},
+      {5, 7, 11, 3, "100", true, true, false},  {0, 0, 0, 0, "100", true, false, true},
+      {-4, 0, 2, 0, "100", false, false, true},  // a negative crop: the long way round
+  };
+  for (const Case& c : cases) {
+    TFrameOptions options;
+    options.crop_left = c.left;
+    options.crop_top = c.top;
+    options.crop_right = c.right;
+    options.crop_bottom = c.bottom;
+    options.zoom_text = c.zoom;
+    options.round_corners = c.corners;
+    options.grayscale = c.grayscale;
+    options.floyd_steinberg = c.floyd;
+    options.reference_width = 96;
+    options.reference_height = 72;
+
+    TBitmap picture;
+    ReadFrameFile(folder_.FrameFile(1), picture);
+    TreatFrame(picture, options);
+    TGIFImage expected;
+    expected.ReductionMethod = c.grayscale ? crGray256 : crOptimized;
+    expected.DitherMethod = c.floyd ? dtFloydSteinberg : dtNearest;
+    expected.Assign(&picture);
+    const TGIFSubImage& want = *expected.Frames->Frame(0);
+
+    const std::unique_ptr<TGIFSubImage> got = ReduceFrameFile(folder_.FrameFile(1), options);
+    const std::string name = std::to_string(c.left) + " " + c.zoom + (c.corners ? " corners" : "");
+    ASSERT_EQ(got->ImageWidth(), want.ImageWidth()) << name;
+    ASSERT_EQ(got->ImageHeight(), want.ImageHeight()) << name;
+    EXPECT_EQ(std::vector<uint8_t>(got->Pixels.get(), got->Pixels.get() + got->PixelsSize),
+              std::vector<uint8_t>(want.Pixels.get(), want.Pixels.get() + want.PixelsSize))
+        << name;
+    ASSERT_EQ(got->LocalColorMap->EntryCount, want.LocalColorMap->EntryCount) << name;
+    EXPECT_EQ(std::memcmp(got->LocalColorMap->Entries.get(), want.LocalColorMap->Entries.get(),
+                          size_t(3) * want.LocalColorMap->EntryCount),
+              0)
+        << name;
+  }
+}
+
+// Streamed to a file frame by frame, the build writes the bytes the window's
+// animation saves: with transparent frames, and with a later frame larger than
+// the first (the header's screen is widened at the end).
+TEST_F(BuildTest, StreamingWritesWhatTheAnimationSaves) {
+  for (int n = 1; n <= 3; ++n) {
+    WritePicture(folder_.FrameFile(n), 32, 24, RGB(30, 90, 160), {{4, 4, 8, 8, clYellow}, {n * 6, 12, 6, 6, clRed}});
+  }
+  WritePicture(folder_.FrameFile(4), 40, 30, clGray);
+  window_.frames = ListOf(folder_, 4);
+  window_.options.smaller_size = true;
+  window_.options.grayscale = true;
+  window_.options.floyd_steinberg = false;
+  BuildAnimation(window_);
+  const std::vector<uint8_t> saved = SavedBytes(*window_.animation);
+
+  TMemoryStream stream;
+  stream.WriteBuffer("xyz", 3);  // the GIF need not start the stream
+  TGifStreamSink sink(stream);
+  FakeBuildWindow streamed;
+  streamed.frames = window_.frames;
+  streamed.options = window_.options;
+  BuildFrames(streamed, sink);
+  EXPECT_FALSE(streamed.animation);
+  EXPECT_EQ(sink.FrameCount(), 4);
+  const auto* data = static_cast<const uint8_t*>(stream.Memory());
+  EXPECT_EQ(std::vector<uint8_t>(data + 3, data + stream.Size()), saved);
+  const GiflibImage gif = DecodeWithGiflib(saved);
+  EXPECT_GE(gif.frames[1].transparent, 0);
+  EXPECT_EQ(gif.width, 40);
+}
+
+// Frames reduced and encoded on workers come out as the sequential build's bytes.
+TEST_F(BuildTest, ThreadsParallelBuildWritesTheSequentialBytes) {
+  for (int n = 1; n <= 9; ++n) {
+    WritePicture(folder_.FrameFile(n), 48, 36, RGB(20 * n, 90, 160), {{n * 4, 10, 9, 9, clYellow}});
+  }
+  window_.frames = ListOf(folder_, 9, {4});
+  window_.frames.order = TFrameOrder::PingPong;
+  window_.options.smaller_size = true;
+  auto build = [this](int threads) {
+    TWorkerPool workers(threads);
+    TMemoryStream stream;
+    TGifStreamSink sink(stream, threads ? &workers : nullptr);
+    FakeBuildWindow window;
+    window.frames = window_.frames;
+    window.options = window_.options;
+    BuildFrames(window, sink, nullptr, threads ? &workers : nullptr);
+    EXPECT_EQ(window.option_reads, 14) << threads;  // asked in animation order, once a frame
+    const auto* data = static_cast<const uint8_t*>(stream.Memory());
+    return std::vector<uint8_t>(data, data + stream.Size());
+  };
+  const std::vector<uint8_t> sequential = build(0);
+  EXPECT_EQ(DecodeWithGiflib(sequential).frames.size(), 14u);
+  for (int threads : {1, 3}) EXPECT_EQ(build(threads), sequential) << threads;
 }
 
 }  // namespace

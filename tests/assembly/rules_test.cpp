@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "assembly/build_text.h"
 #include "assembly/frame_marks.h"
 #include "assembly/option_text.h"
@@ -7,28 +9,71 @@
 
 namespace {
 
-TEST(ExclusionMarks, AddedOnceAndRemovedFromTheFront) {
+TEST(FrameListRules, ExclusionIsAFlagTheCaptionShows) {
+  TFrameList list;
+  for (const char* caption : {"1 (0:00:00.2ms)", "2 (0:00:00.5ms)", "3 (0:00:00.7ms)"}) {
+    TFrameEntry entry;
+    entry.caption = caption;
+    list.frames.push_back(entry);
+  }
+  SetExcluded(list, {0, 2, 7, -1}, true);  // rows outside the list are ignored
+  SetExcluded(list, {0}, true);            // the mark is never doubled
+  EXPECT_EQ(FrameItemCaption(list.frames[0]), "[X]1 (0:00:00.2ms)");
+  EXPECT_EQ(FrameItemCaption(list.frames[1]), "2 (0:00:00.5ms)");
+  EXPECT_EQ(FrameItemCaption(list.frames[2]), "[X]3 (0:00:00.7ms)");
+  EXPECT_EQ(list.IncludedCount(), 1);
+  SetExcluded(list, {1, 2}, false);  // restoring an unmarked frame changes nothing
+  EXPECT_EQ(FrameItemCaption(list.frames[1]), "2 (0:00:00.5ms)");
+  EXPECT_EQ(FrameItemCaption(list.frames[2]), "3 (0:00:00.7ms)");
+  // A caption that merely contains the mark's text does not exclude its frame.
+  TFrameEntry odd;
+  odd.caption = "[X] files";
+  list.frames.push_back(odd);
+  EXPECT_EQ(list.IncludedCount(), 3);
+}
+
+TEST(FrameListRules, BuildOrder) {
   struct Case {
-    const char* caption;
-    const char* removed;   // after Remove Frame
-    const char* restored;  // after Restore Frame on the original
+    int count;
+    TFrameOrder order;
+    std::vector<int> walk;
   };
   const Case cases[] = {
-      {"3 (0:00:00.7ms)", "[X]3 (0:00:00.7ms)", "3 (0:00:00.7ms)"},
-      {"[X]3 (0:00:00.7ms)", "[X]3 (0:00:00.7ms)", "3 (0:00:00.7ms)"},
-      {"", "[X]", ""},
-      {"[X]", "[X]", ""},
+      {4, TFrameOrder::Forward, {0, 1, 2, 3}},
+      {4, TFrameOrder::Reverse, {3, 2, 1, 0}},
+      {4, TFrameOrder::PingPong, {0, 1, 2, 3, 2, 1}},
+      {2, TFrameOrder::PingPong, {0, 1}},
+      {1, TFrameOrder::PingPong, {0}},
+      {0, TFrameOrder::Reverse, {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(WithExclusionMark(c.caption), c.removed) << c.caption;
-    EXPECT_EQ(WithoutExclusionMark(c.caption), c.restored) << c.caption;
-    EXPECT_TRUE(IsExcluded(WithExclusionMark(c.caption)));
+    TFrameList list;
+    list.frames.resize(c.count);
+    list.order = c.order;
+    EXPECT_EQ(BuildOrder(list), c.walk) << c.count << " " << static_cast<int>(c.order);
   }
-  // Restore keeps at most 50 characters after the mark.
-  const std::string long_caption = "[X]" + std::string(60, 'a');
-  EXPECT_EQ(WithoutExclusionMark(long_caption), std::string(50, 'a'));
-  EXPECT_EQ(FrameFileName(0), "1.jpg");
-  EXPECT_EQ(FrameFileName(9), "10.jpg");
+}
+
+TEST(FrameListRules, DelayFollowsFrameTimeAndSpeed) {
+  struct Case {
+    int32_t latency, delay_ms;
+    int speed;
+    int delay;
+  };
+  const Case cases[] = {
+      {250, 0, 100, 25}, {25, 0, 100, 2}, {5000, 0, 100, 500},  // latency div 10
+      {250, 0, 200, 12}, {250, 0, 50, 50},                      // the speed scales it
+      {250, 700, 100, 70}, {250, 700, 400, 17},                 // the frame's own time
+      {25, 0, 400, 2}, {250, 5, 100, 2},                        // never below 2
+      {250, 1000000, 100, 65535},                               // nor above 65535
+  };
+  for (const Case& c : cases) {
+    TFrameList list;
+    list.speed_percent = c.speed;
+    TFrameEntry frame;
+    frame.delay_ms = c.delay_ms;
+    EXPECT_EQ(FrameDelay(list, frame, c.latency), c.delay) << c.latency << " " << c.delay_ms << " " << c.speed;
+  }
 }
 
 TEST(ZoomText, BuildReadsTheTextItself) {

@@ -45,7 +45,7 @@ class QuietWindow : public TCaptureWindow, public TStillWindow {
   void EnableStep2Buttons() override {}
   void ClearFrameList() override {}
   void SetReferenceFrame(const TBitmap&) override {}
-  void AddFrameItem(const std::string&, const TBitmap&) override {}
+  void AddFrameItem(const TCapturedFrame&, const TBitmap&) override {}
   void RefreshPreview() override {}
   void StillCaptured(int k, const TBitmap& frame) override { stills[k] = FrameNumberOf(frame); }
 

@@ -72,14 +72,21 @@ class FakeWindow : public TCaptureWindow {
   void ClearFrameList() override {
     log.push_back("clear");
     captions.clear();
+    files.clear();
+    positions.clear();
   }
   void SetReferenceFrame(const TBitmap& frame) override { reference_width = const_cast<TBitmap&>(frame).Width(); }
-  void AddFrameItem(const std::string& caption, const TBitmap&) override { captions.push_back(caption); }
+  void AddFrameItem(const TCapturedFrame& captured, const TBitmap&) override {
+    captions.push_back(captured.caption);
+    files.push_back(captured.file_name);
+    positions.push_back(captured.source_ms);
+  }
   void RefreshPreview() override { ++previews; }
 
   int32_t latency = 250, start = 0, end = 1000;
   int pumps = 0, slept = 0, previews = 0, reference_width = 0;
-  std::vector<std::string> log, messages, status, captions;
+  std::vector<std::string> log, messages, status, captions, files;
+  std::vector<int32_t> positions;
   std::vector<int> progress;
 };
 
@@ -98,6 +105,8 @@ TEST(SequenceCapture, CapturesOneFramePerIntervalIntoNumberedFiles) {
   EXPECT_EQ(graph.flag_set_at_seek, std::vector<bool>(4, false));  // cleared before every seek
   EXPECT_EQ(window.captions,
             (std::vector<std::string>{"1 (0:00:00.2ms)", "2 (0:00:00.5ms)", "3 (0:00:00.7ms)", "4 (0:00:01.0ms)"}));
+  EXPECT_EQ(window.positions, (std::vector<int32_t>{0, 250, 500, 750}));
+  EXPECT_EQ(window.files[3], folder.FrameFile(4));
   EXPECT_EQ(window.status.back(), "4/4");
   EXPECT_EQ(window.progress, (std::vector<int>{25, 50, 75, 100}));
   EXPECT_EQ(window.previews, 4);

@@ -1,0 +1,98 @@
+#include "assembly/frame_reduce.h"
+
+#include <cstring>
+
+#include "assembly/option_text.h"
+#include "capture/frame_files.h"
+#include "colour/gif_exception.h"
+#include "colour/reduce_colors.h"
+#include "gif/gif_sub_image.h"
+#include "platform/bitmap.h"
+#include "platform/exceptions.h"
+#include "platform/resample.h"
+
+namespace {
+
+bool AnyCrop(const TFrameOptions& o) {
+  return o.crop_left > 0 || o.crop_right > 0 || o.crop_top > 0 || o.crop_bottom > 0;
+}
+
+// The cropped picture as a view into `picture`. Where the crop is not a plain
+// block of the picture (a frame file of another size than the reference, a
+// negative crop value) the picture itself is cropped the long way.
+TPixelView Cropped(TBitmap& picture, const TFrameOptions& o) {
+  if (!AnyCrop(o)) return picture.View();
+  const int width = o.reference_width - o.crop_left - o.crop_right;
+  const int height = o.reference_height - o.crop_top - o.crop_bottom;
+  const bool plain_block = o.crop_left >= 0 && o.crop_right >= 0 && o.crop_top >= 0 && o.crop_bottom >= 0 &&
+                           picture.Width() - o.crop_left - o.crop_right == width &&
+                           picture.Height() - o.crop_top - o.crop_bottom == height;
+  if (width > 0 && height > 0 && plain_block) return picture.View().SubView(o.crop_left, o.crop_top, width, height);
+  CropFrame(picture, o);  // raises when the crop leaves nothing
+  return picture.View();
+}
+
+// A bitmap of its own holding `view`'s pixels.
+void CopyInto(const TPixelView& view, TBitmap& target) {
+  TBitmap copy(view.width, view.height, pf24bit);
+  const TMutablePixelView out = copy.MutableView();
+  for (int y = 0; y < view.height; ++y) std::memcpy(out.Row(y), view.Row(y), size_t(view.width) * 3);
+  target.Assign(&copy);
+}
+
+void Reduce(const TPixelView& picture, const TFrameOptions& options, TGIFSubImage& frame) {
+  frame.Descriptor.ImageWidth = static_cast<uint16_t>(picture.width);
+  frame.Descriptor.ImageHeight = static_cast<uint16_t>(picture.height);
+  frame.PixelsSize = int64_t(picture.width) * picture.height;
+  frame.Pixels.reset(new uint8_t[size_t(frame.PixelsSize)]);  // every byte is written below
+  const TMutablePixelView indices{TPixelLayout::Indexed8, picture.width, picture.height, picture.width,
+                                  frame.Pixels.get()};
+  TReducedColors colors;
+  if (!ReduceViewColors(picture, options.grayscale ? crGray256 : crOptimized,
+                        options.floyd_steinberg ? dtFloydSteinberg : dtNearest, 8, nullptr, indices, colors)) {
+    throw GIFException("The frame could not be reduced to 256 colours");
+  }
+  TRGBQuad table[256] = {};
+  for (int k = 0; k < colors.count; ++k) {
+    table[k].rgbRed = colors.entries[k].peRed;
+    table[k].rgbGreen = colors.entries[k].peGreen;
+    table[k].rgbBlue = colors.entries[k].peBlue;
+  }
+  frame.LocalColorMap->ImportFromRGBQuads(table, 256);
+}
+
+}  // namespace
+
+std::unique_ptr<TGIFSubImage> ReduceFrameFile(const std::string& file_name, const TFrameOptions& options) {
+  TBitmap picture;
+  ReadFrameFile(file_name, picture);
+  TPixelView view = Cropped(picture, options);
+
+  TBitmap treated;  // the zoomed picture, or a cropped one that gets corners
+  if (const std::optional<int> zoom = BuildZoomPercent(options.zoom_text)) {
+    const int width = ZoomedSide(view.width, *zoom);
+    const int height = ZoomedSide(view.height, *zoom);
+    if (width <= 0 || height <= 0) {
+      throw EInvalidGraphic("A zoom of " + std::to_string(*zoom) + " % leaves no picture");
+    }
+    treated.SetPixelFormat(pf24bit);
+    treated.SetSize(width, height);
+    ResampleAreaAverage(view, treated.MutableView());
+    view = treated.View();
+  }
+  if (options.round_corners) {
+    // The corners are painted on a picture of the frame's own size.
+    if (treated.Empty() && view.width == picture.Width() && view.height == picture.Height()) {
+      RoundFrameCorners(picture);
+      view = picture.View();
+    } else {
+      if (treated.Empty()) CopyInto(view, treated);
+      RoundFrameCorners(treated);
+      view = treated.View();
+    }
+  }
+
+  auto frame = std::make_unique<TGIFSubImage>(nullptr);
+  Reduce(view, options, *frame);
+  return frame;
+}

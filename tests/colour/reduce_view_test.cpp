@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "colour/reduce_colors.h"
+#include "tests/colour/test_pictures.h"
+
+namespace {
+
+// The view reduction gives the bitmap reduction's indices and colour table,
+// and leaves its source as it was.
+TEST(ReduceViewColors, SameIndicesAndTableAsTheBitmapReduction) {
+  const int width = 37, height = 23;
+  const std::vector<Rgb> colors = NaturalColors(width, height);
+  OwnedPalette given(std::vector<Rgb>{{0, 0, 0}, {255, 0, 0}, {0, 128, 255}, {250, 250, 250}});
+  for (int method = crSystem20; method <= crGivenPalette; ++method) {
+    for (int dither = dtNearest; dither <= dtBurkes; ++dither) {
+      const auto m = static_cast<TReductionMethod>(method);
+      const auto d = static_cast<TDitherMethod>(dither);
+      auto bitmap = Picture24(width, height, colors);
+      const std::unique_ptr<TBitmap> expected = ReduceBitmapColors(bitmap.get(), m, d, 8, given.handle);
+
+      auto source = Picture24(width, height, colors);
+      const TPixelView view = source->View();
+      std::vector<uint8_t> before(static_cast<const uint8_t*>(view.pixels),
+                                  static_cast<const uint8_t*>(view.pixels) + view.stride * height);
+      std::vector<uint8_t> indices(size_t(width) * height);
+      TReducedColors table;
+      ASSERT_TRUE(ReduceViewColors(view, m, d, 8, given.handle,
+                                   {TPixelLayout::Indexed8, width, height, width, indices.data()}, table));
+      EXPECT_EQ(std::memcmp(before.data(), view.pixels, before.size()), 0) << "the source changed";
+
+      const std::vector<TPaletteEntry>& expected_table = expected->ColorTable();
+      ASSERT_EQ(expected_table.size(), 256u);
+      for (int k = 0; k < 256; ++k) {
+        const TPaletteEntry want = expected_table[k];
+        const TPaletteEntry got = k < table.count ? table.entries[k] : TPaletteEntry{};
+        EXPECT_TRUE(want.peRed == got.peRed && want.peGreen == got.peGreen && want.peBlue == got.peBlue)
+            << "method " << method << " dither " << dither << " entry " << k;
+      }
+      int differences = 0;
+      for (int y = 0; y < height; ++y) {
+        const auto* row = static_cast<const uint8_t*>(expected->ScanLine(y));
+        differences += std::memcmp(row, indices.data() + size_t(y) * width, size_t(width)) != 0;
+      }
+      EXPECT_EQ(differences, 0) << "method " << method << " dither " << dither;
+    }
+  }
+}
+
+TEST(ReduceViewColors, RefusesWhatTheBitmapReductionLeavesEmpty) {
+  auto source = Picture24(4, 4, NaturalColors(4, 4));
+  std::vector<uint8_t> indices(16);
+  const TMutablePixelView out{TPixelLayout::Indexed8, 4, 4, 4, indices.data()};
+  TReducedColors table;
+  OwnedPalette empty(nullptr);
+  EXPECT_FALSE(ReduceViewColors(source->View(), crKeepTrueColor, dtNearest, 8, nullptr, out, table));
+  EXPECT_FALSE(ReduceViewColors(source->View(), crGivenPalette, dtNearest, 8, empty.handle, out, table));
+  EXPECT_FALSE(ReduceViewColors(source->View(), crGray256, static_cast<TDitherMethod>(7), 8, nullptr, out, table));
+  EXPECT_FALSE(ReduceViewColors(source->View(), crGray256, dtNearest, 8, nullptr,
+                                {TPixelLayout::Indexed8, 3, 4, 4, indices.data()}, table));  // another size
+  EXPECT_ANY_THROW(ReduceViewColors(source->View(), crOptimized, dtNearest, 9, nullptr, out, table));
+}
+
+}  // namespace
