@@ -2,6 +2,7 @@
 // files, which then plays in the preview, and its save.
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 
@@ -12,6 +13,7 @@
 #include "app/safe_save.h"
 #include "app/spin_edit.h"
 #include "assembly/build_pipeline.h"
+#include "assembly/build_text.h"
 #include "gif/gif_image.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
@@ -47,21 +49,47 @@ class TWindowBuild : public TBuildWindow, public TFormProgress {
 
 }  // namespace
 
+namespace {
+
+// False when the user cancelled the build; the preview then keeps what it showed.
+bool BuildFromFrameList(TForm1& form) {
+  TWindowBuild window(form);
+  try {
+    BuildAnimation(window);
+  } catch (const EAbort&) {
+    return false;
+  }
+  return true;
+}
+
+
+}  // namespace
+
 void TForm1::suitempButton9Click() {
-  TWindowBuild window(*this);
-  BuildAnimation(window);
+  if (!BuildFromFrameList(*this)) {
+    Dialogs().ShowMessage(this, QString(kBuildCancelledText) + ": the animation was not changed.");
+  }
 }
 
 void TForm1::suitempButton7Click() {
+  if (FrameList.IncludedCount() == 0) {
+    Dialogs().ShowMessage(this, kNothingToSaveText);
+    return;
+  }
   const std::optional<QString> file = Dialogs().SaveFile(this, SaveDialog2Filter(), "gif");
   if (!file) return;
-  suitempButton9Click();
+  if (!SaveFolderExists(this, file->toStdString())) return;
+  if (!BuildFromFrameList(*this)) {
+    Dialogs().ShowMessage(this, QString(kBuildCancelledText) + ": nothing was saved.");
+    return;
+  }
   SaveAnimation(file->toStdString());
 }
 
 // An existing file is replaced only by a complete new one.
 void TForm1::SaveAnimation(const std::string& fileName) {
   TGIFImage* animation = animation_->Animation();
-  if (animation == nullptr) throw EInvalidOperation("There is no animation to save");
-  SaveReplacing(fileName, [animation](const std::string& file) { animation->SaveToFile(file); });
+  if (animation == nullptr || animation->GetEmpty()) throw EInvalidOperation(kNothingToSaveText);
+  SaveReplacing(fileName, [animation](const std::string& file) { animation->SaveToFile(file); },
+                {Edit1->text().toStdString()});
 }

@@ -13,6 +13,7 @@
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
 #include "gif/gif_sub_image.h"
+#include "platform/exceptions.h"
 #include "platform/worker_pool.h"
 
 void AddFrameExtensions(TGIFSubImage& frame, bool first, int transparent_index, int delay) {
@@ -91,6 +92,7 @@ void BuildFrames(TBuildWindow& window, TFrameSink& sink, TInterFrameStage* stage
     window.SetProgress(BuildPercent(i, count));
     window.PumpMessages();
     window.PumpMessages();
+    if (window.Cancelled()) throw EAbort(kBuildCancelledText);  // the partial animation is dropped
 
     const TFrameOptions options = window.FrameOptions();
     pending.push_back({&entry, options, pool.Run([file = entry.file_name, options] {

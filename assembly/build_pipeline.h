@@ -41,9 +41,11 @@ class TBuildWindow : public virtual TWaitHost, public virtual TProgressHost {
 // Size" stage when null), and finishes the sink. With `workers`, frames are
 // read and reduced on them, a few ahead of the stage; the stage, the sink and
 // every call on the window stay on this thread, in animation order, so the
-// result is the same as without workers. A frame file that is missing or cannot be decoded,
-// or a zoom text that is not a whole number, raises; the progress window is
-// then hidden and the frames already in the sink stay there.
+// result is the same as without workers. A frame file that is missing or
+// cannot be decoded, or a zoom text that is not a whole number, raises; the
+// progress window is then hidden and the frames already in the sink stay
+// there. The window's Cancelled() stops it the same way between frames, with
+// EAbort carrying kBuildCancelledText.
 void BuildFrames(TBuildWindow& window, TFrameSink& sink, TInterFrameStage* stage = nullptr,
                  TWorkerPool* workers = nullptr);
 

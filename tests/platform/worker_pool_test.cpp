@@ -26,7 +26,9 @@ TEST(ThreadsWorkerPool, JobsRunOnWorkersAndTheirResultsAndErrorsComeBack) {
       }
       EXPECT_THROW(results[7].get(), std::runtime_error);
       for (int i = 0; i < 50; ++i) {
-        if (i != 7) EXPECT_EQ(results[i].get(), i * i) << threads;
+        if (i != 7) {
+          EXPECT_EQ(results[i].get(), i * i) << threads;
+        }
       }
     }  // the pool joins its workers here
     EXPECT_EQ(off_caller.load(), threads == 0 ? 0 : 50) << threads;
