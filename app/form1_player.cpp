@@ -12,9 +12,11 @@
 #include "capture/time_text.h"
 
 void TForm1::suitempButton1Click() {
-  const std::optional<QString> path = Dialogs().OpenFile(this, OpenDialog1Filter());
-  if (!path) return;
-  Edit1->setText(*path);
+  if (const std::optional<QString> path = Dialogs().OpenFile(this, OpenDialog1Filter())) OpenVideo(*path);
+}
+
+void TForm1::OpenVideo(const QString& path) {
+  Edit1->setText(path);
   setstartend->setText("0 <-> 0");
   startpos = 0;
   endpos = 0;
@@ -24,7 +26,7 @@ void TForm1::suitempButton1Click() {
   VideoWindow1->Clear();
   graph.Activate();
   try {
-    graph.RenderFile(path->toStdString());
+    graph.RenderFile(path.toStdString());
   } catch (const std::exception&) {
     Dialogs().ShowMessage(this, "Please install correct encoder for the video. \n Visit " + DecoderHelpUrl() +
                                     " to get more information !");
