@@ -1,6 +1,7 @@
 // "Capture to JPEG": five successive frames from the one on screen, the
 // choice of one of them, its save as JPEG, and the way back to the player.
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -70,7 +71,8 @@ void TForm1::suitempButton4Click() {
   const std::optional<QString> file = Dialogs().SaveFile(this, SaveDialog1Filter(), "jpg");
   if (!file) return;
   if (!SaveFolderExists(this, file->toStdString())) return;
-  SaveReplacing(file->toStdString(), [this](const std::string& temp) { WriteFrameFile(*image1Picture_, temp); });
+  SaveReplacing(file->toStdString(), [this](const std::string& temp) { WriteFrameFile(*image1Picture_, temp); },
+                {Edit1->text().toStdString()});
 }
 
 void TForm1::suiButton4Click() {
