@@ -7,7 +7,7 @@
 
 #include "gif/gif_image.h"
 #include "platform/exceptions.h"
-#include "platform/replacing_file.h"
+#include "cli/cli_values.h"
 #include "platform/stream.h"
 
 namespace gif_cli {
@@ -60,9 +60,10 @@ void LoadGifFile(const std::string& path, TGIFImage& image) {
   }
 }
 
-void WriteFileSafely(const std::string& path, const std::function<void(TStream*)>& write) {
+void WriteFileSafely(const std::string& path, const std::function<void(TStream*)>& write,
+                     const std::vector<std::string>& inputs) {
   try {
-    TReplacingFile file(path);
+    TOutputFile file(path, inputs);
     {
       TFileStream stream(file.TempPath(), fmCreate);
       write(&stream);
@@ -70,6 +71,14 @@ void WriteFileSafely(const std::string& path, const std::function<void(TStream*)
     file.Commit();
   } catch (const TUserError&) {
     throw;
+  } catch (const std::exception& e) {
+    throw TUserError{path + ": " + e.what()};
+  }
+}
+
+void CheckOutputFile(const std::string& path, const std::vector<std::string>& inputs) {
+  try {
+    const TOutputFile probe(path, inputs);  // made and removed again
   } catch (const std::exception& e) {
     throw TUserError{path + ": " + e.what()};
   }

@@ -59,6 +59,7 @@ int RunGifRecode(const std::vector<std::string>& args) {
     if (inputs.empty()) throw TUsageError{"gif recode needs an input file"};
     if (output.empty()) throw TUsageError{"gif recode needs -o OUT.gif"};
     const std::string& input = inputs[0];
+    gif_cli::CheckOutputFile(output, inputs);
 
     TGIFImage image;
     image.OnProgress = gif_cli::TerminalProgress();
@@ -66,13 +67,17 @@ int RunGifRecode(const std::vector<std::string>& args) {
     gif_cli::LoadGifFile(input, image);
     if (image.GetEmpty()) throw TUserError{input + ": the file holds no frames"};
     image.CompressionMethod = compression;
-    gif_cli::WriteFileSafely(output, [&](TStream* stream) {
-      try {
-        image.SaveToStream(stream);
-      } catch (const GIFException& e) {
-        if (std::strcmp(e.what(), kMsgColorNotInTable) == 0) throw TUserError{input + ": " + IndexOutsideTable(image)};
-        throw;
-      }
-    });
+    gif_cli::WriteFileSafely(
+        output,
+        [&](TStream* stream) {
+          try {
+            image.SaveToStream(stream);
+          } catch (const GIFException& e) {
+            if (std::strcmp(e.what(), kMsgColorNotInTable) == 0)
+              throw TUserError{input + ": " + IndexOutsideTable(image)};
+            throw;
+          }
+        },
+        inputs);
   });
 }
