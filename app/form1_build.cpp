@@ -10,6 +10,7 @@
 #include "app/form1_hosts.h"
 #include "app/progress.h"
 #include "app/safe_save.h"
+#include "app/save_status.h"
 #include "app/spin_edit.h"
 #include "assembly/build_pipeline.h"
 #include "gif/gif_image.h"
@@ -39,6 +40,7 @@ class TWindowBuild : public TBuildWindow, public TFormProgress {
     options.smaller_size = form_.suiRadioButton7->isChecked();
     options.reference_width = form_.Image3Picture().Width();
     options.reference_height = form_.Image3Picture().Height();
+    options.caption = form_.CaptionOptions();
     return options;
   }
   void ShowAnimation(std::unique_ptr<TGIFImage> animation) override {
@@ -65,4 +67,5 @@ void TForm1::SaveAnimation(const std::string& fileName) {
   TGIFImage* animation = animation_->Animation();
   if (animation == nullptr) throw EInvalidOperation("There is no animation to save");
   SaveReplacing(fileName, [animation](const std::string& file) { animation->SaveToFile(file); });
+  Label2->setText(SavedFileText(fileName));
 }

@@ -14,7 +14,11 @@
 void TForm1::suitempButton1Click() {
   const std::optional<QString> path = Dialogs().OpenFile(this, OpenDialog1Filter());
   if (!path) return;
-  Edit1->setText(*path);
+  OpenVideo(*path);
+}
+
+void TForm1::OpenVideo(const QString& path) {
+  Edit1->setText(path);
   setstartend->setText("0 <-> 0");
   startpos = 0;
   endpos = 0;
@@ -24,7 +28,8 @@ void TForm1::suitempButton1Click() {
   VideoWindow1->Clear();
   graph.Activate();
   try {
-    graph.RenderFile(path->toStdString());
+    graph.RenderFile(path.toStdString());
+    AddRecentVideo(path);
   } catch (const std::exception&) {
     Dialogs().ShowMessage(this, "Please install correct encoder for the video. \n Visit " + DecoderHelpUrl() +
                                     " to get more information !");
@@ -44,6 +49,13 @@ void TForm1::SpeedButton1Click() {
 }
 
 void TForm1::SpeedButton2Click() { FilterGraph1().Pause(); }
+
+void TForm1::TogglePlay() {
+  if (FilterGraph1().Playing())
+    SpeedButton2Click();
+  else
+    SpeedButton1Click();
+}
 
 void TForm1::SpeedButton3Click() {
   FilterGraph1().Stop();

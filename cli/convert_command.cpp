@@ -12,6 +12,7 @@
 #include "capture/range_marks.h"
 #include "capture/sequence_capture.h"
 #include "capture/time_text.h"
+#include "cli/edit_options.h"
 #include "cli/video_command.h"
 #include "gif/gif_image.h"
 #include "platform/bitmap.h"
@@ -39,7 +40,8 @@ const char kConvertUsage[] =
     "  --smaller-size         make pixels that repeat the previous frame transparent\n"
     "  --exclude N,N,...      leave frames out (numbered from 1, as captured)\n"
     "  --frames-dir DIR       keep the frame files in DIR (default: a private\n"
-    "                         temporary folder, removed afterwards)\n"
+    "                         temporary folder, removed afterwards)\n";
+const char kConvertUsageEnd[] =
     "\n"
     "TIME is seconds (12.5) or H:MM:SS.T.\n";
 
@@ -52,6 +54,7 @@ struct TConvertArgs {
   TFrameOptions frame;
   std::vector<int> exclude;
   std::string frames_dir;
+  TEditArgs edits;
 };
 
 TConvertArgs ParseConvertArgs(const std::vector<std::string>& arguments) {
@@ -103,6 +106,7 @@ TConvertArgs ParseConvertArgs(const std::vector<std::string>& arguments) {
       args.exclude = *frames;
     } else if (arg == "--frames-dir") {
       args.frames_dir = walker.Value(arg);
+    } else if (TakeEditOption(arg, walker, args.edits)) {
     } else {
       return false;
     }
@@ -206,6 +210,7 @@ void Convert(const TConvertArgs& args) {
   }
 
   TFrameOptions options = args.frame;
+  options.caption = args.edits.caption;
   options.reference_width = capture_window.ReferenceWidth();
   options.reference_height = capture_window.ReferenceHeight();
   TCliBuildWindow build_window(args.latency, captions, options, bar);
@@ -218,5 +223,6 @@ void Convert(const TConvertArgs& args) {
 }  // namespace
 
 int RunConvertCommand(const std::vector<std::string>& args) {
-  return RunCliCommand({"convert", kConvertUsage}, args, [&] { Convert(ParseConvertArgs(args)); });
+  static const std::string usage = std::string(kConvertUsage) + kEditOptionsUsage + kConvertUsageEnd;
+  return RunCliCommand({"convert", usage.c_str()}, args, [&] { Convert(ParseConvertArgs(args)); });
 }
