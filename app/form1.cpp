@@ -36,7 +36,7 @@
 #include "app/settings.h"
 #include "app/shortcuts.h"
 #include "app/spin_edit.h"
-#include "assembly/frame_edits.h"
+#include "assembly/frame_list.h"
 #include "platform/bitmap.h"
 
 namespace {

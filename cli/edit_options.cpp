@@ -1,6 +1,5 @@
 #include "cli/edit_options.h"
 
-#include "assembly/frame_edits.h"
 #include "cli/cli_values.h"
 
 const char kEditOptionsUsage[] =
@@ -15,6 +14,15 @@ const char kEditOptionsUsage[] =
 namespace {
 
 std::string Range(int low, int high) { return std::to_string(low) + " to " + std::to_string(high); }
+
+// "forward", "reverse" or "ping-pong".
+bool ParseFrameOrder(const std::string& text, TFrameOrder& order) {
+  if (text == "forward") order = TFrameOrder::Forward;
+  else if (text == "reverse") order = TFrameOrder::Reverse;
+  else if (text == "ping-pong") order = TFrameOrder::PingPong;
+  else return false;
+  return true;
+}
 
 // "RRGGBB" or "#RRGGBB" in hexadecimal.
 bool ParseColour(std::string text, uint32_t& colour) {

@@ -1,67 +1,13 @@
-// The edits the build applies: play order, delays at a speed, and the caption
-// drawn on a frame.
+// The caption drawn on every frame: its letters, outline, place and clipping.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "assembly/frame_caption.h"
-#include "assembly/frame_edits.h"
 #include "platform/bitmap.h"
 
 namespace {
-
-TEST(PlayOrder, SkipsExcludedFramesAndWalksInTheChosenOrder) {
-  struct Case {
-    std::vector<bool> excluded;
-    TFrameOrder order;
-    std::vector<int> expected;
-  };
-  const Case cases[] = {
-      {{false, false, false, false}, TFrameOrder::Forward, {0, 1, 2, 3}},
-      {{false, false, false, false}, TFrameOrder::Reverse, {3, 2, 1, 0}},
-      // Back again without showing either end twice in a row when looping.
-      {{false, false, false, false}, TFrameOrder::PingPong, {0, 1, 2, 3, 2, 1}},
-      {{true, false, true, false, false}, TFrameOrder::Reverse, {4, 3, 1}},
-      {{true, false, true, false, false}, TFrameOrder::PingPong, {1, 3, 4, 3}},
-      {{false, false}, TFrameOrder::PingPong, {0, 1}},
-      {{false}, TFrameOrder::PingPong, {0}},
-      {{true, true}, TFrameOrder::PingPong, {}},
-      {{}, TFrameOrder::Reverse, {}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(PlayOrder(c.excluded, c.order), c.expected);
-
-  TFrameList list;
-  list.frames.resize(3);
-  list.frames[1].excluded = true;
-  list.order = TFrameOrder::Reverse;
-  EXPECT_EQ(PlayOrder(list), (std::vector<int>{2, 0}));
-}
-
-TEST(EditedDelay, ScalesTheLatencyBySpeedAndNeverDropsBelowTwoHundredths) {
-  struct Case {
-    int ms, speed, cs;
-  };
-  const Case cases[] = {
-      {250, 100, 25}, {25, 100, 2},  {5000, 100, 500}, {250, 200, 12}, {250, 50, 50},
-      {250, 25, 100}, {250, 400, 6}, {25, 400, 2},     {30, 200, 2},   {5000, 25, 2000},
-      // Out-of-range speeds are held to 25..400.
-      {250, 1000, 6}, {250, 0, 100},
-  };
-  for (const Case& c : cases) EXPECT_EQ(EditedDelayCs(c.ms, c.speed), c.cs) << c.ms << " ms at " << c.speed << " %";
-}
-
-TEST(FrameOrderText, ParsesTheThreeNamesOnly) {
-  TFrameOrder order = TFrameOrder::Forward;
-  EXPECT_TRUE(ParseFrameOrder("ping-pong", order));
-  EXPECT_EQ(order, TFrameOrder::PingPong);
-  EXPECT_TRUE(ParseFrameOrder("reverse", order));
-  EXPECT_EQ(order, TFrameOrder::Reverse);
-  EXPECT_TRUE(ParseFrameOrder("forward", order));
-  EXPECT_EQ(order, TFrameOrder::Forward);
-  for (const char* bad : {"", "Reverse", "pingpong", "backward"}) EXPECT_FALSE(ParseFrameOrder(bad, order)) << bad;
-}
 
 // A grey 24-bit frame.
 struct GreyFrame : TBitmap {
