@@ -48,30 +48,30 @@ bool TakeEditOption(const std::string& arg, TArgWalker& walker, TEditArgs& edits
     const std::string text = walker.Value(arg);
     const auto speed = ParseIntIn(text, kMinSpeedPercent, kMaxSpeedPercent);
     if (!speed)
-      throw TUserError{"--speed: '" + text + "' is not a percentage from " + Range(kMinSpeedPercent, kMaxSpeedPercent)};
+      throw TUsageError{"--speed: '" + text + "' is not a percentage from " + Range(kMinSpeedPercent, kMaxSpeedPercent)};
     edits.speed_percent = *speed;
   } else if (arg == "--order") {
     const std::string text = walker.Value(arg);
     if (!ParseFrameOrder(text, edits.order))
-      throw TUserError{"--order: '" + text + "' is not 'forward', 'reverse' or 'ping-pong'"};
+      throw TUsageError{"--order: '" + text + "' is not 'forward', 'reverse' or 'ping-pong'"};
   } else if (arg == "--caption") {
     edits.caption.text = walker.Value(arg);
   } else if (arg == "--caption-size") {
     const std::string text = walker.Value(arg);
     const auto size = ParseIntIn(text, kMinCaptionSize, kMaxCaptionSize);
     if (!size)
-      throw TUserError{"--caption-size: '" + text + "' is not a height in pixels from " +
+      throw TUsageError{"--caption-size: '" + text + "' is not a height in pixels from " +
                        Range(kMinCaptionSize, kMaxCaptionSize)};
     edits.caption.size = *size;
   } else if (arg == "--caption-position") {
     const std::string text = walker.Value(arg);
     if (text != "top" && text != "bottom")
-      throw TUserError{"--caption-position: '" + text + "' is neither 'top' nor 'bottom'"};
+      throw TUsageError{"--caption-position: '" + text + "' is neither 'top' nor 'bottom'"};
     edits.caption.top = text == "top";
   } else if (arg == "--caption-color") {
     const std::string text = walker.Value(arg);
     if (!ParseColour(text, edits.caption.colour))
-      throw TUserError{"--caption-color: '" + text + "' is not a colour RRGGBB in hexadecimal"};
+      throw TUsageError{"--caption-color: '" + text + "' is not a colour RRGGBB in hexadecimal"};
   } else {
     return false;
   }

@@ -18,5 +18,5 @@ struct TEditArgs {
 extern const char kEditOptionsUsage[];
 
 // Takes `arg` when it is one of these options, reading its value from the
-// walker; TUserError for a value out of range. False for any other argument.
+// walker; TUsageError for a value out of range. False for any other argument.
 bool TakeEditOption(const std::string& arg, TArgWalker& walker, TEditArgs& edits);
