@@ -38,6 +38,7 @@
 #include "app/spin_edit.h"
 #include "assembly/frame_list.h"
 #include "platform/bitmap.h"
+#include "platform/exceptions.h"
 
 namespace {
 
@@ -392,6 +393,9 @@ void TForm1::BuildEdits() {
   SetCaptionColour(QColor(Qt::white));
   CaptionPosition = Place<QComboBox>(box, "CaptionPosition", 388, 41, 90, 21);
   CaptionPosition->addItems({"Bottom", "Top"});
+  // The build does not read speed and order yet.
+  for (QWidget* pending : std::initializer_list<QWidget*>{SpeedLabel, SpeedEdit, OrderLabel, OrderBox})
+    pending->setEnabled(false);
 }
 
 void TForm1::SetCaptionColour(const QColor& colour) {
@@ -595,6 +599,9 @@ void TForm1::RefreshVideoWindow() {
 void RunHandler(QWidget* window, const std::function<void()>& handler) {
   try {
     handler();
+  } catch (const EAbort&) {
+    // An operation the user stopped: it has said so itself.
+    if (auto* form = qobject_cast<TForm1*>(window); form && form->Progress().Running()) form->Progress().ProgressEnd();
   } catch (const std::exception& error) {
     // A long operation that fails leaves no progress window behind: it
     // would keep the main window locked.

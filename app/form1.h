@@ -279,6 +279,7 @@ class TForm1 : public QWidget {
   void PlaceMarkArrow(bool start);
   void SetCaptionColour(const QColor& colour);
   void SaveAnimation(const std::string& fileName);
+  void ShowFramePage();
 
   std::unique_ptr<TAppGraph> graph_;
   TMessageForm* messageForm_;

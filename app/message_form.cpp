@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 
 TMessageForm::TMessageForm(QWidget* parent)
@@ -11,7 +12,7 @@ TMessageForm::TMessageForm(QWidget* parent)
                           Qt::WindowStaysOnTopHint) {
   setObjectName("MessageForm");
   setWindowTitle("System Information");
-  setFixedSize(281, 74);
+  setFixedSize(281, 104);
   setModal(false);
 
   // The caption is repeated inside the window, where the window manager
@@ -28,6 +29,11 @@ TMessageForm::TMessageForm(QWidget* parent)
   suiProgressBar1->setValue(0);
   suiProgressBar1->setTextVisible(true);
   suiProgressBar1->setAlignment(Qt::AlignCenter);
+
+  CancelButton = new QPushButton("Cancel", this);
+  CancelButton->setObjectName("CancelButton");
+  CancelButton->setGeometry(196, 70, 77, 25);
+  CancelButton->setToolTip("Stop the capture or the build (Esc)");
 }
 
 void TMessageForm::showEvent(QShowEvent* event) {
@@ -42,7 +48,11 @@ void TMessageForm::showEvent(QShowEvent* event) {
 // The user cannot close the box: it goes when the operation ends.
 void TMessageForm::closeEvent(QCloseEvent* event) { event->ignore(); }
 
+// Esc does not close the box; it asks the operation to stop, as Cancel does.
 void TMessageForm::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) return;
+  if (event->key() == Qt::Key_Escape) {
+    if (CancelButton->isEnabled()) CancelButton->click();
+    return;
+  }
   QDialog::keyPressEvent(event);
 }

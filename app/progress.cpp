@@ -2,16 +2,20 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <functional>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QThread>
 #include <QWidget>
 
 #include "app/message_form.h"
 
 // Swallows user input aimed at the main window or any of its children.
+// Esc pressed in the main window meanwhile calls `escape`.
 class TProgress::TInputLock : public QObject {
  public:
-  explicit TInputLock(QWidget* window) : window_(window) {}
+  TInputLock(QWidget* window, std::function<void()> escape) : window_(window), escape_(std::move(escape)) {}
 
   void Engage() {
     if (engaged_) return;
@@ -35,6 +39,7 @@ class TProgress::TInputLock : public QObject {
     auto* widget = static_cast<QWidget*>(watched);
     if (widget != window_ && !window_->isAncestorOf(widget)) return false;
     if (event->type() == QEvent::Close) event->ignore();
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) escape_();
     return true;
   }
 
@@ -63,11 +68,14 @@ class TProgress::TInputLock : public QObject {
   }
 
   QWidget* window_;
+  std::function<void()> escape_;
   bool engaged_ = false;
 };
 
 TProgress::TProgress(QWidget* mainWindow, TMessageForm* messageForm)
-    : messageForm_(messageForm), lock_(new TInputLock(mainWindow)) {}
+    : messageForm_(messageForm), lock_(new TInputLock(mainWindow, [this] { Cancel(); })) {
+  QObject::connect(messageForm_->CancelButton, &QPushButton::clicked, messageForm_, [this] { Cancel(); });
+}
 
 TProgress::~TProgress() {
   lock_->Release();
@@ -75,6 +83,8 @@ TProgress::~TProgress() {
 }
 
 void TProgress::ProgressStart() {
+  cancelRequested_ = false;
+  messageForm_->CancelButton->setEnabled(true);
   messageForm_->suiProgressBar1->setValue(0);
   lock_->Engage();
   messageForm_->show();
@@ -87,12 +97,26 @@ void TProgress::ProgressStep(int percent) {
 }
 
 void TProgress::ProgressEnd() {
+  cancelRequested_ = false;
   messageForm_->hide();
   lock_->Release();
   PumpMessages();
 }
 
 bool TProgress::Running() const { return lock_->Engaged(); }
+
+void TProgress::Cancel() {
+  if (!Running()) return;
+  cancelRequested_ = true;
+  messageForm_->CancelButton->setEnabled(false);  // one request is enough; the operation ends at its next step
+}
+
+void TProgress::LockInput() {
+  cancelRequested_ = false;
+  lock_->Engage();
+}
+
+void TProgress::UnlockInput() { lock_->Release(); }
 
 void PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 

@@ -31,6 +31,8 @@
 #include "app/app_start.h"
 #include "app/form1.h"
 #include "app/media_widgets.h"
+#include "app/message_form.h"
+#include "app/progress.h"
 #include "app/save_status.h"
 #include "app/settings.h"
 #include "app/spin_edit.h"
@@ -123,6 +125,20 @@ TEST_F(DesktopTest, PlayerKeysWorkLikeTheirButtonsOnThePlayerPage) {
   EXPECT_EQ(graph->position, 10000 * kMs);
   EXPECT_EQ(form.startpos, 2000);
   EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+TEST_F(DesktopTest, EscCancelsTheRunningOperationFromEitherWindow) {
+  Key(Qt::Key_Escape);  // nothing runs: nothing to cancel
+  EXPECT_FALSE(form.Progress().CancelRequested());
+  for (QWidget* target : std::initializer_list<QWidget*>{&form, form.ListView1, vaglo.MessageForm}) {
+    form.Progress().ProgressStart();
+    ASSERT_FALSE(form.Progress().CancelRequested());
+    QTest::keyClick(target, Qt::Key_Escape);
+    EXPECT_TRUE(form.Progress().CancelRequested()) << target->objectName().toStdString();
+    EXPECT_TRUE(vaglo.MessageForm->isVisible());  // the box goes when the operation ends
+    form.Progress().ProgressEnd();
+  }
+  EXPECT_TRUE(vaglo.MessageForm->CancelButton->toolTip().contains("(Esc)"));
 }
 
 TEST_F(DesktopTest, StepKeysDoNothingBeforeAVideoIsOpened) {
