@@ -2,6 +2,7 @@
 // files, which then plays in the preview, and its save.
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 
@@ -99,6 +100,7 @@ void TForm1::suitempButton7Click() {
 void TForm1::SaveAnimation(const std::string& fileName) {
   TGIFImage* animation = animation_->Animation();
   if (animation == nullptr || animation->GetEmpty()) throw EInvalidOperation(kNothingToSaveText);
-  SaveReplacing(fileName, [animation](const std::string& file) { animation->SaveToFile(file); });
+  SaveReplacing(fileName, [animation](const std::string& file) { animation->SaveToFile(file); },
+                {Edit1->text().toStdString()});
   Label2->setText(SavedFileText(fileName));
 }

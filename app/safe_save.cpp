@@ -6,8 +6,9 @@
 #include "app/dialogs.h"
 #include "platform/replacing_file.h"
 
-void SaveReplacing(const std::string& target, const std::function<void(const std::string& file)>& write) {
-  TReplacingFile file(target);
+void SaveReplacing(const std::string& target, const std::function<void(const std::string& file)>& write,
+                   const std::vector<std::string>& inputs) {
+  TReplacingFile file(target, inputs);
   write(file.TempPath());
   file.Commit();
 }

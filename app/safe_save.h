@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -15,8 +16,10 @@ inline constexpr char kNothingToSaveText[] =
 
 // Calls `write` with the private file's name, then renames that file over
 // `target`. Errors of `write` propagate (after the private file is removed);
-// a file that cannot be created or renamed raises EFCreateError.
-void SaveReplacing(const std::string& target, const std::function<void(const std::string& file)>& write);
+// a file that cannot be created or renamed raises EFCreateError, as does a
+// target that is one of `inputs` (the open video), a folder or a special file.
+void SaveReplacing(const std::string& target, const std::function<void(const std::string& file)>& write,
+                   const std::vector<std::string>& inputs = {});
 
 // True when the folder `target` goes into exists; otherwise tells the user, in
 // the one message every save uses, that nothing was saved.

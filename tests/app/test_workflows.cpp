@@ -480,6 +480,24 @@ TEST_F(FramePageTest, ASaveWithNothingToBuildSaysSoAndKeepsTheExistingFile) {
   EXPECT_EQ(dialogs.messages.size(), 1);
 }
 
+TEST_F(FramePageTest, NoSaveReplacesTheOpenVideo) {
+  const std::string video = dir.path().toStdString() + "/video.avi";
+  WriteText(video, "the video");
+  dialogs.answers = {QString::fromStdString(video)};
+  form.Button1->click();
+  ListDrawnFrames(2);
+  form.SetImage1(form.Image3Picture());
+  dialogs.answers = {QString::fromStdString(video), QString::fromStdString(video)};
+  form.Button7->click();
+  form.Button4->setEnabled(true);
+  form.Button4->click();
+  ASSERT_EQ(dialogs.errors.size(), 2);
+  for (const QString& error : dialogs.errors) EXPECT_TRUE(error.contains("it is the input")) << error.toStdString();
+  const std::vector<uint8_t> bytes = ReadBytes(video);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "the video");
+  EXPECT_EQ(HiddenFiles(dir.path().toStdString()), 0);
+}
+
 TEST_F(FramePageTest, SavesIntoAMissingFolderAreRefusedWithOneMessage) {
   ListDrawnFrames(2);
   form.Button9->click();
