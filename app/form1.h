@@ -77,6 +77,11 @@ class TForm1 : public QWidget {
   void SetImage3(const TBitmap& frame);
   void SetImage1(const TBitmap& frame);
 
+  // Opens a video in the player, as the open button does after its dialog
+  // (also for a video named on the command line, dropped or picked from the
+  // recent list).
+  void OpenVideo(const QString& path);
+
   TAppGraph& FilterGraph1() { return *graph_; }
   TProgress& Progress() { return *progress_; }
   TMessageForm* MessageForm() const { return messageForm_; }
@@ -92,8 +97,6 @@ class TForm1 : public QWidget {
   // The caption the edits describe.
   TCaptionOptions CaptionOptions() const;
 
-  // Opens the video at `path` (from the dialog, a drop or the recent list).
-  void OpenVideo(const QString& path);
   // Play when paused or stopped, pause when playing.
   void TogglePlay();
 

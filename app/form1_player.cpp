@@ -25,9 +25,7 @@ bool IsNotAMediaFile(const std::string& cause) {
 }  // namespace
 
 void TForm1::suitempButton1Click() {
-  const std::optional<QString> path = Dialogs().OpenFile(this, OpenDialog1Filter());
-  if (!path) return;
-  OpenVideo(*path);
+  if (const std::optional<QString> path = Dialogs().OpenFile(this, OpenDialog1Filter())) OpenVideo(*path);
 }
 
 void TForm1::OpenVideo(const QString& path) {
