@@ -76,7 +76,7 @@ void TForm1::suitempButton4Click() {
                                     "\" does not exist. The picture was not saved.");
     return;
   }
-  SaveReplacing(path.string(), [this](const std::string& temp) { WriteFrameFile(*image1Picture_, temp); });
+  SaveReplacing(path.string(), [this](const std::string& temp) { WriteJpegFile(*image1Picture_, temp); });
 }
 
 void TForm1::suiButton4Click() {
