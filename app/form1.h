@@ -236,6 +236,7 @@ class TForm1 : public QWidget {
   void ChooseStill(int k);
   void PlaceMark(bool start);
   void SaveAnimation(const std::string& fileName);
+  void ShowFramePage();
 
   std::unique_ptr<TAppGraph> graph_;
   TMessageForm* messageForm_;
