@@ -147,10 +147,11 @@ inline constexpr DiffusionKernel<12> kSteveArcheKernel = {
 // smooth ramp where the palette is dense it also costs bytes for nothing.
 class TFloydSteinbergDitherer final : public TDitherEngine {
  public:
-  // Errors of up to 4 levels on every channel stay put (measured on natural
-  // and synthetic frames: it keeps most of what dithering does for the eye
-  // on detailed pictures and none of its noise on smooth ramps).
-  static constexpr int32_t kDeadZone = 3 * 4 * 4;
+  // Errors of up to 8 levels on every channel stay put. Measured on grainy
+  // and clean natural clips against per-frame palettes of peers: where the
+  // refined palette is that dense, spreading costs fidelity and bytes for
+  // little the eye gains; sparser parts of the palette are still dithered.
+  static constexpr int32_t kDeadZone = 3 * 8 * 8;
 
   TFloydSteinbergDitherer(int32_t width, TColorLookup* lookup);
   // deadZone: errors whose squared length is at most this are not spread;

@@ -189,7 +189,7 @@ TEST(FloydSteinberg, SmallErrorsStayPut) {
     int error;
     uint8_t corrected;
   };
-  const Case cases[] = {{4, 100}, {-4, 100}, {5, 102}, {-5, 99}, {16, 107}};
+  const Case cases[] = {{8, 100}, {-8, 100}, {9, 104}, {-9, 97}, {16, 107}};
   for (const Case& c : cases) {
     ScriptedLookup lookup({c.error});
     TFloydSteinbergDitherer engine(2, &lookup);
