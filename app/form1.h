@@ -72,6 +72,9 @@ class TForm1 : public QWidget {
   void SetImage3(const TBitmap& frame);
   void SetImage1(const TBitmap& frame);
 
+  // Opens a video in the player, as the open button does after its dialog.
+  void OpenVideo(const QString& path);
+
   TAppGraph& FilterGraph1() { return *graph_; }
   TProgress& Progress() { return *progress_; }
   TMessageForm* MessageForm() const { return messageForm_; }
