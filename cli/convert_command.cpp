@@ -16,6 +16,7 @@
 #include "capture/range_text.h"
 #include "capture/sequence_capture.h"
 #include "capture/time_text.h"
+#include "cli/edit_options.h"
 #include "cli/video_command.h"
 #include "gif/gif_image.h"
 #include "platform/bitmap.h"
@@ -43,7 +44,8 @@ const char kConvertUsage[] =
     "  --smaller-size         make pixels that repeat the previous frame transparent\n"
     "  --exclude N,N,...      leave frames out (numbered from 1, as captured; may be repeated)\n"
     "  --frames-dir DIR       keep the frame files in DIR (default: a private\n"
-    "                         temporary folder, removed afterwards); one run at a time\n"
+    "                         temporary folder, removed afterwards); one run at a time\n";
+const char kConvertUsageEnd[] =
     "\n"
     "TIME is seconds (12.5) or H:MM:SS.T.\n";
 
@@ -56,6 +58,7 @@ struct TConvertArgs {
   TFrameOptions frame;
   std::vector<int> exclude;
   std::string frames_dir;
+  TEditArgs edits;
 };
 
 TConvertArgs ParseConvertArgs(const std::vector<std::string>& arguments) {
@@ -107,6 +110,7 @@ TConvertArgs ParseConvertArgs(const std::vector<std::string>& arguments) {
       args.exclude.insert(args.exclude.end(), frames->begin(), frames->end());  // repeats add up
     } else if (arg == "--frames-dir") {
       args.frames_dir = walker.Value(arg);
+    } else if (TakeEditOption(arg, walker, args.edits)) {
     } else {
       return false;
     }
@@ -234,6 +238,7 @@ void Convert(const TConvertArgs& args) {
   if (all_excluded) throw TUserError{"--exclude leaves no frame to build"};
 
   TFrameOptions options = args.frame;
+  options.caption = args.edits.caption;
   options.reference_width = capture_window.ReferenceWidth();
   options.reference_height = capture_window.ReferenceHeight();
   TCliBuildWindow build_window(args.latency, captions, options, bar);
@@ -246,5 +251,6 @@ void Convert(const TConvertArgs& args) {
 }  // namespace
 
 int RunConvertCommand(const std::vector<std::string>& args) {
-  return RunCliCommand({"convert", kConvertUsage}, args, [&] { Convert(ParseConvertArgs(args)); });
+  static const std::string usage = std::string(kConvertUsage) + kEditOptionsUsage + kConvertUsageEnd;
+  return RunCliCommand({"convert", usage.c_str()}, args, [&] { Convert(ParseConvertArgs(args)); });
 }
