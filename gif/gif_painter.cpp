@@ -113,6 +113,9 @@ class TGIFPainter::Host final : public painter_run::Host {
       frame->RenderedBitmap();
       return;
     }
+    // Held across the wait for the GUI thread too: that thread never takes it.
+    static std::mutex renderLock;
+    std::lock_guard lock(renderLock);
     if (frame->FrameBitmap || frame->IsEmptyFrame()) return;
     HPALETTE imagePalette = nullptr;
     if (!p_.DitheredOnWebPalette && frame->LocalColorMap->EntryCount == 0) {
@@ -121,8 +124,6 @@ class TGIFPainter::Host final : public painter_run::Host {
       });
       if (p_.Terminated()) return;
     }
-    static std::mutex renderLock;
-    std::lock_guard lock(renderLock);
     frame->RenderQuietly(p_.DitheredOnWebPalette, imagePalette);
   }
 
