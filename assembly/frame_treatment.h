@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "assembly/frame_differ.h"
+
 class TBitmap;
 
 // The options of the build, as the window shows them when a frame is treated.
@@ -17,6 +19,7 @@ struct TFrameOptions {
   bool grayscale = false;         // "GrayScale" rather than "256Colors"
   bool floyd_steinberg = true;    // "FloydSteinberg" rather than "Nearest"
   bool smaller_size = false;      // "Smaller Size" rather than "Best Quality"
+  int tolerance = kDefaultTolerance;  // "Smaller Size": how far a colour may move and count as unchanged
   // The reference frame's size (the video's frame size): the crop is measured on it.
   int reference_width = 0;
   int reference_height = 0;
