@@ -9,6 +9,7 @@
 #include "gif/gif_image.h"
 #include "gif/gif_sub_image.h"
 #include "platform/bitmap.h"
+#include "platform/exceptions.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ void BuildAnimation(TBuildWindow& window, const TFrameFolder& folder) {
     window.SetProgress(BuildPercent(i, count));
     window.PumpMessages();
     window.PumpMessages();
+    if (window.Cancelled()) throw EAbort(kBuildCancelledText);  // the partial animation is dropped
 
     const TFrameOptions options = window.FrameOptions();
     if (options.smaller_size) {

@@ -32,6 +32,8 @@ class TBuildWindow : public virtual TWaitHost, public virtual TProgressHost {
 // Runs the build. A frame file that is missing or cannot be decoded, or a zoom
 // text that is not a whole number, raises; the partly built animation is then
 // discarded, the preview keeps what it showed and the progress window is hidden.
+// The window's Cancelled() stops it the same way between frames, with EAbort
+// carrying kBuildCancelledText.
 void BuildAnimation(TBuildWindow& window, const TFrameFolder& folder);
 
 // Appends `source` (a one-frame TGIFImage or an 8-bit bitmap) to `result` with a

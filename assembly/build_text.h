@@ -4,6 +4,7 @@
 #include <string>
 
 inline constexpr char kBuildFinishedText[] = "Build Animation GIF Finished";
+inline constexpr char kBuildCancelledText[] = "The build was cancelled";
 
 // GIF delay in hundredths of a second: latency div 10 (25 ms gives 2).
 int DelayOfLatency(int latency_ms);

@@ -23,6 +23,9 @@ class TCaptureGraph {
   // A seek while paused pushes the frame at the new position through the grabber.
   virtual void Seek(int64_t position) = 0;
   virtual uint32_t DurationMs() = 0;
+  // False when the open file holds no picture (sound only) or nothing is
+  // open, so a capture can say so at once instead of waiting for frames.
+  virtual bool HasVideo() { return true; }
   // Copies the grabber's last sample into a 24-bit bitmap of the frame's size;
   // false when the grabber holds no video sample.
   virtual bool CopyLastSample(TBitmap& bitmap) = 0;
@@ -38,6 +41,9 @@ class TWaitHost {
   // Handles every window message that is waiting, then returns.
   virtual void PumpMessages() = 0;
   virtual void Sleep(int ms) = 0;
+  // True once the user has asked to stop the running operation (the progress
+  // window's Cancel); waits end early and the operation stops at its next step.
+  virtual bool Cancelled() { return false; }
 };
 
 // The progress window and the status label.

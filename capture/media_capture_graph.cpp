@@ -18,6 +18,8 @@ void TMediaCaptureGraph::Seek(int64_t position) { graph_.SetPosition(position); 
 
 uint32_t TMediaCaptureGraph::DurationMs() { return static_cast<uint32_t>(graph_.DurationMs()); }
 
+bool TMediaCaptureGraph::HasVideo() { return graph_.Rendered() && graph_.HasVideo(); }
+
 bool TMediaCaptureGraph::CopyLastSample(TBitmap& bitmap) {
   return graph_.SampleGrabber().CopyLastSample(bitmap);
 }

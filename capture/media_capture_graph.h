@@ -19,6 +19,7 @@ class TMediaCaptureGraph : public TCaptureGraph {
   int64_t CurrentPosition() override;
   void Seek(int64_t position) override;
   uint32_t DurationMs() override;
+  bool HasVideo() override;
   bool CopyLastSample(TBitmap& bitmap) override;
   // Raises EInvalidOperation when the graph holds no video to step.
   void StepFrame() override;

@@ -8,14 +8,14 @@
 #include "platform/exceptions.h"
 
 void SettleWait(TWaitHost& host) {
-  for (int round = 0; round < 11; ++round) {
+  for (int round = 0; round < 11 && !host.Cancelled(); ++round) {
     host.PumpMessages();
     host.Sleep(200);
   }
 }
 
 bool WaitForSample(TWaitHost& host, TSampleFlag& flag) {
-  for (int round = 0; round < kSampleWaitRounds; ++round) {
+  for (int round = 0; round < kSampleWaitRounds && !host.Cancelled(); ++round) {
     if (flag.IsSet()) return true;
     host.PumpMessages();
     flag.WaitFor(kSampleWaitMs);
@@ -29,6 +29,7 @@ TCaptureResult RunSequenceCapture(TCaptureWindow& window, TCaptureGraph& graph, 
     window.ShowMessage(*refusal);
     return {TCaptureOutcome::Refused, 0};
   }
+  if (graph.Active() && !graph.HasVideo()) throw EInvalidOperation(kNoPictureMessage);
   folder.Create();
   window.EnableStep2Buttons();
   window.ClearFrameList();
@@ -40,7 +41,14 @@ TCaptureResult RunSequenceCapture(TCaptureWindow& window, TCaptureGraph& graph, 
   SettleWait(window);
 
   const int32_t count = FrameCountOf(window.StartPos(), window.EndPos(), window.Latency());
+  const auto stopped = [&](int32_t captured) {
+    progress.Hide();
+    window.PumpMessages();
+    graph.Pause();
+    return TCaptureResult{TCaptureOutcome::Cancelled, captured, count};
+  };
   for (int32_t n = 1; n <= count; ++n) {
+    if (window.Cancelled()) return stopped(n - 1);
     // The marks and the latency are read anew: a live window may change them.
     const int32_t latency = window.Latency();
     const int32_t startpos = window.StartPos();
@@ -52,10 +60,11 @@ TCaptureResult RunSequenceCapture(TCaptureWindow& window, TCaptureGraph& graph, 
     flag.Clear();
     graph.Seek(FrameSeekUnits(startpos, n, latency > 0 ? latency : 1));
     WaitForSample(window, flag);  // without the flag, the grabber's last sample is taken
+    if (window.Cancelled()) return stopped(n - 1);
 
     TBitmap frame;
     if (!graph.CopyLastSample(frame) || frame.Empty()) {
-      throw EInvalidOperation("The video has no picture to capture");
+      throw EInvalidOperation(kNoPictureMessage);
     }
     window.SetReferenceFrame(frame);
     window.SetStatusText(std::to_string(n) + "/" + std::to_string(now_count));
@@ -67,7 +76,14 @@ TCaptureResult RunSequenceCapture(TCaptureWindow& window, TCaptureGraph& graph, 
   progress.Hide();
   window.PumpMessages();
   graph.Pause();
-  return {TCaptureOutcome::Captured, count};
+  return {TCaptureOutcome::Captured, count, count};
+}
+
+std::string CaptureCancelledText(const TCaptureResult& result) {
+  if (result.frames == 0) return "The capture was cancelled before its first frame: the frame list is empty.";
+  return "The capture was cancelled after " + std::to_string(result.frames) + " of " +
+         std::to_string(result.planned) + " frames: the frame list holds those " + std::to_string(result.frames) +
+         " frames. Press \"Rebulid\" to build them.";
 }
 
 void MakeThumbnail(const TBitmap& frame, TBitmap& thumbnail) {

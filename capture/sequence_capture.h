@@ -3,6 +3,8 @@
 // writes it as "<n>.jpg" in the frame folder and lists it.
 #pragma once
 
+#include <string>
+
 #include "capture/capture_host.h"
 #include "capture/frame_folder.h"
 #include "capture/sample_flag.h"
@@ -11,12 +13,20 @@ enum class TCaptureOutcome {
   Refused,        // a range limit was shown to the user; nothing changed
   GraphInactive,  // the list was cleared but no video was open to capture
   Captured,       // the frames were captured; the caller shows page 1 and builds
+  Cancelled,      // the user stopped it: the list holds the `frames` captured first,
+                  // each with its file; nothing is built
 };
 
 struct TCaptureResult {
   TCaptureOutcome outcome = TCaptureOutcome::Refused;
-  int frames = 0;
+  int frames = 0;   // frames captured and listed
+  int planned = 0;  // frames the range holds
 };
+
+inline constexpr char kNoPictureMessage[] = "The video has no picture to capture";
+
+// What the user is told after cancelling: how much of the frame list is new.
+std::string CaptureCancelledText(const TCaptureResult& result);
 
 // Rounds of the bounded wait for a sample; each lasts at most kSampleWaitMs and
 // ends as soon as the flag is set.
@@ -24,15 +34,19 @@ inline constexpr int kSampleWaitRounds = 4000;
 inline constexpr int kSampleWaitMs = 50;
 
 // 11 rounds of (pump messages, sleep 200 ms) after pausing, so the pause takes
-// effect while the window stays live.
+// effect while the window stays live; ends early when the host is cancelled.
 void SettleWait(TWaitHost& host);
 
 // Waits until `flag` is set or kSampleWaitRounds rounds have passed, pumping
-// messages in every round. True when the flag was set.
+// messages in every round; ends early when the host is cancelled. True when
+// the flag was set.
 bool WaitForSample(TWaitHost& host, TSampleFlag& flag);
 
 // Runs the capture. A frame file that cannot be written, or a graph that holds
 // no video picture, raises an Exception; the progress window is hidden first.
+// A graph that reports no video raises kNoPictureMessage before anything
+// changes (the frame list of the last capture stays). The window's Cancelled()
+// stops it between frames and ends its waits early.
 TCaptureResult RunSequenceCapture(TCaptureWindow& window, TCaptureGraph& graph, TSampleFlag& flag,
                                   const TFrameFolder& folder);
 

@@ -23,6 +23,7 @@ std::optional<TStillResult> RunStillCapture(TStillWindow& window, TCaptureGraph&
                                             const TFrameFolder& folder) {
   folder.Create();
   if (!graph.Active()) return std::nullopt;
+  if (!graph.HasVideo()) throw EInvalidOperation(kNoPictureMessage);
   graph.Pause();
   SettleWait(window);
 
@@ -32,7 +33,7 @@ std::optional<TStillResult> RunStillCapture(TStillWindow& window, TCaptureGraph&
     StepWait(window, flag);
     TBitmap frame;
     if (!graph.CopyLastSample(frame) || frame.Empty()) {
-      throw EInvalidOperation("The video has no picture to capture");
+      throw EInvalidOperation(kNoPictureMessage);
     }
     frame.SaveToFile(folder.StillFile(k));
     window.StillCaptured(k, frame);

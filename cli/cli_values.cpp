@@ -121,16 +121,36 @@ void TProgressBar::Finish() {
   last_.clear();
 }
 
+TOutputFile::TOutputFile(const std::string& target, const std::vector<std::string>& inputs) {
+  watch_.emplace([&] {
+    file_.emplace(target, inputs);
+    return file_->TempPath();
+  });
+}
+
+TOutputFile::~TOutputFile() {
+  if (watch_) watch_->Release([&] { file_.reset(); });
+}
+
+void TOutputFile::Commit() {
+  watch_->Release([&] { file_->Commit(); });
+}
+
 TPrivateFolder::TPrivateFolder() {
   std::error_code error;
   fs::path base = fs::temp_directory_path(error);
   if (error) base = "/tmp";
-  std::string pattern = (base / "vaglo-frames-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw EFCreateError("Cannot create a temporary folder in " + base.string());
-  path_ = pattern;
+  watch_.emplace([&] {
+    std::string pattern = (base / "vaglo-frames-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw EFCreateError("Cannot create a temporary folder in " + base.string());
+    path_ = pattern;
+    return path_;
+  });
 }
 
 TPrivateFolder::~TPrivateFolder() {
-  std::error_code error;
-  fs::remove_all(path_, error);
+  watch_->Release([&] {
+    std::error_code error;
+    fs::remove_all(path_, error);
+  });
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/interrupt_cleanup.h"
 #include "platform/replacing_file.h"
 
 // "12.5" (seconds) or "H:MM:SS.T" / "M:SS.T" to milliseconds; digits past the
@@ -20,8 +21,24 @@ std::optional<int> ParseIntIn(const std::string& text, int minimum, int maximum)
 // "10,20,30" to numbers each in [minimum, maximum]; nothing when any is not.
 std::optional<std::vector<int>> ParseIntList(const std::string& text, int minimum, int maximum);
 
-// Output files appear only when complete (see TReplacingFile).
-using TOutputFile = TReplacingFile;
+// An output file that appears only when complete (see TReplacingFile), and
+// whose private file is removed when the program is interrupted.
+class TOutputFile {
+ public:
+  // Raises EFCreateError before any work when the target is refused: a
+  // folder, a special file, one of `inputs`, or a place that cannot be written.
+  explicit TOutputFile(const std::string& target, const std::vector<std::string>& inputs = {});
+  ~TOutputFile();
+  TOutputFile(const TOutputFile&) = delete;
+  TOutputFile& operator=(const TOutputFile&) = delete;
+
+  const std::string& TempPath() const { return file_->TempPath(); }
+  void Commit();
+
+ private:
+  std::optional<TReplacingFile> file_;
+  std::optional<TRemovedOnInterrupt> watch_;
+};
 
 // A one-line progress bar on stderr, drawn only when stderr is a terminal.
 class TProgressBar {
@@ -49,4 +66,5 @@ class TPrivateFolder {
 
  private:
   std::string path_;
+  std::optional<TRemovedOnInterrupt> watch_;
 };

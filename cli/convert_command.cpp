@@ -1,16 +1,20 @@
 // vaglo-cli convert: the window's sequence capture and build without a window.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "assembly/build_memory.h"
 #include "assembly/build_pipeline.h"
 #include "assembly/frame_marks.h"
 #include "capture/media_capture_graph.h"
 #include "capture/range_marks.h"
+#include "capture/range_text.h"
 #include "capture/sequence_capture.h"
 #include "capture/time_text.h"
 #include "cli/size_search.h"
@@ -32,7 +36,7 @@ const char kConvertUsage[] =
     "Options:\n"
     "  -o, --output FILE      the GIF to write (replaced only when complete)\n"
     "  --start TIME           start of the range (default 0)\n"
-    "  --end TIME             end of the range (default: the end of the video)\n"
+    "  --end TIME             end of the range (default, and at most: the end of the video)\n"
     "  --latency MS           interval between frames, 25..5000 (default 250)\n"
     "  --crop L,T,R,B         pixels cut from the left, top, right and bottom edges\n"
     "  --zoom PCT             zoom in percent, 5..500 (default 100)\n"
@@ -49,9 +53,9 @@ const char kConvertUsage[] =
     "  --max-size SIZE        the best picture that fits SIZE bytes (2M, 500k):\n"
     "                         raises the tolerance, then lossy coding, then shrinks\n"
     "                         the frames, and says what it chose\n"
-    "  --exclude N,N,...      leave frames out (numbered from 1, as captured)\n"
+    "  --exclude N,N,...      leave frames out (numbered from 1, as captured; may be repeated)\n"
     "  --frames-dir DIR       keep the frame files in DIR (default: a private\n"
-    "                         temporary folder, removed afterwards)\n"
+    "                         temporary folder, removed afterwards); one run at a time\n"
     "\n"
     "TIME is seconds (12.5) or H:MM:SS.T.\n";
 
@@ -79,14 +83,14 @@ TConvertArgs ParseConvertArgs(const std::vector<std::string>& arguments) {
       const std::string text = walker.Value(arg);
       const auto latency = ParseIntIn(text, 25, 5000);
       if (!latency)
-        throw TUserError{"--latency: '" + text +
+        throw TUsageError{"--latency: '" + text +
                          "' is not a number of milliseconds from 25 to 5000"};
       args.latency = *latency;
     } else if (arg == "--crop") {
       const std::string text = walker.Value(arg);
       const auto crop = ParseIntList(text, 0, 999);
       if (!crop || crop->size() != 4) {
-        throw TUserError{"--crop: '" + text + "' is not four numbers L,T,R,B from 0 to 999"};
+        throw TUsageError{"--crop: '" + text + "' is not four numbers L,T,R,B from 0 to 999"};
       }
       args.frame.crop_left = (*crop)[0];
       args.frame.crop_top = (*crop)[1];
@@ -95,7 +99,7 @@ TConvertArgs ParseConvertArgs(const std::vector<std::string>& arguments) {
     } else if (arg == "--zoom") {
       const std::string text = walker.Value(arg);
       const auto zoom = ParseIntIn(text, 5, 500);
-      if (!zoom) throw TUserError{"--zoom: '" + text + "' is not a percentage from 5 to 500"};
+      if (!zoom) throw TUsageError{"--zoom: '" + text + "' is not a percentage from 5 to 500"};
       args.frame.zoom_text = std::to_string(*zoom);
     } else if (arg == "--round-corners") {
       args.frame.round_corners = true;
@@ -104,7 +108,7 @@ TConvertArgs ParseConvertArgs(const std::vector<std::string>& arguments) {
     } else if (arg == "--dither") {
       const std::string text = walker.Value(arg);
       if (text != "floyd" && text != "nearest") {
-        throw TUserError{"--dither: '" + text + "' is neither 'floyd' nor 'nearest'"};
+        throw TUsageError{"--dither: '" + text + "' is neither 'floyd' nor 'nearest'"};
       }
       args.frame.floyd_steinberg = text == "floyd";
     } else if (arg == "--smaller-size") {
@@ -128,8 +132,8 @@ TConvertArgs ParseConvertArgs(const std::vector<std::string>& arguments) {
       const std::string text = walker.Value(arg);
       const auto frames = ParseIntList(text, 1, kMaxCaptureFrames);
       if (!frames)
-        throw TUserError{"--exclude: '" + text + "' is not a list of frame numbers N,N,..."};
-      args.exclude = *frames;
+        throw TUsageError{"--exclude: '" + text + "' is not a list of frame numbers N,N,..."};
+      args.exclude.insert(args.exclude.end(), frames->begin(), frames->end());  // repeats add up
     } else if (arg == "--frames-dir") {
       args.frames_dir = walker.Value(arg);
     } else {
@@ -224,15 +228,37 @@ std::unique_ptr<TGIFImage> BuildToFit(
   return chosen;
 }
 
+// Refuses, before the capture, a build whose frames cannot all be held in memory.
+void RefuseBuildBeyondMemory(TCommandVideo& video, const TConvertArgs& args, int32_t start, int32_t end) {
+  if (CheckCaptureRange(start, end, args.latency)) return;  // the capture refuses it with its own message
+  const int32_t captured = FrameCountOf(start, end, args.latency);
+  std::set<int> left_out;
+  for (int n : args.exclude) {
+    if (n <= captured) left_out.insert(n);
+  }
+  const int built = captured - static_cast<int>(left_out.size());
+  TFrameOptions options = args.frame;
+  options.reference_width = video.graph.VideoWidth();
+  options.reference_height = video.graph.VideoHeight();
+  const uint64_t needed = EstimateBuildBytes(options.reference_width, options.reference_height, options, built);
+  if (const auto refusal = CheckBuildFits(needed, AvailableMemoryBytes())) {
+    throw TUserError{*refusal + " (" + std::to_string(built) + " frames of " +
+                     std::to_string(options.reference_width) + "x" + std::to_string(options.reference_height) +
+                     "); choose a shorter range, a longer --latency, a smaller --zoom or a --crop"};
+  }
+}
+
 void Convert(const TConvertArgs& args) {
   InitializeGIFUnit();
-  TOutputFile output(args.output);  // fails before any work when the target cannot be written
+  TOutputFile output(args.output, {args.video});  // fails before any work when the target cannot be written
 
   TCommandVideo video(args.video);
   const int32_t duration = video.graph.DurationMs();
   const int32_t start = args.start_ms.value_or(0);
-  const int32_t end = args.end_ms.value_or(duration);
+  // The range ends at the video's end: past it there is no new picture to capture.
+  const int32_t end = std::min(args.end_ms.value_or(duration), duration);
   if (start > duration) throw video.PastTheEnd("--start", start);
+  RefuseBuildBeyondMemory(video, args, start, end);
 
   const TCommandFrameFolder frames(args.frames_dir);
   const TFrameFolder& folder = frames.Folder();
@@ -246,18 +272,20 @@ void Convert(const TConvertArgs& args) {
   if (captured.outcome == TCaptureOutcome::Refused) throw TUserError{capture_window.Refusal()};
 
   std::vector<std::string>& captions = capture_window.Captions();
+  if (captions.empty()) {
+    throw TUserError{"the range " + TimeToText(start) + " to " + TimeToText(end) +
+                     " is shorter than --latency " + std::to_string(args.latency) + " ms: no frame to capture"};
+  }
   for (int n : args.exclude) {
     if (n > static_cast<int>(captions.size())) {
       throw TUserError{"--exclude: frame " + std::to_string(n) + " was not captured (there are " +
                        std::to_string(captions.size()) + ")"};
     }
-    captions[n - 1] = WithExclusionMark(captions[n - 1]);
+    if (!IsExcluded(captions[n - 1])) captions[n - 1] = WithExclusionMark(captions[n - 1]);
   }
-  if (args.exclude.size() >= captions.size()) {
-    bool all_excluded = true;
-    for (const std::string& caption : captions) all_excluded = all_excluded && IsExcluded(caption);
-    if (all_excluded) throw TUserError{"--exclude leaves no frame to build"};
-  }
+  bool all_excluded = true;
+  for (const std::string& caption : captions) all_excluded = all_excluded && IsExcluded(caption);
+  if (all_excluded) throw TUserError{"--exclude leaves no frame to build"};
 
   TFrameOptions options = args.frame;
   options.reference_width = capture_window.ReferenceWidth();

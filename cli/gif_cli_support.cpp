@@ -7,7 +7,7 @@
 
 #include "gif/gif_image.h"
 #include "platform/exceptions.h"
-#include "platform/replacing_file.h"
+#include "cli/cli_values.h"
 #include "platform/stream.h"
 
 namespace gif_cli {
@@ -53,9 +53,10 @@ void LoadGifFile(const std::string& path, TGIFImage& image) {
   }
 }
 
-void WriteFileSafely(const std::string& path, const std::function<void(TStream*)>& write) {
+void WriteFileSafely(const std::string& path, const std::function<void(TStream*)>& write,
+                     const std::vector<std::string>& inputs) {
   try {
-    TReplacingFile file(path);
+    TOutputFile file(path, inputs);
     {
       TFileStream stream(file.TempPath(), fmCreate);
       write(&stream);

@@ -25,8 +25,10 @@ TProgressEvent TerminalProgress();
 void LoadGifFile(const std::string& path, TGIFImage& image);
 
 // Writes a file through write(stream) into a temporary file beside path and
-// renames it over path only when everything was written; TUserError otherwise.
-void WriteFileSafely(const std::string& path, const std::function<void(TStream*)>& write);
+// renames it over path only when everything was written; TUserError otherwise,
+// and when path is one of `inputs`, a folder or a special file.
+void WriteFileSafely(const std::string& path, const std::function<void(TStream*)>& write,
+                     const std::vector<std::string>& inputs = {});
 
 // Walks the arguments of a gif subcommand. Each goes to `option` first,
 // which takes the options it knows (reading their values from the walker)

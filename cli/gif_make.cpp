@@ -123,6 +123,6 @@ int RunGifMake(const std::vector<std::string>& args) {
       }
       control->SetDelayCentiseconds(static_cast<uint16_t>(delay));
     }
-    gif_cli::WriteFileSafely(output, [&](TStream* stream) { animation.SaveToStream(stream); });
+    gif_cli::WriteFileSafely(output, [&](TStream* stream) { animation.SaveToStream(stream); }, inputs);
   });
 }

@@ -46,6 +46,6 @@ int RunGifRecode(const std::vector<std::string>& args) {
     gif_cli::LoadGifFile(input, image);
     if (image.GetEmpty()) throw TUserError{input + ": the file holds no frames"};
     image.CompressionMethod = compression;
-    gif_cli::WriteFileSafely(output, [&](TStream* stream) { image.SaveToStream(stream); });
+    gif_cli::WriteFileSafely(output, [&](TStream* stream) { image.SaveToStream(stream); }, inputs);
   });
 }

@@ -1,11 +1,13 @@
 // vaglo-cli: turns video stretches into GIFs and inspects GIFs, without a window.
-// Exit codes: 0 success, 1 a user error (one line on stderr), 2 bad usage.
+// Exit codes: 0 success, 1 a user error (one line on stderr), 2 bad usage,
+// 128 + the signal's number when interrupted (see interrupt_cleanup.h).
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "cli/interrupt_cleanup.h"
 #include "gif/gif_image.h"
 #include "platform/jpeg/jpeg_image.h"
 
@@ -27,6 +29,7 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallInterruptCleanup();  // before any other thread starts
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     std::fputs(kUsage, argc < 2 ? stderr : stdout);
     return argc < 2 ? kExitUsage : kExitOk;

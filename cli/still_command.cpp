@@ -51,7 +51,7 @@ TStillArgs ParseStillArgs(const std::vector<std::string>& arguments) {
     } else if (arg == "--pick") {
       const std::string text = walker.Value(arg);
       const auto pick = ParseIntIn(text, 0, kStillCount - 1);
-      if (!pick) throw TUserError{"--pick: '" + text + "' is not a number from 0 to 4"};
+      if (!pick) throw TUsageError{"--pick: '" + text + "' is not a number from 0 to 4"};
       args.pick = *pick;
     } else if (arg == "--frames-dir") {
       args.frames_dir = walker.Value(arg);
@@ -77,7 +77,7 @@ class TCliStillWindow : public TStillWindow, public TCliWait {
 };
 
 void Still(const TStillArgs& args) {
-  TOutputFile output(args.output);
+  TOutputFile output(args.output, {args.video});
 
   TCommandVideo video(args.video);
   if (*args.at_ms >= video.graph.DurationMs()) throw video.PastTheEnd("--at", *args.at_ms);

@@ -1,5 +1,9 @@
 #include "cli/video_command.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "capture/time_text.h"
 
 std::string WalkVideoArgs(const char* name, const std::vector<std::string>& args,
@@ -20,7 +24,7 @@ std::string WalkVideoArgs(const char* name, const std::vector<std::string>& args
 int32_t TimeValue(TArgWalker& walker, const std::string& option) {
   const std::string text = walker.Value(option);
   const auto ms = ParseTimeMs(text);
-  if (!ms) throw TUserError{option + ": '" + text + "' is not a time (seconds, or H:MM:SS.T)"};
+  if (!ms) throw TUsageError{option + ": '" + text + "' is not a time (seconds, or H:MM:SS.T)"};
   return *ms;
 }
 
@@ -37,4 +41,18 @@ TUserError TCommandVideo::PastTheEnd(const char* option, int32_t ms) const {
 
 TCommandFrameFolder::TCommandFrameFolder(const std::string& named)
     : private_(named.empty() ? std::make_optional<TPrivateFolder>() : std::nullopt),
-      folder_(named.empty() ? private_->Path() : named) {}
+      folder_(named.empty() ? private_->Path() : named) {
+  if (private_) return;
+  folder_.Create();
+  lock_fd_ = ::open(named.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (lock_fd_ < 0) throw TUserError{"--frames-dir: " + named + " cannot be opened"};
+  if (::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
+    ::close(lock_fd_);
+    lock_fd_ = -1;
+    throw TUserError{"--frames-dir: " + named + " is in use by another run of vaglo-cli"};
+  }
+}
+
+TCommandFrameFolder::~TCommandFrameFolder() {
+  if (lock_fd_ >= 0) ::close(lock_fd_);  // closing releases the lock
+}

@@ -37,15 +37,21 @@ class TCommandVideo {
 };
 
 // The folder the frame files go to: the one the user named, or a private
-// temporary one removed with this object.
+// temporary one removed with this object. A named folder is created and
+// locked for as long as this object lives, so two runs never mix their
+// frames in it: TUserError when another run holds it.
 class TCommandFrameFolder {
  public:
   explicit TCommandFrameFolder(const std::string& named);
+  ~TCommandFrameFolder();
+  TCommandFrameFolder(const TCommandFrameFolder&) = delete;
+  TCommandFrameFolder& operator=(const TCommandFrameFolder&) = delete;
   const TFrameFolder& Folder() const { return folder_; }
 
  private:
   std::optional<TPrivateFolder> private_;
   TFrameFolder folder_;
+  int lock_fd_ = -1;
 };
 
 // The waits of a capture without a window: the graph is paused

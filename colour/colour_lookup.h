@@ -3,13 +3,14 @@
 // compute the error).
 //
 // Thread rule: a lookup is created, used and destroyed by one thread within
-// one reduction or rendering run. Only the cache of TFastColorLookup changes
-// after construction, and it only fills.
+// one reduction or rendering run. Only the caches of TFastColorLookup change
+// after construction, and they only fill.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include "colour/nearest_entry.h"
 #include "platform/palette.h"
 
 class TColorLookup {
@@ -31,19 +32,17 @@ class TColorLookup {
   int32_t ColorCount = 0;
 };
 
-// Nearest colour of an arbitrary palette by the sum of absolute channel
-// differences (lowest index wins ties), cached per 15-bit colour cell: every
-// colour of a cell gets the answer found for the first colour of that cell
-// looked up, or the palette entry whose own colour owns the cell.
+// The truly nearest colour of an arbitrary palette: every colour maps to the
+// entry at the smallest squared distance (lowest index among equals), so a
+// colour the palette holds always maps to its own entry and a picture of at
+// most 256 colours comes back exactly. Answers are cached by full colour.
 class TFastColorLookup final : public TColorLookup {
  public:
   explicit TFastColorLookup(HPALETTE palette);
 
   uint8_t Match(uint8_t red, uint8_t green, uint8_t blue, uint8_t& matchedRed,
                 uint8_t& matchedGreen, uint8_t& matchedBlue) override {
-    const int32_t cell = CellOf(red, green, blue);
-    int32_t index = FCache[cell];
-    if (index < 0) index = Search(red, green, blue, cell);
+    const int32_t index = FSearch.Find(red, green, blue);
     const TPaletteEntry& entry = FPalette[index];
     matchedRed = entry.peRed;
     matchedGreen = entry.peGreen;
@@ -51,21 +50,9 @@ class TFastColorLookup final : public TColorLookup {
     return uint8_t(index);
   }
 
-  // Five bits a channel, blue highest.
-  static int32_t CellOf(uint8_t red, uint8_t green, uint8_t blue) {
-    return (blue >> 3) << 10 | (green >> 3) << 5 | (red >> 3);
-  }
-
  private:
-  int32_t Search(uint8_t red, uint8_t green, uint8_t blue, int32_t cell);
-
   TPaletteEntry FPalette[256] = {};
-  // The palette's channels apart, for a search the compiler can vectorise.
-  int16_t FReds[256] = {};
-  int16_t FGreens[256] = {};
-  int16_t FBlues[256] = {};
-  // -1 marks an empty cell.
-  std::unique_ptr<int16_t[]> FCache;
+  TNearestEntrySearch FSearch;
 };
 
 // The 216-colour web-safe cube, red slowest. Each channel's level is

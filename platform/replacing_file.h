@@ -3,24 +3,43 @@
 // before any work), written through TempPath(), and renamed over the target
 // by Commit(). Destroyed without Commit(), it removes the private file, so a
 // failure part-way leaves an existing target as it was and no partial file.
+//
+// A target that is a symbolic link is written through: the file the link
+// leads to is replaced and the link stays. A target that exists but is not a
+// regular file (a folder, a device, a pipe, a socket) is refused, as is one
+// that is the same file as one of the inputs the caller names. A replaced
+// file keeps its permissions (and its owner, where the process may set it).
 #pragma once
 
 #include <string>
+#include <vector>
 
 class TReplacingFile {
  public:
-  // Raises EFCreateError naming the target when the private file cannot be made.
-  explicit TReplacingFile(const std::string& target);
+  // Raises EFCreateError naming the target when it is refused or the private
+  // file cannot be made.
+  explicit TReplacingFile(const std::string& target, const std::vector<std::string>& inputs = {});
   ~TReplacingFile();
   TReplacingFile(const TReplacingFile&) = delete;
   TReplacingFile& operator=(const TReplacingFile&) = delete;
 
   const std::string& TempPath() const { return temp_path_; }
+  // The file that Commit() replaces: the target with its links followed.
+  const std::string& FinalPath() const { return final_path_; }
   // Renames the private file over the target. Raises EFCreateError on failure.
   void Commit();
 
  private:
   std::string target_;
+  std::string final_path_;
   std::string temp_path_;
   bool committed_ = false;
 };
+
+// True when both names lead to one existing file (same device and inode).
+bool IsSameFile(const std::string& a, const std::string& b);
+
+// The private name beside `target` for its temporary file, as a mkstemp
+// pattern: "." + name + ".partial-XXXXXX", the name shortened (on a whole
+// UTF-8 character) when that would pass `name_max` bytes.
+std::string PartialFilePattern(const std::string& target, size_t name_max);

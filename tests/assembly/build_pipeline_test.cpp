@@ -49,6 +49,7 @@ class FakeBuildWindow : public TBuildWindow {
  public:
   void PumpMessages() override { ++pumps; }
   void Sleep(int) override {}
+  bool Cancelled() override { return cancel_at_pump >= 0 && pumps >= cancel_at_pump; }
   void ShowProgress() override { log.push_back("show"); }
   void SetProgress(int percent) override { progress.push_back(percent); }
   void HideProgress() override { log.push_back("hide"); }
@@ -66,6 +67,7 @@ class FakeBuildWindow : public TBuildWindow {
   std::vector<std::string> captions;
   TFrameOptions options;
   int pumps = 0, option_reads = 0;
+  int cancel_at_pump = -1;  // Cancel is pressed once this many pumps have run
   std::vector<std::string> log, status;
   std::vector<int> progress;
   std::unique_ptr<TGIFImage> animation;
@@ -185,6 +187,21 @@ TEST_F(BuildTest, FailuresDiscardThePartialAnimation) {
   missing.captions = {"1", "[X]2", "3"};
   EXPECT_ANY_THROW(BuildAnimation(missing, folder_));
   EXPECT_FALSE(missing.animation);
+}
+
+TEST_F(BuildTest, CancelStopsBetweenFramesAndDropsThePartialAnimation) {
+  for (int n = 1; n <= 3; ++n) WritePicture(folder_.FrameFile(n), 16, 16, clRed);
+  window_.captions = {"1", "2", "3"};
+  window_.cancel_at_pump = 4;  // pressed while the first frame is made
+  try {
+    BuildAnimation(window_, folder_);
+    ADD_FAILURE() << "the build ran to its end";
+  } catch (const EAbort& e) {
+    EXPECT_STREQ(e.what(), kBuildCancelledText);
+  }
+  EXPECT_FALSE(window_.animation);
+  EXPECT_EQ(window_.option_reads, 1);  // the second frame was not started
+  EXPECT_EQ(window_.log, (std::vector<std::string>{"show", "hide"}));
 }
 
 TEST_F(BuildTest, FrameTreatmentSizes) {

@@ -31,6 +31,7 @@ class FakeGraph : public TCaptureGraph {
     if (deliver) flag_.Set();
   }
   uint32_t DurationMs() override { return 60000; }
+  bool HasVideo() override { return reports_video; }
   bool CopyLastSample(TBitmap& bitmap) override {
     if (!has_video) return false;
     TBitmap frame(32, 24, pf24bit);
@@ -47,6 +48,7 @@ class FakeGraph : public TCaptureGraph {
   bool active = true;
   bool deliver = true;
   bool has_video = true;
+  bool reports_video = true;  // false: a file of sound only
   int pauses = 0;
   int64_t position = 0;
   std::vector<int64_t> seeks;
@@ -76,8 +78,10 @@ class FakeWindow : public TCaptureWindow {
   void SetReferenceFrame(const TBitmap& frame) override { reference_width = const_cast<TBitmap&>(frame).Width(); }
   void AddFrameItem(const std::string& caption, const TBitmap&) override { captions.push_back(caption); }
   void RefreshPreview() override { ++previews; }
+  bool Cancelled() override { return cancel_after >= 0 && static_cast<int>(captions.size()) >= cancel_after; }
 
   int32_t latency = 250, start = 0, end = 1000;
+  int cancel_after = -1;  // Cancel is pressed once this many frames are listed
   int pumps = 0, slept = 0, previews = 0, reference_width = 0;
   std::vector<std::string> log, messages, status, captions;
   std::vector<int> progress;
@@ -184,6 +188,63 @@ TEST(SequenceCapture, ErrorsHideTheProgressWindow) {
   EXPECT_ANY_THROW(RunSequenceCapture(second, graph, flag, TFrameFolder(temp.path())));
   EXPECT_EQ(second.log.back(), "hide");
   EXPECT_TRUE(second.captions.empty());
+}
+
+TEST(SequenceCapture, AFileWithoutPictureIsRefusedAtOnceAndTheListStays) {
+  TempFolder temp;
+  TSampleFlag flag;
+  FakeGraph graph(flag);
+  graph.reports_video = false;
+  FakeWindow window;
+  window.captions = {"1 (0:00:00.2ms)"};  // the last capture's list
+  try {
+    RunSequenceCapture(window, graph, flag, TFrameFolder(temp.path() + "/temp"));
+    ADD_FAILURE() << "the capture ran";
+  } catch (const EInvalidOperation& e) {
+    EXPECT_STREQ(e.what(), kNoPictureMessage);
+  }
+  EXPECT_EQ(window.captions, std::vector<std::string>{"1 (0:00:00.2ms)"});
+  EXPECT_TRUE(window.log.empty());
+  EXPECT_EQ(window.slept, 0);
+  EXPECT_TRUE(graph.seeks.empty());
+}
+
+TEST(SequenceCapture, CancelKeepsTheFramesCapturedSoFarEachWithItsFile) {
+  struct Case {
+    int cancel_after;
+    const char* told;
+  };
+  const Case cases[] = {
+      {0, "The capture was cancelled before its first frame: the frame list is empty."},
+      {2, "The capture was cancelled after 2 of 10 frames: the frame list holds those 2 frames. "
+          "Press \"Rebulid\" to build them."},
+  };
+  for (const Case& c : cases) {
+    TempFolder temp;
+    const TFrameFolder folder(temp.path());
+    TSampleFlag flag;
+    FakeGraph graph(flag);
+    FakeWindow window;
+    window.end = 2500;
+    window.cancel_after = c.cancel_after;
+    const TCaptureResult result = RunSequenceCapture(window, graph, flag, folder);
+    EXPECT_EQ(result.outcome, TCaptureOutcome::Cancelled);
+    EXPECT_EQ(result.frames, c.cancel_after);
+    EXPECT_EQ(result.planned, 10);
+    EXPECT_EQ(window.captions.size(), size_t(c.cancel_after));
+    for (int n = 1; n <= 3; ++n) EXPECT_EQ(fs::exists(folder.FrameFile(n)), n <= c.cancel_after) << n;
+    EXPECT_EQ(window.log, (std::vector<std::string>{"enable", "clear", "show", "hide"}));
+    EXPECT_EQ(graph.pauses, 2);  // left paused, as after a whole capture
+    EXPECT_EQ(CaptureCancelledText(result), c.told);
+  }
+  // Cancel during the settle wait ends the wait.
+  TempFolder temp;
+  TSampleFlag flag;
+  FakeGraph graph(flag);
+  FakeWindow window;
+  window.cancel_after = 0;
+  RunSequenceCapture(window, graph, flag, TFrameFolder(temp.path()));
+  EXPECT_EQ(window.slept, 0);
 }
 
 TEST(SequenceCapture, TheSampleWaitPumpsUntilTheFlagArrives) {

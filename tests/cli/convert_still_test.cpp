@@ -1,5 +1,11 @@
 // vaglo-cli convert and still, run as a program on clips made by the tests.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -88,10 +94,18 @@ class CliTest : public ::testing::Test {
     options.fps = kFps;
     options.frames = kFrames;
     clip_ = new TempClip(options);
+    options.container = ClipContainer::Mp4;  // 14 s: longer than 500 frames of 25 ms
+    options.width = 64;
+    options.height = 48;
+    options.fps = 4;
+    options.frames = 56;
+    long_clip_ = new TempClip(options);
   }
   static void TearDownTestSuite() {
     delete clip_;
     clip_ = nullptr;
+    delete long_clip_;
+    long_clip_ = nullptr;
   }
 
   // The clip's frame at `ms`, grabbed through the media graph.
@@ -107,9 +121,11 @@ class CliTest : public ::testing::Test {
   }
 
   static TempClip* clip_;
+  static TempClip* long_clip_;
   TempFolder temp_;
 };
 TempClip* CliTest::clip_ = nullptr;
+TempClip* CliTest::long_clip_ = nullptr;
 
 TEST_F(CliTest, ConvertWritesTheRangeAsAnAnimatedGif) {
   const std::string out = temp_ / "out.gif";
@@ -213,9 +229,8 @@ TEST_F(CliTest, BadInputGivesOneLineAndExitCode1) {
       {"missing file", {"convert", temp_ / "missing.mpg", "-o", out}},
       {"not a video", {"convert", temp_ / "text.mpg", "-o", out}},
       {"end before start", {"convert", clip_->path(), "--start", "4", "--end", "2", "-o", out}},
-      {"latency too small", {"convert", clip_->path(), "--latency", "10", "-o", out}},
-      {"latency too large", {"convert", clip_->path(), "--latency", "5001", "-o", out}},
-      {"more than 500 frames", {"convert", clip_->path(), "--latency", "25", "--end", "0:00:30.0", "-o", out}},
+      {"more than 500 frames", {"convert", long_clip_->path(), "--latency", "25", "-o", out}},
+      {"no frame in the range", {"convert", clip_->path(), "--start", "1", "--end", "1.1", "-o", out}},
       {"unwritable output", {"convert", clip_->path(), "-o", temp_ / "no/such/folder/out.gif"}},
       {"still past the end", {"still", clip_->path(), "--at", "60", "-o", temp_ / "out.jpg"}},
       {"still of a missing file", {"still", temp_ / "missing.mpg", "--at", "1", "-o", temp_ / "out.jpg"}},
@@ -235,6 +250,177 @@ TEST_F(CliTest, BadInputGivesOneLineAndExitCode1) {
                 .err.find("Incorrect Start and End positions !"),
             std::string::npos);
   EXPECT_EQ(RunCli(temp_, {"convert", clip_->path()}).exitCode, 2);  // no -o: bad usage
+  // A range too short for one frame says so, and names no option that was not given.
+  const CliRun short_range = RunCli(temp_, {"convert", clip_->path(), "--start", "1", "--end", "1.1", "-o", out});
+  EXPECT_NE(short_range.err.find("no frame to capture"), std::string::npos) << short_range.err;
+  EXPECT_EQ(short_range.err.find("--exclude"), std::string::npos) << short_range.err;
+}
+
+TEST_F(CliTest, ValuesOptionsCannotTakeAreBadUsage) {
+  const std::string out = temp_ / "out.gif";
+  const std::vector<std::vector<std::string>> cases = {
+      {"--latency", "10"}, {"--latency", "5001"}, {"--latency", "fast"}, {"--zoom", "4"},
+      {"--crop", "1,2,3"}, {"--dither", "stucki"}, {"--exclude", "0"},  {"--start", "1:2"},
+      {"--end", "soon"},
+  };
+  for (const auto& option : cases) {
+    std::vector<std::string> args = {"convert", clip_->path(), "-o", out};
+    args.insert(args.end(), option.begin(), option.end());
+    const CliRun run = RunCli(temp_, args);
+    EXPECT_EQ(run.exitCode, 2) << option[0] << " " << option[1] << ": " << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find(option[0]), std::string::npos) << run.err;
+  }
+  for (const char* pick : {"5", "-1"}) {
+    EXPECT_EQ(RunCli(temp_, {"still", clip_->path(), "--at", "1", "--pick", pick, "-o", temp_ / "s.jpg"}).exitCode, 2);
+  }
+  EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(CliTest, ConvertNeverReplacesItsVideoOrWhatIsNoPlainFile) {
+  const std::string video = temp_ / "video.mpg";
+  fs::copy_file(clip_->path(), video);
+  const std::vector<uint8_t> original = ReadBytes(video);
+  fs::create_symlink("video.mpg", temp_ / "link.gif");
+  fs::create_directory(temp_ / "folder.gif");
+  ASSERT_EQ(::mkfifo((temp_ / "fifo.gif").c_str(), 0600), 0);
+  struct Case {
+    std::string output, why;
+  };
+  const Case cases[] = {
+      {video, "is the input"},
+      {temp_ / "link.gif", "is the input"},
+      {temp_ / "folder.gif", "is a folder"},
+      {temp_ / "fifo.gif", "is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = RunCli(temp_, {"convert", video, "--start", "1", "--end", "2", "-o", c.output});
+    EXPECT_EQ(run.exitCode, 1) << c.output;
+    EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
+    const CliRun still = RunCli(temp_, {"still", video, "--at", "1", "-o", c.output});
+    EXPECT_EQ(still.exitCode, 1) << c.output;
+    EXPECT_NE(still.err.find(c.why), std::string::npos) << still.err;
+  }
+  EXPECT_EQ(ReadBytes(video), original);
+  EXPECT_TRUE(fs::is_fifo(temp_ / "fifo.gif"));
+  EXPECT_TRUE(fs::is_empty(temp_ / "folder.gif"));
+}
+
+TEST_F(CliTest, TheRangeEndsAtTheEndOfTheVideo) {
+  // An end far past the video's gives the frames of no end at all, not copies of the last frame.
+  std::vector<GiflibImage> gifs;
+  for (const std::vector<std::string>& end : {std::vector<std::string>{"--end", "100"}, std::vector<std::string>{}}) {
+    std::vector<std::string> args = {"convert", clip_->path(), "--start", "5", "--latency", "250", "-o", temp_ / "out.gif"};
+    args.insert(args.end(), end.begin(), end.end());
+    const CliRun run = RunCli(temp_, args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    gifs.push_back(DecodeWithGiflib(ReadBytes(temp_ / "out.gif")));
+  }
+  EXPECT_LE(gifs[0].frames.size(), 4u);  // at most 5.0 .. 5.75 s of a 6 s clip
+  EXPECT_GE(gifs[0].frames.size(), 3u);
+  EXPECT_EQ(gifs[0].frames.size(), gifs[1].frames.size());
+}
+
+TEST_F(CliTest, RepeatedExcludesAddUp) {
+  const std::string out = temp_ / "out.gif";
+  const CliRun run = RunCli(temp_, {"convert", clip_->path(), "--start", "1", "--end", "2", "--exclude", "1",
+                                    "--exclude", "3,4", "-o", out});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const GiflibImage gif = DecodeWithGiflib(ReadBytes(out));
+  ASSERT_EQ(gif.frames.size(), 1u);
+  EXPECT_EQ(FrameNumberOfPicture(Composites(gif)[0], kWidth, kHeight), test_clips::FrameAtMs(1250, kFps, kFrames));
+}
+
+TEST_F(CliTest, AFramesFolderInUseIsRefused) {
+  const std::string folder = temp_ / "frames";
+  fs::create_directory(folder);
+  const int held = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"convert", clip_->path(), "--end", "1", "--frames-dir", folder, "-o", temp_ / "o.gif"},
+        std::vector<std::string>{"still", clip_->path(), "--at", "1", "--frames-dir", folder, "-o", temp_ / "o.jpg"}}) {
+    const CliRun run = RunCli(temp_, args);
+    EXPECT_EQ(run.exitCode, 1) << args[0];
+    EXPECT_NE(run.err.find("in use"), std::string::npos) << run.err;
+  }
+  EXPECT_TRUE(fs::is_empty(folder));
+  ::close(held);
+}
+
+TEST_F(CliTest, AnAnimationTooLargeForMemoryIsRefusedBeforeTheCapture) {
+  ClipOptions options;
+  options.width = 4000;
+  options.height = 4000;
+  options.fps = 1;
+  options.frames = 6;
+  options.audio = false;
+  const TempClip huge(options);
+  // 240 frames of 20000 x 20000 pixels: hundreds of gigabytes.
+  const CliRun run = RunCli(temp_, {"convert", huge.path(), "--latency", "25", "--zoom", "500",
+                                    "--frames-dir", temp_ / "frames", "-o", temp_ / "out.gif"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("memory"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("240 frames of 4000x4000"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(temp_ / "frames"));  // refused before anything was captured
+  EXPECT_FALSE(fs::exists(temp_ / "out.gif"));
+}
+
+// Starts vaglo-cli with TMPDIR set, so its private frame folder is found.
+pid_t SpawnCli(const std::vector<std::string>& args, const std::string& tmpdir, const std::string& log) {
+  std::vector<std::string> strings = {VAGLO_CLI};
+  strings.insert(strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_strings = {"TMPDIR=" + tmpdir};
+  for (char** e = environ; *e; ++e) {
+    if (std::string(*e).rfind("TMPDIR=", 0) != 0) env_strings.push_back(*e);
+  }
+  std::vector<char*> envp;
+  for (std::string& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, VAGLO_CLI, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : -1;
+}
+
+// True once a frame file is in a private frame folder under `tmpdir`.
+bool AFrameIsWritten(const std::string& tmpdir) {
+  std::error_code error;
+  for (const auto& folder : fs::directory_iterator(tmpdir, error)) {
+    if (folder.is_directory() && !fs::is_empty(folder.path(), error)) return true;
+  }
+  return false;
+}
+
+TEST_F(CliTest, AnInterruptedConvertLeavesNothingBehind) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    const std::string tmpdir = temp_ / ("tmp" + std::to_string(signal_number));
+    fs::create_directory(tmpdir);
+    const std::string out = temp_ / "out.gif";
+    const pid_t pid = SpawnCli({"convert", clip_->path(), "--latency", "25", "-o", out}, tmpdir, temp_ / "log.txt");
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    bool running = true;
+    while (running && !AFrameIsWritten(tmpdir)) {
+      running = ::waitpid(pid, &status, WNOHANG) == 0;
+      ::usleep(1000);
+    }
+    ASSERT_TRUE(running) << "the capture ended before a frame was seen: " << ReadText(temp_ / "log.txt");
+    ::kill(pid, signal_number);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << signal_number;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal_number);
+    EXPECT_TRUE(fs::is_empty(tmpdir)) << "the private frame folder is left after signal " << signal_number;
+    EXPECT_FALSE(fs::exists(out));
+    for (const auto& entry : fs::directory_iterator(temp_.path())) {
+      EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << signal_number;
+    }
+  }
 }
 
 TEST_F(CliTest, AFailedConvertKeepsTheFileItWouldReplace) {

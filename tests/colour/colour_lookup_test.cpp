@@ -23,44 +23,82 @@ void ExpectMatches(TColorLookup& lookup, const std::vector<MatchCase>& cases) {
   }
 }
 
-TEST(FastColorLookup, NearestBySumOfDifferencesLowestIndexWinsTies) {
+TEST(FastColorLookup, NearestBySquaredDistanceLowestIndexWinsTies) {
   OwnedPalette blackWhite(std::vector<Rgb>{{0, 0, 0}, {255, 255, 255}});
   TFastColorLookup lookup(blackWhite.handle);
   EXPECT_EQ(lookup.ColorCount, 2);
   ExpectMatches(lookup, {
-                            {{127, 127, 127}, 0, {0, 0, 0}},        // 381 against 384
-                            {{128, 128, 128}, 1, {255, 255, 255}},  // 384 against 381
-                            {{255, 0, 0}, 0, {0, 0, 0}},            // 255 against 510
-                            {{255, 255, 0}, 1, {255, 255, 255}},    // 510 against 255
+                            {{127, 127, 127}, 0, {0, 0, 0}},
+                            {{128, 128, 128}, 1, {255, 255, 255}},
+                            {{255, 0, 0}, 0, {0, 0, 0}},
+                            {{255, 255, 0}, 1, {255, 255, 255}},
                         });
-  // Equal distances (100 each): the lower index wins, whatever its colour.
+  // (60,0,0) is 60 levels from black in one channel and 30 from grey in
+  // each: the grey is nearer by squared distance (2700 against 3600).
+  OwnedPalette blackGrey(std::vector<Rgb>{{0, 0, 0}, {30, 30, 30}});
+  TFastColorLookup squared(blackGrey.handle);
+  ExpectMatches(squared, {{{60, 0, 0}, 1, {30, 30, 30}}});
+  // Equal distances: the lower index wins, whatever its colour.
   OwnedPalette greenRed(std::vector<Rgb>{{0, 100, 0}, {100, 0, 0}});
   TFastColorLookup tie(greenRed.handle);
   ExpectMatches(tie, {{{50, 50, 0}, 0, {0, 100, 0}}});
 }
 
-TEST(FastColorLookup, ExactColourOwnedByLowestOfEqualEntries) {
+TEST(FastColorLookup, EveryPaletteColourFindsItsOwnEntry) {
+  // Colours that share a 15-bit cell still find their own entries; of two
+  // equal entries the lower index.
   OwnedPalette palette(std::vector<Rgb>{{0, 0, 0}, {1, 2, 3}, {9, 9, 9}, {255, 0, 0},
                                         {0, 255, 0}, {0, 0, 255}, {8, 8, 8}, {255, 0, 0}});
   TFastColorLookup lookup(palette.handle);
   ExpectMatches(lookup, {
                             {{255, 0, 0}, 3, {255, 0, 0}},
-                            // (1,2,3) shares the black cell: black owns it
-                            {{1, 2, 3}, 0, {0, 0, 0}},
-                            // (9,9,9) and (8,8,8) share a cell: the lower index
-                            {{8, 8, 8}, 2, {9, 9, 9}},
+                            {{1, 2, 3}, 1, {1, 2, 3}},
+                            {{8, 8, 8}, 6, {8, 8, 8}},
+                            {{0, 0, 0}, 0, {0, 0, 0}},
+                            {{9, 9, 9}, 2, {9, 9, 9}},
                         });
 }
 
-TEST(FastColorLookup, FirstColourLookedUpDecidesItsWholeCell) {
-  // (10,10,10) is nearer A; (12,13,14), in the same 15-bit cell, is nearer B
-  // but gets A from the cache.
-  OwnedPalette palette(std::vector<Rgb>{{4, 4, 4}, {20, 21, 22}});
-  TFastColorLookup lookup(palette.handle);
-  ExpectMatches(lookup, {{{10, 10, 10}, 0, {4, 4, 4}}, {{12, 13, 14}, 0, {4, 4, 4}}});
+// The answer a search over every entry gives.
+int BruteForceNearest(const std::vector<Rgb>& palette, Rgb c) {
+  int best = 0, bestDistance = 1 << 30;
+  for (size_t i = 0; i < palette.size(); ++i) {
+    int distance = 0;
+    for (int k = 0; k < 3; ++k) distance += (c[k] - palette[i][k]) * (c[k] - palette[i][k]);
+    if (distance < bestDistance) bestDistance = distance, best = int(i);
+  }
+  return best;
+}
 
-  TFastColorLookup fresh(palette.handle);
-  ExpectMatches(fresh, {{{12, 13, 14}, 1, {20, 21, 22}}, {{10, 10, 10}, 1, {20, 21, 22}}});
+TEST(FastColorLookup, AgreesWithAFullSearchOnManyColoursAndPalettes) {
+  TestRandom random(7);
+  for (int size : {1, 2, 17, 256}) {
+    std::vector<Rgb> palette;
+    // Half spread out, half bunched (and some repeated), so cubes hold
+    // anything from no entry to many.
+    for (int i = 0; i < size; ++i) {
+      if (i % 2)
+        palette.push_back({random.Byte(), random.Byte(), random.Byte()});
+      else
+        palette.push_back({uint8_t(100 + random.Byte() % 24), uint8_t(random.Byte() % 8),
+                           uint8_t(200 + random.Byte() % 4)});
+    }
+    OwnedPalette owned(palette);
+    TFastColorLookup lookup(owned.handle);
+    // Every colour twice: the second answer comes from the cache.
+    std::vector<Rgb> colours;
+    for (int n = 0; n < 20000; ++n)
+      colours.push_back({random.Byte(), random.Byte(), uint8_t(random.Byte() | (n % 3 ? 0 : 192))});
+    for (int pass = 0; pass < 2; ++pass)
+      for (const Rgb& c : colours) {
+        Rgb got{};
+        const int index = lookup.Match(c[0], c[1], c[2], got[0], got[1], got[2]);
+        const int expected = BruteForceNearest(palette, c);
+        ASSERT_EQ(index, expected) << size << " colours, " << int(c[0]) << "," << int(c[1])
+                                   << "," << int(c[2]);
+        ASSERT_EQ(got, palette[size_t(expected)]);
+      }
+  }
 }
 
 TEST(FastColorLookup, NoPaletteMeansNoColours) {

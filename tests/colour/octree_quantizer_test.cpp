@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "colour/gif_exception.h"
 
 #include "test_pictures.h"
@@ -15,8 +17,9 @@ std::vector<uint8_t> Bgr(const std::vector<Rgb>& colors) {
 }
 
 std::vector<Rgb> Table(const TColorQuantizer& quantizer) {
-  std::vector<TRGBQuad> quads(quantizer.LeafCount() + 1);
-  quads.back().rgbReserved = 77;  // must stay untouched
+  const size_t leaves = size_t(std::max(quantizer.LeafCount(), 0));
+  std::vector<TRGBQuad> quads(leaves + 1);
+  quads[leaves].rgbReserved = 77;  // must stay untouched
   quantizer.ReadColorTable(quads.data());
   EXPECT_EQ(quads.back().rgbReserved, 77) << "wrote past the leaf count";
   std::vector<Rgb> colors;

@@ -106,23 +106,41 @@ TEST(ReduceBitmapColors, BlackWhiteSplitsAGreyRampAfter127) {
 }
 
 TEST(ReduceBitmapColors, OptimizedPaletteHoldsEachDistinctColour) {
-  // Ten colours in ten different 15-bit cells, plus (0,0,1) which shares
-  // black's cell and so maps to black's (lower) entry.
+  // Eleven colours, (0,0,0) and (0,0,1) in the same 15-bit cell: each pixel
+  // comes back as its own colour.
   const std::vector<Rgb> distinct = {{0, 0, 0},     {255, 255, 255}, {200, 10, 10}, {10, 200, 10},
                                      {10, 10, 200}, {90, 90, 90},    {250, 128, 0}, {0, 128, 250},
-                                     {33, 66, 99},  {160, 0, 160}};
-  std::vector<Rgb> pixels = distinct;
-  pixels.push_back({0, 0, 1});
-  auto result = Reduce(pixels, int(pixels.size()), 1, crOptimized, dtNearest, 8);
-  const std::vector<TPaletteEntry>& table = result->ColorTable();
-  for (size_t x = 0; x < distinct.size(); ++x) {
-    const TPaletteEntry& entry = table[IndexAt(*result, int(x), 0)];
-    EXPECT_EQ((Rgb{entry.peRed, entry.peGreen, entry.peBlue}), distinct[x]) << x;
+                                     {33, 66, 99},  {160, 0, 160},   {0, 0, 1}};
+  for (TDitherMethod dither : {dtNearest, dtFloydSteinberg}) {
+    auto result = Reduce(distinct, int(distinct.size()), 1, crOptimized, dither, 8);
+    const std::vector<TPaletteEntry>& table = result->ColorTable();
+    for (size_t x = 0; x < distinct.size(); ++x) {
+      const TPaletteEntry& entry = table[IndexAt(*result, int(x), 0)];
+      EXPECT_EQ((Rgb{entry.peRed, entry.peGreen, entry.peBlue}), distinct[x]) << x;
+    }
   }
-  const int black = IndexAt(*result, 0, 0);
-  const int nearBlack = IndexAt(*result, int(distinct.size()), 0);
-  EXPECT_EQ(nearBlack, black);
-  EXPECT_EQ(table[black], PaletteColor(0, 0, 0));  // (0,0,0)+(0,0,1) truncates to black
+}
+
+TEST(ReduceBitmapColors, OptimizedPictureOfAtMost256ColoursComesBackExactly) {
+  // 256 colours close together (many share 15-bit cells), scattered over a
+  // 64 x 48 picture: every pixel keeps its exact colour, dithered or not.
+  TestRandom random(3);
+  std::vector<Rgb> colours;
+  for (int i = 0; i < 256; ++i)
+    colours.push_back({uint8_t(96 + random.Byte() % 32), uint8_t(random.Byte() % 16),
+                       uint8_t(random.Byte())});
+  std::vector<Rgb> pixels;
+  for (int i = 0; i < 64 * 48; ++i) pixels.push_back(colours[random.Next() % 256]);
+  for (TDitherMethod dither : {dtNearest, dtFloydSteinberg}) {
+    auto result = Reduce(pixels, 64, 48, crOptimized, dither, 8);
+    const std::vector<TPaletteEntry>& table = result->ColorTable();
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const TPaletteEntry& entry = table[IndexAt(*result, x, y)];
+        ASSERT_EQ((Rgb{entry.peRed, entry.peGreen, entry.peBlue}), pixels[size_t(y) * 64 + x])
+            << "dither " << int(dither) << " at " << x << "," << y;
+      }
+  }
 }
 
 TEST(ReduceBitmapColors, OptimizedBitsSetTheColourCount) {

@@ -127,7 +127,8 @@ TEST(Icon, DamagedFilesGiveClearErrors) {
     return b;
   };
   auto png = good;
-  std::memcpy(&png[22], "\x89PNG\r\n\x1a\n", 8);
+  const uint8_t png_signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  std::copy(std::begin(png_signature), std::end(png_signature), png.begin() + 22);
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;

@@ -1,0 +1,77 @@
+#include "cli/interrupt_cleanup.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace {
+
+std::mutex paths_mutex;
+std::array<std::optional<std::string>, 8> watched_paths;  // guarded by paths_mutex
+
+sigset_t InterruptSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGHUP);
+  return signals;
+}
+
+[[noreturn]] void CleanUpAndExit(int signal_number) {
+  std::lock_guard lock(paths_mutex);  // held until exit: nothing new is made or kept
+  for (const std::optional<std::string>& path : watched_paths) {
+    std::error_code error;
+    if (path) std::filesystem::remove_all(*path, error);
+  }
+  if (::isatty(STDERR_FILENO) == 1) {
+    static const char kClearLine[] = "\r\x1b[K";  // the progress bar's line
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kClearLine, sizeof kClearLine - 1);
+  }
+  ::_exit(128 + signal_number);
+}
+
+void WaitForInterrupt() {
+  const sigset_t signals = InterruptSignals();
+  int signal_number = 0;
+  while (::sigwait(&signals, &signal_number) != 0) {
+  }
+  CleanUpAndExit(signal_number);
+}
+
+}  // namespace
+
+void InstallInterruptCleanup() {
+  const sigset_t signals = InterruptSignals();
+  ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::thread(WaitForInterrupt).detach();
+}
+
+TRemovedOnInterrupt::TRemovedOnInterrupt(const std::function<std::string()>& make) : slot_(-1) {
+  std::lock_guard lock(paths_mutex);
+  std::string path = make();
+  for (size_t i = 0; i < watched_paths.size(); ++i) {
+    if (!watched_paths[i]) {
+      watched_paths[i] = std::move(path);
+      slot_ = static_cast<int>(i);
+      return;
+    }
+  }
+}
+
+TRemovedOnInterrupt::~TRemovedOnInterrupt() {
+  Release([] {});
+}
+
+void TRemovedOnInterrupt::Release(const std::function<void()>& finish) {
+  std::lock_guard lock(paths_mutex);
+  finish();
+  if (slot_ >= 0) watched_paths[slot_].reset();
+  slot_ = -1;
+}

@@ -1,0 +1,64 @@
+// The truly nearest entry of a palette of up to 256 colours, by squared
+// distance in red, green and blue (the error a viewer's PSNR measures); among
+// entries at equal distance the lowest index wins. A colour that is in the
+// palette always finds its own entry.
+//
+// Two levels keep it fast: a cache keyed by the full 24-bit colour, and for
+// each cube of 16 x 16 x 16 colours a list of the only entries that can be
+// nearest to some colour inside it, built the first time the cube is asked.
+//
+// Thread rule: one search serves one thread; Find fills its caches.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class TNearestEntrySearch {
+ public:
+  TNearestEntrySearch();
+  TNearestEntrySearch(const TNearestEntrySearch&) = delete;
+  TNearestEntrySearch& operator=(const TNearestEntrySearch&) = delete;
+
+  // Takes a new palette (`count` colours, 0..256, each 0x00RRGGBB) and
+  // forgets every answer of the previous one.
+  void SetPalette(const uint32_t* colours, int32_t count);
+
+  int32_t Count() const { return FCount; }
+  uint32_t Colour(int32_t index) const { return FColours[index]; }
+
+  // Index of the nearest entry (0 when the palette is empty).
+  int32_t Find(uint8_t red, uint8_t green, uint8_t blue) {
+    const uint32_t key = uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
+    uint32_t& slot = FCache[(key * 0x9E3779B1u) >> (32 - kCacheBits)];
+    if (slot >> 8 == key) return int32_t(slot & 0xFF);
+    const int32_t index = Search(red, green, blue);
+    slot = key << 8 | uint32_t(index);
+    return index;
+  }
+
+  // The same without the full-colour cache, for callers that ask each
+  // colour once.
+  int32_t Search(uint8_t red, uint8_t green, uint8_t blue);
+
+ private:
+  static constexpr int kCacheBits = 14;
+  static constexpr int kCubes = 4096;
+
+  void BuildCube(int32_t cube);
+
+  int32_t FCount = 0;
+  uint32_t FColours[256] = {};
+  int32_t FReds[256] = {};
+  int32_t FGreens[256] = {};
+  int32_t FBlues[256] = {};
+  // Full colour << 8 | index; every slot starts as the answer for black, so
+  // an untouched slot is a true answer too.
+  std::unique_ptr<uint32_t[]> FCache;
+  // Start of each cube's candidate list in FCandidates, -1 until built.
+  std::unique_ptr<int32_t[]> FCubeStart;
+  std::unique_ptr<uint16_t[]> FCubeCount;
+  // Room for every cube to list every entry, so building never allocates;
+  // pages that no list reaches are never touched.
+  std::unique_ptr<uint8_t[]> FCandidates;
+  int32_t FCandidatesUsed = 0;
+};
