@@ -116,7 +116,7 @@ TConvertArgs ParseConvertArgs(const std::vector<std::string>& arguments) {
     } else if (arg == "--tolerance" || arg == "--lossy") {
       const std::string text = walker.Value(arg);
       const auto level = ParseIntIn(text, 0, 255);
-      if (!level) throw TUserError{arg + ": '" + text + "' is not a number from 0 to 255"};
+      if (!level) throw TUsageError{arg + ": '" + text + "' is not a number from 0 to 255"};
       if (arg == "--lossy") {
         args.lossy = *level;
       } else {
@@ -126,7 +126,7 @@ TConvertArgs ParseConvertArgs(const std::vector<std::string>& arguments) {
     } else if (arg == "--max-size") {
       const std::string text = walker.Value(arg);
       args.max_size = ParseByteSize(text);
-      if (!args.max_size) throw TUserError{"--max-size: '" + text + "' is not a size such as 2M, 500k or 100000"};
+      if (!args.max_size) throw TUsageError{"--max-size: '" + text + "' is not a size such as 2M, 500k or 100000"};
       args.frame.smaller_size = true;
     } else if (arg == "--exclude") {
       const std::string text = walker.Value(arg);

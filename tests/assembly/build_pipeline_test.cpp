@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -282,6 +284,33 @@ std::vector<std::vector<std::array<uint8_t, 3>>> SourceFrames(const TFrameFolder
   return frames;
 }
 
+// What Pillow shows after each frame (it composites frames as a browser does).
+std::vector<std::vector<std::array<uint8_t, 3>>> PillowComposites(const std::vector<uint8_t>& bytes,
+                                                                  const fs::path& folder) {
+  const fs::path gif = folder / "pillow.gif", rgb = folder / "pillow.rgb";
+  std::ofstream(gif, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  const std::string script =
+      "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\nwith open(sys.argv[2], 'wb') as out:\n"
+      "    for i in range(im.n_frames):\n        im.seek(i)\n        out.write(im.convert('RGB').tobytes())\n";
+  std::ofstream(folder / "pillow.py") << script;
+  // Debian's own Python, which python3-pil serves.
+  const std::string command = "/usr/bin/python3 '" + (folder / "pillow.py").string() + "' '" + gif.string() + "' '" +
+                              rgb.string() + "'";
+  if (std::system(command.c_str()) != 0) return {};
+  std::ifstream in(rgb, std::ios::binary);
+  const std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const GiflibImage image = DecodeWithGiflib(bytes);
+  const size_t pixels = size_t(image.width) * size_t(image.height);
+  std::vector<std::vector<std::array<uint8_t, 3>>> frames;
+  for (size_t at = 0; pixels > 0 && at + 3 * pixels <= raw.size(); at += 3 * pixels) {
+    std::vector<std::array<uint8_t, 3>> frame(pixels);
+    for (size_t i = 0; i < pixels; ++i)
+      for (int k = 0; k < 3; ++k) frame[i][size_t(k)] = uint8_t(raw[at + 3 * i + size_t(k)]);
+    frames.push_back(frame);
+  }
+  return frames;
+}
+
 double Psnr(const std::vector<std::array<uint8_t, 3>>& a, const std::vector<std::array<uint8_t, 3>>& b) {
   double sum = 0;
   for (size_t i = 0; i < a.size(); ++i)
@@ -318,6 +347,7 @@ TEST_F(BuildTest, SmallerSizeStoresTheChangedRectangleAndKeepsThePicture) {
     ASSERT_EQ(gif.frames.size(), size_t(frames)) << tolerance;
     const auto shown = Composites(gif);
     const auto best_shown = Composites(best_gif);
+    EXPECT_EQ(PillowComposites(smaller_bytes, temp_.path()), shown) << "Pillow shows other pictures";
     for (int i = 0; i < frames; ++i) {
       EXPECT_EQ(gif.frames[i].disposal, 1);
       EXPECT_GE(Psnr(shown[i], source[i]), Psnr(best_shown[i], source[i]) - 1.5)
