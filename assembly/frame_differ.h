@@ -22,7 +22,7 @@
 
 // The tolerance of the window's "Smaller Size" and of `convert --smaller-size`.
 // Chosen by measurement on natural video and screen recordings (bench/quality).
-constexpr int kDefaultTolerance = 12;
+constexpr int kDefaultTolerance = 4;
 constexpr int kMaxTolerance = 255;
 
 // A picture of the screen's size after the frames added so far (Bgr24, owned here).

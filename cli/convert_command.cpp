@@ -47,7 +47,7 @@ const char kConvertUsage[] =
     "                         picture shown so far\n"
     "  --tolerance N          with --smaller-size (implied): a colour within N\n"
     "                         (0..255, largest channel difference) of what is\n"
-    "                         shown counts as unchanged; 0 is exact (default 12)\n"
+    "                         shown counts as unchanged; 0 is exact (default 4)\n"
     "  --lossy N              lossy LZW: a pixel may be coded as a colour within N\n"
     "                         (0..255) of its own; 0 is exact (default)\n"
     "  --max-size SIZE        the best picture that fits SIZE bytes (2M, 500k):\n"
