@@ -29,6 +29,7 @@
 #include "app/progress.h"
 #include "app/spin_edit.h"
 #include "platform/bitmap.h"
+#include "platform/exceptions.h"
 
 namespace {
 
@@ -443,6 +444,9 @@ void TForm1::RefreshVideoWindow() {
 void RunHandler(QWidget* window, const std::function<void()>& handler) {
   try {
     handler();
+  } catch (const EAbort&) {
+    // An operation the user stopped: it has said so itself.
+    if (auto* form = qobject_cast<TForm1*>(window); form && form->Progress().Running()) form->Progress().ProgressEnd();
   } catch (const std::exception& error) {
     // A long operation that fails leaves no progress window behind: it
     // would keep the main window locked.

@@ -72,6 +72,9 @@ class TForm1 : public QWidget {
   void SetImage3(const TBitmap& frame);
   void SetImage1(const TBitmap& frame);
 
+  // Opens a video in the player, as the open button does after its dialog.
+  void OpenVideo(const QString& path);
+
   TAppGraph& FilterGraph1() { return *graph_; }
   TProgress& Progress() { return *progress_; }
   TMessageForm* MessageForm() const { return messageForm_; }
@@ -236,6 +239,7 @@ class TForm1 : public QWidget {
   void ChooseStill(int k);
   void PlaceMark(bool start);
   void SaveAnimation(const std::string& fileName);
+  void ShowFramePage();
 
   std::unique_ptr<TAppGraph> graph_;
   TMessageForm* messageForm_;

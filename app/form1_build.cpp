@@ -2,6 +2,7 @@
 // files, which then plays in the preview, and its save.
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 
@@ -12,6 +13,8 @@
 #include "app/safe_save.h"
 #include "app/spin_edit.h"
 #include "assembly/build_pipeline.h"
+#include "assembly/build_text.h"
+#include "assembly/frame_marks.h"
 #include "gif/gif_image.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
@@ -48,21 +51,53 @@ class TWindowBuild : public TBuildWindow, public TFormProgress {
 
 }  // namespace
 
+namespace {
+
+// False when the user cancelled the build; the preview then keeps what it showed.
+bool BuildFromFrameList(TForm1& form) {
+  TWindowBuild window(form);
+  try {
+    BuildAnimation(window, form.Frames());
+  } catch (const EAbort&) {
+    return false;
+  }
+  return true;
+}
+
+bool HasFrameToBuild(const QListWidget& list) {
+  for (int i = 0; i < list.count(); ++i) {
+    if (!IsExcluded(list.item(i)->text().toStdString())) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void TForm1::suitempButton9Click() {
-  TWindowBuild window(*this);
-  BuildAnimation(window, Frames());
+  if (!BuildFromFrameList(*this)) {
+    Dialogs().ShowMessage(this, QString(kBuildCancelledText) + ": the animation was not changed.");
+  }
 }
 
 void TForm1::suitempButton7Click() {
+  if (!HasFrameToBuild(*ListView1)) {
+    Dialogs().ShowMessage(this, kNothingToSaveText);
+    return;
+  }
   const std::optional<QString> file = Dialogs().SaveFile(this, SaveDialog2Filter(), "gif");
   if (!file) return;
-  suitempButton9Click();
+  if (!SaveFolderExists(this, file->toStdString())) return;
+  if (!BuildFromFrameList(*this)) {
+    Dialogs().ShowMessage(this, QString(kBuildCancelledText) + ": nothing was saved.");
+    return;
+  }
   SaveAnimation(file->toStdString());
 }
 
 // An existing file is replaced only by a complete new one.
 void TForm1::SaveAnimation(const std::string& fileName) {
   TGIFImage* animation = animation_->Animation();
-  if (animation == nullptr) throw EInvalidOperation("There is no animation to save");
-  SaveReplacing(fileName, [animation](const std::string& file) { animation->SaveToFile(file); });
+  if (animation == nullptr || animation->GetEmpty()) throw EInvalidOperation(kNothingToSaveText);
+  SaveReplacing(fileName, [animation](const std::string& file) { animation->SaveToFile(file); },
+                {Edit1->text().toStdString()});
 }

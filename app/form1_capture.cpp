@@ -49,10 +49,19 @@ void TForm1::suitempButton6Click() {
   TWindowCapture window(*this);
   const std::unique_ptr<TCaptureGraph> graph = MakeCaptureGraph(FilterGraph1());
   const TCaptureResult result = RunSequenceCapture(window, *graph, SampleFlag, Frames());
+  if (result.outcome == TCaptureOutcome::Cancelled) {
+    if (result.frames > 0) ShowFramePage();  // the frames captured so far, not built
+    Dialogs().ShowMessage(this, QString::fromStdString(CaptureCancelledText(result)));
+    return;
+  }
   if (result.outcome != TCaptureOutcome::Captured) return;
 
+  ShowFramePage();
+  suitempButton9Click();
+}
+
+void TForm1::ShowFramePage() {
   PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), true);
   PageControl1->setTabVisible(PageControl1->indexOf(TabSheet1), false);
   PageControl1->setCurrentWidget(TabSheet2);
-  suitempButton9Click();
 }

@@ -16,6 +16,7 @@ class TFormWait : public virtual TWaitHost {
   explicit TFormWait(TForm1& form) : form_(form) {}
   void PumpMessages() override { ::PumpMessages(); }
   void Sleep(int ms) override { SleepMs(ms); }
+  bool Cancelled() override { return form_.Progress().CancelRequested(); }
 
  protected:
   TForm1& form_;

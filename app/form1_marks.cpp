@@ -9,6 +9,7 @@
 #include "app/progress.h"
 #include "capture/range_marks.h"
 #include "platform/bitmap.h"
+#include "platform/media/media_graph.h"
 
 void TForm1::setstartposition2Click() {
   startpos = PositionToMs(FilterGraph1().CurrentPosition());
@@ -42,6 +43,11 @@ void TForm1::PlaceMark(bool start) {
     picture->show();
   }
   try {
+    // A stopped graph still holds the frame it showed last, whatever its
+    // position; pausing passes the frame at the position (the one the mark
+    // stores) through the grabber.
+    if (TMediaGraph* media = FilterGraph1().Media(); media && media->Rendered() && media->State() == TGraphState::Stopped)
+      MakeCaptureGraph(FilterGraph1())->Pause();
     TBitmap frame;
     if (MakeCaptureGraph(FilterGraph1())->CopyLastSample(frame) && !frame.Empty())
       picture->setPixmap(BitmapToPixmap(frame));

@@ -11,10 +11,25 @@
 #include "app/spin_edit.h"
 #include "capture/time_text.h"
 
+namespace {
+
+// The media graph's errors for files no decoder could play.
+bool IsNotAMediaFile(const std::string& cause) {
+  for (const char* what : {"the file format is not recognised", "the file is empty",
+                           "the file does not exist or is not a regular file"}) {
+    if (cause.find(what) != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void TForm1::suitempButton1Click() {
-  const std::optional<QString> path = Dialogs().OpenFile(this, OpenDialog1Filter());
-  if (!path) return;
-  Edit1->setText(*path);
+  if (const std::optional<QString> path = Dialogs().OpenFile(this, OpenDialog1Filter())) OpenVideo(*path);
+}
+
+void TForm1::OpenVideo(const QString& path) {
+  Edit1->setText(path);
   setstartend->setText("0 <-> 0");
   startpos = 0;
   endpos = 0;
@@ -24,10 +39,17 @@ void TForm1::suitempButton1Click() {
   VideoWindow1->Clear();
   graph.Activate();
   try {
-    graph.RenderFile(path->toStdString());
-  } catch (const std::exception&) {
-    Dialogs().ShowMessage(this, "Please install correct encoder for the video. \n Visit " + DecoderHelpUrl() +
-                                    " to get more information !");
+    graph.RenderFile(path.toStdString());
+  } catch (const std::exception& error) {
+    // Installing a decoder does not help a file that is no media file at all, or
+    // is missing or empty: that is said as it is.
+    const std::string cause = error.what();
+    if (IsNotAMediaFile(cause)) {
+      Dialogs().ShowMessage(this, QString::fromStdString(cause));
+    } else {
+      Dialogs().ShowMessage(this, "Please install correct encoder for the video. \n Visit " + DecoderHelpUrl() +
+                                      " to get more information !");
+    }
   }
   graph.Run();
 

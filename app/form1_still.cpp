@@ -1,9 +1,9 @@
 // "Capture to JPEG": five successive frames from the one on screen, the
 // choice of one of them, its save as JPEG, and the way back to the player.
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <filesystem>
 
 #include "app/bitmap_image.h"
 #include "app/capture_graph.h"
@@ -35,6 +35,8 @@ void TForm1::SetImage1(const TBitmap& frame) {
 }
 
 void TForm1::suitempButton3Click() {
+  // The capture pumps messages while it waits: a second click must not start another one inside it.
+  const TInputLocked locked(Progress());
   TWindowStill window(*this);
   const std::unique_ptr<TCaptureGraph> graph = MakeCaptureGraph(FilterGraph1());
   const std::optional<TStillResult> result = RunStillCapture(window, *graph, SampleFlag, Frames());
@@ -68,15 +70,9 @@ void TForm1::captureimage5Click() { ChooseStill(4); }
 void TForm1::suitempButton4Click() {
   const std::optional<QString> file = Dialogs().SaveFile(this, SaveDialog1Filter(), "jpg");
   if (!file) return;
-  const std::filesystem::path path(file->toStdString());
-  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-  std::error_code error;
-  if (!std::filesystem::is_directory(folder, error)) {
-    Dialogs().ShowMessage(this, "The folder \"" + QString::fromStdString(folder.string()) +
-                                    "\" does not exist. The picture was not saved.");
-    return;
-  }
-  SaveReplacing(path.string(), [this](const std::string& temp) { WriteFrameFile(*image1Picture_, temp); });
+  if (!SaveFolderExists(this, file->toStdString())) return;
+  SaveReplacing(file->toStdString(), [this](const std::string& temp) { WriteFrameFile(*image1Picture_, temp); },
+                {Edit1->text().toStdString()});
 }
 
 void TForm1::suiButton4Click() {

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 
 TMessageForm::TMessageForm(QWidget* parent)
@@ -11,7 +12,7 @@ TMessageForm::TMessageForm(QWidget* parent)
                           Qt::WindowStaysOnTopHint) {
   setObjectName("MessageForm");
   setWindowTitle("System Information");
-  setFixedSize(281, 74);
+  setFixedSize(281, 104);
   setModal(false);
 
   // The caption is repeated inside the window, where the window manager
@@ -28,6 +29,10 @@ TMessageForm::TMessageForm(QWidget* parent)
   suiProgressBar1->setValue(0);
   suiProgressBar1->setTextVisible(true);
   suiProgressBar1->setAlignment(Qt::AlignCenter);
+
+  CancelButton = new QPushButton("Cancel", this);
+  CancelButton->setObjectName("CancelButton");
+  CancelButton->setGeometry(196, 70, 77, 25);
 }
 
 void TMessageForm::showEvent(QShowEvent* event) {

@@ -1,11 +1,13 @@
-// The progress window: a small always-on-top box with one progress bar that
-// the user cannot close. It has no behaviour of its own; the long operations
-// show it, move its bar and hide it (see progress.h).
+// The progress window: a small always-on-top box with one progress bar and a
+// Cancel button, that the user cannot close. It has no behaviour of its own;
+// the long operations show it, move its bar and hide it, and TProgress turns
+// the button into a request to stop (see progress.h).
 #pragma once
 
 #include <QDialog>
 
 class QProgressBar;
+class QPushButton;
 
 class TMessageForm : public QDialog {
   Q_OBJECT
@@ -14,6 +16,7 @@ class TMessageForm : public QDialog {
   explicit TMessageForm(QWidget* parent = nullptr);
 
   QProgressBar* suiProgressBar1;
+  QPushButton* CancelButton;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QThread>
 #include <QWidget>
 
@@ -67,7 +68,9 @@ class TProgress::TInputLock : public QObject {
 };
 
 TProgress::TProgress(QWidget* mainWindow, TMessageForm* messageForm)
-    : messageForm_(messageForm), lock_(new TInputLock(mainWindow)) {}
+    : messageForm_(messageForm), lock_(new TInputLock(mainWindow)) {
+  QObject::connect(messageForm_->CancelButton, &QPushButton::clicked, messageForm_, [this] { Cancel(); });
+}
 
 TProgress::~TProgress() {
   lock_->Release();
@@ -75,6 +78,8 @@ TProgress::~TProgress() {
 }
 
 void TProgress::ProgressStart() {
+  cancelRequested_ = false;
+  messageForm_->CancelButton->setEnabled(true);
   messageForm_->suiProgressBar1->setValue(0);
   lock_->Engage();
   messageForm_->show();
@@ -87,12 +92,26 @@ void TProgress::ProgressStep(int percent) {
 }
 
 void TProgress::ProgressEnd() {
+  cancelRequested_ = false;
   messageForm_->hide();
   lock_->Release();
   PumpMessages();
 }
 
 bool TProgress::Running() const { return lock_->Engaged(); }
+
+void TProgress::Cancel() {
+  if (!Running()) return;
+  cancelRequested_ = true;
+  messageForm_->CancelButton->setEnabled(false);  // one request is enough; the operation ends at its next step
+}
+
+void TProgress::LockInput() {
+  cancelRequested_ = false;
+  lock_->Engage();
+}
+
+void TProgress::UnlockInput() { lock_->Release(); }
 
 void PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 

@@ -6,8 +6,21 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+class QWidget;
+
+// Said when "Save to GIF" has no frame to build.
+inline constexpr char kNothingToSaveText[] =
+    "There is no animation to save: the frame list has no frame to build.";
 
 // Calls `write` with the private file's name, then renames that file over
 // `target`. Errors of `write` propagate (after the private file is removed);
-// a file that cannot be created or renamed raises EFCreateError.
-void SaveReplacing(const std::string& target, const std::function<void(const std::string& file)>& write);
+// a file that cannot be created or renamed raises EFCreateError, as does a
+// target that is one of `inputs` (the open video), a folder or a special file.
+void SaveReplacing(const std::string& target, const std::function<void(const std::string& file)>& write,
+                   const std::vector<std::string>& inputs = {});
+
+// True when the folder `target` goes into exists; otherwise tells the user, in
+// the one message every save uses, that nothing was saved.
+bool SaveFolderExists(QWidget* window, const std::string& target);

@@ -69,6 +69,14 @@ void WriteFileSafely(const std::string& path, const std::function<void(TStream*)
   }
 }
 
+void CheckOutputFile(const std::string& path, const std::vector<std::string>& inputs) {
+  try {
+    const TOutputFile probe(path, inputs);  // made and removed again
+  } catch (const std::exception& e) {
+    throw TUserError{path + ": " + e.what()};
+  }
+}
+
 }  // namespace gif_cli
 
 int RunGifCommand(const std::vector<std::string>& args) {

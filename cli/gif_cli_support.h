@@ -30,6 +30,9 @@ void LoadGifFile(const std::string& path, TGIFImage& image);
 void WriteFileSafely(const std::string& path, const std::function<void(TStream*)>& write,
                      const std::vector<std::string>& inputs = {});
 
+// Refuses, before any work, an output that WriteFileSafely would refuse.
+void CheckOutputFile(const std::string& path, const std::vector<std::string>& inputs);
+
 // Walks the arguments of a gif subcommand. Each goes to `option` first,
 // which takes the options it knows (reading their values from the walker)
 // and answers whether it did; any other argument starting with '-' is an

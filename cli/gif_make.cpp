@@ -86,6 +86,7 @@ int RunGifMake(const std::vector<std::string>& args) {
         });
     if (output.empty()) throw TUsageError{"gif make needs -o OUT.gif"};
     if (inputs.empty()) throw TUsageError{"gif make needs at least one IMAGE"};
+    gif_cli::CheckOutputFile(output, inputs);
 
     TGIFImage animation;
     animation.ReductionMethod = reduction;

@@ -39,6 +39,7 @@ int RunGifRecode(const std::vector<std::string>& args) {
     if (inputs.empty()) throw TUsageError{"gif recode needs an input file"};
     if (output.empty()) throw TUsageError{"gif recode needs -o OUT.gif"};
     const std::string& input = inputs[0];
+    gif_cli::CheckOutputFile(output, inputs);
 
     TGIFImage image;
     image.OnProgress = gif_cli::TerminalProgress();

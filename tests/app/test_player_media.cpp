@@ -144,7 +144,8 @@ TEST_F(MediaPlayerTest, AFileThatCannotBeRenderedLeavesAUsableWindow) {
   dialogs.answers.push_back(QString::fromStdString(junk.path()));
   form().Button1->click();
   ASSERT_EQ(dialogs.messages.size(), 1);
-  EXPECT_TRUE(dialogs.messages[0].startsWith("Please install correct encoder for the video. \n Visit "));
+  // Said as it is: no decoder would help a text file.
+  EXPECT_TRUE(dialogs.messages[0].contains(": the file format is not recognised")) << dialogs.messages[0].toStdString();
   EXPECT_TRUE(dialogs.errors.isEmpty());
   EXPECT_EQ(form().Edit1->text().toStdString(), junk.path());
   form().SpeedButton1->click();

@@ -210,6 +210,26 @@ TEST_F(WindowTest, WhileProgressShowsTheWindowRefusesInput) {
   EXPECT_EQ(clicks.count(), 1);
 }
 
+TEST_F(WindowTest, CancelOnTheProgressWindowReachesTheRunningOperation) {
+  form.show();
+  QPushButton* cancel = vaglo.MessageForm->CancelButton;
+  EXPECT_EQ(cancel->text(), "Cancel");
+  form.Progress().Cancel();  // nothing runs: nothing to cancel
+  EXPECT_FALSE(form.Progress().CancelRequested());
+
+  form.Progress().ProgressStart();
+  EXPECT_TRUE(cancel->isVisible());
+  QTest::mouseClick(cancel, Qt::LeftButton);  // the main window's input lock lets it through
+  EXPECT_TRUE(form.Progress().CancelRequested());
+  EXPECT_FALSE(cancel->isEnabled());
+  form.Progress().ProgressEnd();
+  EXPECT_FALSE(form.Progress().CancelRequested());  // the next operation starts afresh
+  form.Progress().ProgressStart();
+  EXPECT_TRUE(cancel->isEnabled());
+  EXPECT_FALSE(form.Progress().CancelRequested());
+  form.Progress().ProgressEnd();
+}
+
 TEST_F(WindowTest, AnErrorInAHandlerShowsTheErrorBoxAndTheProgramGoesOn) {
   form.show();
   RunHandler(&form, [this] {

@@ -12,8 +12,11 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QToolButton>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -21,7 +24,11 @@
 #include "app/app_start.h"
 #include "app/form1.h"
 #include "app/media_widgets.h"
+#include "app/message_form.h"
+#include "app/progress.h"
+#include "app/safe_save.h"
 #include "app/spin_edit.h"
+#include "capture/sequence_capture.h"
 #include "capture/time_text.h"
 #include "gif/gif_image.h"
 #include "platform/media/media_graph.h"
@@ -55,6 +62,24 @@ int HiddenFiles(const std::string& folder) {
     if (entry.path().filename().string().front() == '.') ++count;
   return count;
 }
+
+// Presses the progress window's Cancel once `when` holds, checking at every
+// pass of the event loop.
+class TCancelWhen {
+ public:
+  TCancelWhen(TVaglo& vaglo, std::function<bool()> when) {
+    timer_.setInterval(0);
+    QObject::connect(&timer_, &QTimer::timeout, [this, &vaglo, when] {
+      if (!vaglo.MessageForm->isVisible() || !when()) return;
+      QTest::mouseClick(vaglo.MessageForm->CancelButton, Qt::LeftButton);
+      timer_.stop();
+    });
+    timer_.start();
+  }
+
+ private:
+  QTimer timer_;
+};
 
 class ClipWorkflowTest : public ::testing::Test {
  protected:
@@ -171,6 +196,79 @@ TEST_F(ClipWorkflowTest, MarksCaptureExcludeRebuildAndSave) {
     EXPECT_EQ(FrameNumberOf(gif.frames[i], gif), FrameNumberOfFile(form().Frames().FrameFile(int(i) + 3))) << i;
   }
   EXPECT_EQ(HiddenFiles(Dir()), 0);
+}
+
+TEST_F(ClipWorkflowTest, CancelStopsTheCaptureWithTheFramesCapturedSoFar) {
+  OpenPaused();
+  form().ListView1->addItem("old");
+  form().startpos = 0;
+  form().endpos = 4000;
+  form().suiSpinEdit2->SetValue(100);  // 40 frames
+  {
+    TCancelWhen cancel(vaglo, [this] { return form().ListView1->count() >= 3; });
+    form().Button6->click();
+  }
+  ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("; ").toStdString();
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_TRUE(dialogs.messages[0].startsWith("The capture was cancelled after 3 of 40 frames"))
+      << dialogs.messages[0].toStdString();
+  ASSERT_EQ(form().ListView1->count(), 3);
+  for (int n = 1; n <= 3; ++n)
+    EXPECT_EQ(FrameNumberOfFile(form().Frames().FrameFile(n)), FrameAtMs((n - 1) * 100, kFps, kClipFrames)) << n;
+  EXPECT_FALSE(fs::exists(form().Frames().FrameFile(4)));
+  EXPECT_EQ(form().Animation().Animation(), nullptr);  // nothing was built
+  EXPECT_EQ(form().PageControl1->currentWidget(), form().TabSheet2);
+  EXPECT_FALSE(form().Progress().Running());
+}
+
+TEST_F(ClipWorkflowTest, ASoundOnlyFileIsRefusedAtOnceAndTheFrameListStays) {
+  ClipOptions options;
+  options.container = ClipContainer::Mp3;
+  const TempClip sound(options);
+  dialogs.answers.push_back(QString::fromStdString(sound.path()));
+  form().Button1->click();
+  Idle();
+  form().ListView1->addItem("1 (0:00:00.2ms)");
+  form().startpos = 0;
+  form().endpos = 1000;
+  form().Button6->click();
+  form().Button3->click();
+  EXPECT_EQ(dialogs.errors, (QStringList{kNoPictureMessage, kNoPictureMessage}));
+  ASSERT_EQ(form().ListView1->count(), 1);
+  EXPECT_EQ(form().ListView1->item(0)->text(), "1 (0:00:00.2ms)");
+  EXPECT_FALSE(form().Progress().Running());
+}
+
+TEST_F(ClipWorkflowTest, AMarkSetAfterStopShowsTheFrameItStores) {
+  OpenPaused();
+  SeekTo(3000);
+  form().SpeedButton3->click();  // Stop: back to 0 s
+  Idle();
+  form().setstartposition->click();
+  EXPECT_EQ(form().startpos, 0);
+  const QImage shown = form().astartpic->pixmap().toImage().convertToFormat(QImage::Format_RGB888);
+  EXPECT_EQ(test_clips::ReadFrameNumber(shown.constBits(), static_cast<int>(shown.bytesPerLine()), shown.width(),
+                                        shown.height()),
+            0);
+}
+
+TEST_F(ClipWorkflowTest, AClickDuringTheStillCaptureStartsNoSecondOne) {
+  OpenPaused();
+  SeekTo(2000);
+  QSignalSpy clicks(form().Button3, &QPushButton::clicked);
+  QTimer again;  // one more click, while the capture waits
+  again.setInterval(0);
+  again.setSingleShot(true);
+  QObject::connect(&again, &QTimer::timeout, [this] { QTest::mouseClick(form().Button3, Qt::LeftButton); });
+  again.start();
+  form().Button3->click();
+  EXPECT_FALSE(again.isActive());
+  EXPECT_EQ(clicks.count(), 1);
+  for (int k = 0; k < 5; ++k) {
+    TBitmap still;
+    still.LoadFromFile(form().Frames().StillFile(k));
+    EXPECT_EQ(FrameNumberOf(still), FrameAtMs(2000, kFps, kClipFrames) + k) << "still " << k;
+  }
 }
 
 TEST_F(ClipWorkflowTest, StillCaptureWritesFiveSuccessiveFramesAndSavesTheChosenOne) {
@@ -370,23 +468,84 @@ TEST_F(FramePageTest, SmallerSizeSelectsNearestOnce) {
   EXPECT_TRUE(form.suiRadioButton4->isChecked());
 }
 
-TEST_F(FramePageTest, AFailedSaveKeepsTheExistingFile) {
+TEST_F(FramePageTest, ASaveWithNothingToBuildSaysSoAndKeepsTheExistingFile) {
   ListDrawnFrames(2);
   Select({0, 1});
-  form.Button10->click();  // every frame left out: an animation without frames cannot be written
+  form.Button10->click();  // every frame left out
   const std::string target = dir.path().toStdString() + "/kept.gif";
   WriteText(target, "the file saved before");
   dialogs.answers.push_back(QString::fromStdString(target));
   form.Button7->click();
-  EXPECT_EQ(dialogs.errors.size(), 1);
-  EXPECT_EQ(form.Label2->text(), "Build Animation GIF Finished");
+  EXPECT_TRUE(dialogs.errors.isEmpty());
+  EXPECT_EQ(dialogs.messages, QStringList{kNothingToSaveText});
+  EXPECT_EQ(dialogs.answers.size(), 1u);  // no file was asked for
   const std::vector<uint8_t> bytes = ReadBytes(target);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "the file saved before");
   EXPECT_EQ(HiddenFiles(dir.path().toStdString()), 0);
 
-  dialogs.answers.push_back(std::nullopt);  // cancelled: nothing happens
+  form.suiButton2->click();  // the frames are back; the file dialog is cancelled: nothing happens
+  dialogs.answers = {std::nullopt};
   form.Button7->click();
-  EXPECT_EQ(dialogs.errors.size(), 1);
+  EXPECT_TRUE(dialogs.errors.isEmpty());
+  EXPECT_EQ(dialogs.messages.size(), 1);
+}
+
+TEST_F(FramePageTest, NoSaveReplacesTheOpenVideo) {
+  const std::string video = dir.path().toStdString() + "/video.avi";
+  WriteText(video, "the video");
+  dialogs.answers = {QString::fromStdString(video)};
+  form.Button1->click();
+  ListDrawnFrames(2);
+  form.SetImage1(form.Image3Picture());
+  dialogs.answers = {QString::fromStdString(video), QString::fromStdString(video)};
+  form.Button7->click();
+  form.Button4->setEnabled(true);
+  form.Button4->click();
+  ASSERT_EQ(dialogs.errors.size(), 2);
+  for (const QString& error : dialogs.errors) EXPECT_TRUE(error.contains("it is the input")) << error.toStdString();
+  const std::vector<uint8_t> bytes = ReadBytes(video);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "the video");
+  EXPECT_EQ(HiddenFiles(dir.path().toStdString()), 0);
+}
+
+TEST_F(FramePageTest, SavesIntoAMissingFolderAreRefusedWithOneMessage) {
+  ListDrawnFrames(2);
+  form.Button9->click();
+  form.SetImage1(form.Image3Picture());
+  const std::string missing = dir.path().toStdString() + "/missing";
+  dialogs.answers = {QString::fromStdString(missing + "/out.gif"), QString::fromStdString(missing + "/out.jpg")};
+  form.Button7->click();
+  form.Button4->setEnabled(true);
+  form.Button4->click();
+  const QString said = "The folder \"" + QString::fromStdString(missing) + "\" does not exist. Nothing was saved.";
+  EXPECT_EQ(dialogs.messages, (QStringList{said, said}));
+  EXPECT_TRUE(dialogs.errors.isEmpty());
+  EXPECT_FALSE(fs::exists(missing));
+}
+
+TEST_F(FramePageTest, CancelledBuildsChangeNothing) {
+  ListDrawnFrames(4);
+  form.Button9->click();
+  TGIFImage* before = form.Animation().Animation();
+  ASSERT_NE(before, nullptr);
+  const std::string target = dir.path().toStdString() + "/out.gif";
+  {
+    TCancelWhen cancel(vaglo, [] { return true; });
+    form.Button9->click();
+  }
+  {
+    TCancelWhen cancel(vaglo, [] { return true; });
+    dialogs.answers = {QString::fromStdString(target)};
+    form.Button7->click();
+  }
+  EXPECT_EQ(dialogs.messages, (QStringList{"The build was cancelled: the animation was not changed.",
+                                           "The build was cancelled: nothing was saved."}));
+  EXPECT_TRUE(dialogs.errors.isEmpty());
+  EXPECT_EQ(form.Animation().Animation(), before);
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(HiddenFiles(dir.path().toStdString()), 0);
+  EXPECT_FALSE(vaglo.MessageForm->isVisible());
+  EXPECT_FALSE(form.Progress().Running());
 }
 
 // The animated preview plays while the window lives and its painter ends when

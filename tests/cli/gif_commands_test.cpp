@@ -43,6 +43,8 @@ TEST(GifCommands, ErrorsAndUsage) {
   TempFolder temp;
   std::ofstream(temp / "not.gif") << "plain text, not a picture";
   std::ofstream(temp / "kept.gif") << "existing";
+  fs::copy_file(kData / "im_mono.gif", temp / "in.gif");
+  fs::create_directory(temp / "folder.gif");
   struct Case {
     std::vector<std::string> args;
     int exitCode;
@@ -52,6 +54,9 @@ TEST(GifCommands, ErrorsAndUsage) {
       {{"gif", "info", temp / "missing.gif"}, 1},
       {{"gif", "recode", temp / "not.gif", "-o", temp / "kept.gif"}, 1},
       {{"gif", "recode", (kData / "im_mono.gif").string(), "-o", temp / "no/such/dir/out.gif"}, 1},
+      {{"gif", "recode", temp / "in.gif", "-o", temp / "in.gif"}, 1},  // never over its own input
+      {{"gif", "make", "-o", temp / "in.gif", temp / "in.gif"}, 1},
+      {{"gif", "make", "-o", temp / "folder.gif", temp / "in.gif"}, 1},
       {{"gif", "info"}, 2},
       {{"gif", "make", "-o", temp / "x.gif"}, 2},
       {{"gif", "recode", (kData / "im_mono.gif").string(), "-o", temp / "y.gif", "--compression", "zip"}, 2},
@@ -66,6 +71,7 @@ TEST(GifCommands, ErrorsAndUsage) {
     }
   }
   EXPECT_EQ(ReadText(temp / "kept.gif"), "existing") << "a failed command keeps the existing output";
+  EXPECT_EQ(ReadBytes(temp / "in.gif"), ReadBytes((kData / "im_mono.gif").string()));
 }
 
 TEST(GifCommands, FramesWritesIndicesTablesAndPictures) {
