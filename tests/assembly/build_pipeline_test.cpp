@@ -358,11 +358,12 @@ TEST_F(BuildTest, SmallerSizeStoresTheChangedRectangleAndKeepsThePicture) {
     for (int i = 1; i < frames; ++i) {
       const GiflibFrame& f = gif.frames[i];
       // The block moves from x 10i..10i+15 to 10(i+1)..10(i+1)+15 over rows 20..35;
-      // JPEG noise may reach the whole 16 x 16 blocks it codes them in.
-      EXPECT_GE(f.left, 10 * i / 16 * 16) << i;
-      EXPECT_LE(f.left + f.width, (10 * (i + 1) + 31) / 16 * 16) << i;
-      EXPECT_GE(f.top, 16) << i;
-      EXPECT_LE(f.top + f.height, 48) << i;
+      // JPEG noise may reach the whole 16 x 16 blocks it codes them in, and a
+      // pixel beyond through the smoothed colour planes.
+      EXPECT_GE(f.left, 10 * i / 16 * 16 - 2) << i;
+      EXPECT_LE(f.left + f.width, (10 * (i + 1) + 31) / 16 * 16 + 2) << i;
+      EXPECT_GE(f.top, 14) << i;
+      EXPECT_LE(f.top + f.height, 50) << i;
       EXPECT_GE(f.transparent, 0) << i;
     }
   }
