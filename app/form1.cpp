@@ -458,8 +458,7 @@ void RunHandler(QWidget* window, const std::function<void()>& handler) {
 
 void DeleteFrameFiles(const std::string& folder) {
   if (folder.empty()) return;
-  const std::filesystem::path base(folder);
   std::error_code ignored;
-  if (!std::filesystem::is_directory(base, ignored)) return;
-  for (int n = 0; n <= 10000; ++n) std::filesystem::remove(base / (std::to_string(n) + ".jpg"), ignored);
+  if (!std::filesystem::is_directory(folder, ignored)) return;
+  TFrameFolder(folder).DeleteFrameFiles();
 }

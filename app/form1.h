@@ -255,6 +255,7 @@ class TForm1 : public QWidget {
 // error box with the error's message. The program goes on.
 void RunHandler(QWidget* window, const std::function<void()>& handler);
 
-// Deletes "0.jpg" .. "10000.jpg" in `folder` (one attempt each, failures and
-// missing files ignored). Still pictures and the folder itself stay.
+// Deletes the frame files of frames 0 .. 10000 in `folder`, and "0.jpg" ..
+// "10000.jpg" of earlier versions (one attempt each, failures and missing
+// files ignored). Still pictures and the folder itself stay.
 void DeleteFrameFiles(const std::string& folder);

@@ -71,7 +71,7 @@ void TForm1::suitempButton4Click() {
   const std::optional<QString> file = Dialogs().SaveFile(this, SaveDialog1Filter(), "jpg");
   if (!file) return;
   if (!SaveFolderExists(this, file->toStdString())) return;
-  SaveReplacing(file->toStdString(), [this](const std::string& temp) { WriteFrameFile(*image1Picture_, temp); },
+  SaveReplacing(file->toStdString(), [this](const std::string& temp) { WriteJpegFile(*image1Picture_, temp); },
                 {Edit1->text().toStdString()});
 }
 

@@ -20,7 +20,7 @@ class TBuildWindow : public virtual TWaitHost, public virtual TProgressHost {
  public:
   // Read once at the start of the build.
   virtual int32_t Latency() = 0;
-  // The frame list: item i (from 0) stands for the file (i + 1) + ".jpg".
+  // The frame list: item i (from 0) stands for the frame file "frame" + (i + 1) + ".bmp".
   virtual int FrameItemCount() = 0;
   virtual std::string FrameItemCaption(int index) = 0;
   // Asked anew for every frame: a live window may change the options.

@@ -14,4 +14,4 @@ std::string WithoutExclusionMark(const std::string& caption) {
   return caption.substr(3, 50);
 }
 
-std::string FrameFileName(int index) { return std::to_string(index + 1) + ".jpg"; }
+std::string FrameFileName(int index) { return "frame" + std::to_string(index + 1) + ".bmp"; }

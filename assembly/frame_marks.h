@@ -15,5 +15,5 @@ std::string WithExclusionMark(const std::string& caption);
 // kept after them); an unmarked caption comes back unchanged.
 std::string WithoutExclusionMark(const std::string& caption);
 
-// File name of the frame that list item `index` (from 0) stands for: (index + 1) + ".jpg".
+// File name of the frame that list item `index` (from 0) stands for: "frame" + (index + 1) + ".bmp".
 std::string FrameFileName(int index);

@@ -146,8 +146,8 @@ TEST_F(BuildTest, ExcludedItemsKeepTheirNumbersAndProgressCountsAllItems) {
   const GiflibImage gif = DecodeWithGiflib(SavedBytes(*window_.animation));
   ASSERT_EQ(gif.frames.size(), 2u);
   const auto shown = Composites(gif);
-  EXPECT_NEAR(shown[0][0][2], 255, 8);  // "3.jpg" is blue
-  EXPECT_NEAR(shown[1][0][0], 255, 8);  // "4.jpg" is yellow
+  EXPECT_NEAR(shown[0][0][2], 255, 8);  // "frame3.bmp" is blue
+  EXPECT_NEAR(shown[1][0][0], 255, 8);  // "frame4.bmp" is yellow
   EXPECT_NEAR(shown[1][0][1], 255, 8);
   EXPECT_EQ(window_.status, (std::vector<std::string>{"2/4 50%", "3/4 75%", kBuildFinishedText}));
   EXPECT_EQ(window_.progress, (std::vector<int>{50, 75}));

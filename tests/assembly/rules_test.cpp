@@ -27,8 +27,8 @@ TEST(ExclusionMarks, AddedOnceAndRemovedFromTheFront) {
   // Restore keeps at most 50 characters after the mark.
   const std::string long_caption = "[X]" + std::string(60, 'a');
   EXPECT_EQ(WithoutExclusionMark(long_caption), std::string(50, 'a'));
-  EXPECT_EQ(FrameFileName(0), "1.jpg");
-  EXPECT_EQ(FrameFileName(9), "10.jpg");
+  EXPECT_EQ(FrameFileName(0), "frame1.bmp");
+  EXPECT_EQ(FrameFileName(9), "frame10.bmp");
 }
 
 TEST(ZoomText, BuildReadsTheTextItself) {

@@ -204,7 +204,7 @@ TEST_F(CliTest, ConvertWithEveryOptionOfTheWindow) {
   EXPECT_EQ(shown, Composites(DecodeWithGiflib(ReadBytes(plain))));
   for (const Picture& p : shown) EXPECT_GT(p[0][0], 240);  // the rounded-off corner is white
   // --frames-dir keeps the frame files.
-  for (int n = 1; n <= 16; ++n) EXPECT_TRUE(fs::exists(temp_ / ("frames/" + std::to_string(n) + ".jpg"))) << n;
+  for (int n = 1; n <= 16; ++n) EXPECT_TRUE(fs::exists(temp_ / ("frames/frame" + std::to_string(n) + ".bmp"))) << n;
 }
 
 // Each way to a smaller file, against the same range in "Best Quality".
