@@ -11,6 +11,7 @@
 #include "app/form1_hosts.h"
 #include "app/progress.h"
 #include "app/safe_save.h"
+#include "app/save_status.h"
 #include "app/spin_edit.h"
 #include "assembly/build_pipeline.h"
 #include "assembly/build_text.h"
@@ -42,6 +43,7 @@ class TWindowBuild : public TBuildWindow, public TFormProgress {
     options.smaller_size = form_.suiRadioButton7->isChecked();
     options.reference_width = form_.Image3Picture().Width();
     options.reference_height = form_.Image3Picture().Height();
+    options.caption = form_.CaptionOptions();
     return options;
   }
   void ShowAnimation(std::unique_ptr<TGIFImage> animation) override {
@@ -100,4 +102,5 @@ void TForm1::SaveAnimation(const std::string& fileName) {
   if (animation == nullptr || animation->GetEmpty()) throw EInvalidOperation(kNothingToSaveText);
   SaveReplacing(fileName, [animation](const std::string& file) { animation->SaveToFile(file); },
                 {Edit1->text().toStdString()});
+  Label2->setText(SavedFileText(fileName));
 }

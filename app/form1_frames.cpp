@@ -2,7 +2,9 @@
 // frame, selecting frames, excluding and restoring them, the options that go
 // together, and the way back to the player.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -31,11 +33,12 @@ void TForm1::CorpTopChange() {
   options.crop_bottom = CorpButtom->Text().toStdString();
   options.zoom = suiSpinEdit4->Text().toStdString();
   options.round_corners = grect->isChecked();
+  options.caption = CaptionOptions();
   TBitmap preview;
   if (!MakePreview(*image3Picture_, options, preview)) return;
   animation_->ShowBitmap(preview);
   for (int i = 0; i < 5; ++i) PumpMessages();
-  Label8->setText(QString::fromStdString(PreviewSizeText(imageanimate->width(), imageanimate->height())));
+  Label8->setText(QString::fromStdString(PreviewSizeText(animation_->PictureSize().width(), animation_->PictureSize().height())));
 }
 
 void TForm1::suiSpinEdit4Change() { CorpTopChange(); }
@@ -59,6 +62,7 @@ void TForm1::suitempButton10Click() {
     const std::string caption = item->text().toStdString();
     if (item->isSelected() && !IsExcluded(caption))
       item->setText(QString::fromStdString(WithExclusionMark(caption)));
+    ShowExclusion(item);
   }
 }
 
@@ -68,7 +72,29 @@ void TForm1::suiButton2Click() {
     const std::string caption = item->text().toStdString();
     if (item->isSelected() && IsExcluded(caption))
       item->setText(QString::fromStdString(WithoutExclusionMark(caption)));
+    ShowExclusion(item);
   }
+}
+
+// An excluded frame shows greyed: its caption in the disabled text colour and
+// its thumbnail faded.
+void TForm1::ShowExclusion(QListWidgetItem* item) {
+  const int row = ListView1->row(item);
+  const bool excluded = IsExcluded(item->text().toStdString());
+  const QPalette& colours = ListView1->palette();
+  item->setForeground(excluded ? colours.color(QPalette::Disabled, QPalette::Text) : colours.color(QPalette::Text));
+  if (row < 0 || row >= static_cast<int>(ImageList1.size())) return;
+  const QPixmap& thumbnail = ImageList1[row];
+  item->setIcon(excluded ? QIcon(QIcon(thumbnail).pixmap(thumbnail.size(), QIcon::Disabled)) : QIcon(thumbnail));
+}
+
+TCaptionOptions TForm1::CaptionOptions() const {
+  TCaptionOptions caption;
+  caption.text = CaptionEdit->text().toStdString();
+  caption.size = CaptionSize->Value();
+  caption.colour = captionColour_.rgb() & 0xFFFFFF;
+  caption.top = CaptionPosition->currentIndex() == 1;
+  return caption;
 }
 
 // Frames that repeat their predecessor compress better without dithering

@@ -40,6 +40,7 @@ void TForm1::OpenVideo(const QString& path) {
   graph.Activate();
   try {
     graph.RenderFile(path.toStdString());
+    AddRecentVideo(path);
   } catch (const std::exception& error) {
     // Installing a decoder does not help a file that is no media file at all, or
     // is missing or empty: that is said as it is.
@@ -66,6 +67,13 @@ void TForm1::SpeedButton1Click() {
 }
 
 void TForm1::SpeedButton2Click() { FilterGraph1().Pause(); }
+
+void TForm1::TogglePlay() {
+  if (FilterGraph1().Playing())
+    SpeedButton2Click();
+  else
+    SpeedButton1Click();
+}
 
 void TForm1::SpeedButton3Click() {
   FilterGraph1().Stop();

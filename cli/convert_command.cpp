@@ -18,6 +18,7 @@
 #include "capture/sequence_capture.h"
 #include "capture/time_text.h"
 #include "cli/size_search.h"
+#include "cli/edit_options.h"
 #include "cli/video_command.h"
 #include "gif/gif_image.h"
 #include "platform/bitmap.h"
@@ -55,7 +56,8 @@ const char kConvertUsage[] =
     "                         the frames, and says what it chose\n"
     "  --exclude N,N,...      leave frames out (numbered from 1, as captured; may be repeated)\n"
     "  --frames-dir DIR       keep the frame files in DIR (default: a private\n"
-    "                         temporary folder, removed afterwards); one run at a time\n"
+    "                         temporary folder, removed afterwards); one run at a time\n";
+const char kConvertUsageEnd[] =
     "\n"
     "TIME is seconds (12.5) or H:MM:SS.T.\n";
 
@@ -70,6 +72,7 @@ struct TConvertArgs {
   std::string frames_dir;
   int lossy = 0;
   std::optional<int64_t> max_size;
+  TEditArgs edits;
 };
 
 TConvertArgs ParseConvertArgs(const std::vector<std::string>& arguments) {
@@ -136,6 +139,7 @@ TConvertArgs ParseConvertArgs(const std::vector<std::string>& arguments) {
       args.exclude.insert(args.exclude.end(), frames->begin(), frames->end());  // repeats add up
     } else if (arg == "--frames-dir") {
       args.frames_dir = walker.Value(arg);
+    } else if (TakeEditOption(arg, walker, args.edits)) {
     } else {
       return false;
     }
@@ -288,6 +292,7 @@ void Convert(const TConvertArgs& args) {
   if (all_excluded) throw TUserError{"--exclude leaves no frame to build"};
 
   TFrameOptions options = args.frame;
+  options.caption = args.edits.caption;
   options.reference_width = capture_window.ReferenceWidth();
   options.reference_height = capture_window.ReferenceHeight();
   auto build = [&](const TFrameOptions& frame_options, int lossy) {
@@ -309,5 +314,6 @@ void Convert(const TConvertArgs& args) {
 }  // namespace
 
 int RunConvertCommand(const std::vector<std::string>& args) {
-  return RunCliCommand({"convert", kConvertUsage}, args, [&] { Convert(ParseConvertArgs(args)); });
+  static const std::string usage = std::string(kConvertUsage) + kEditOptionsUsage + kConvertUsageEnd;
+  return RunCliCommand({"convert", usage.c_str()}, args, [&] { Convert(ParseConvertArgs(args)); });
 }
