@@ -2,7 +2,7 @@
 
 #include "assembly/build_text.h"
 #include "assembly/frame_marks.h"
-#include "assembly/repeat_scan.h"
+#include "assembly/smaller_size_stage.h"
 #include "capture/frame_files.h"
 #include "gif/gif_app_extensions.h"
 #include "gif/gif_extensions.h"
@@ -13,32 +13,16 @@
 
 namespace {
 
-// The frame's rows and the colours its indices stand for.
-TIndexedFrameView ViewOf(const TGIFSubImage& frame) {
-  TIndexedFrameView view;
-  view.first_row = frame.Pixels.get();
-  view.stride = frame.ImageWidth();
-  view.width = frame.ImageWidth();
-  view.height = frame.ImageHeight();
-  view.colours.fill(TIndexedFrameView::kNoColour);
-  const TGIFColorMap* map = frame.ActiveColorMap();
-  view.colour_count = map ? map->EntryCount : 0;
-  for (int k = 0; k < view.colour_count && k < 256; ++k) {
-    const uint8_t* rgb = map->Entries.get() + 3 * k;
-    view.colours[k] = (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
-  }
-  return view;
-}
-
-bool SameSize(const TGIFSubImage& a, const TGIFSubImage& b) {
-  return a.ImageWidth() == b.ImageWidth() && a.ImageHeight() == b.ImageHeight();
+// Reads and treats the frame of list item `index`.
+void LoadFrame(const TFrameFolder& folder, int index, const TFrameOptions& options, TBitmap& picture) {
+  ReadFrameFile(folder.FrameFile(index + 1), picture);
+  TreatFrame(picture, options);
 }
 
 // Reads, treats and reduces the frame of list item `index`.
 std::unique_ptr<TGIFImage> ReduceFrame(const TFrameFolder& folder, int index, const TFrameOptions& options) {
   TBitmap picture;
-  ReadFrameFile(folder.FrameFile(index + 1), picture);
-  TreatFrame(picture, options);
+  LoadFrame(folder, index, options, picture);
   auto current = std::make_unique<TGIFImage>();
   current->ReductionMethod = options.grayscale ? crGray256 : crOptimized;
   current->DitherMethod = options.floyd_steinberg ? dtFloydSteinberg : dtNearest;
@@ -79,7 +63,7 @@ void BuildAnimation(TBuildWindow& window, const TFrameFolder& folder) {
   window.PumpMessages();
 
   auto result = std::make_unique<TGIFImage>();
-  std::unique_ptr<TGIFImage> previous;  // the last frame added, as reduced ("Smaller Size" only)
+  TSmallerSizeStage smaller;
   const int count = window.FrameItemCount();
   for (int i = 0; i < count; ++i) {
     if (IsExcluded(window.FrameItemCaption(i))) continue;
@@ -90,26 +74,16 @@ void BuildAnimation(TBuildWindow& window, const TFrameFolder& folder) {
     if (window.Cancelled()) throw EAbort(kBuildCancelledText);  // the partial animation is dropped
 
     const TFrameOptions options = window.FrameOptions();
+    if (options.smaller_size) {
+      TBitmap picture;
+      LoadFrame(folder, i, options, picture);
+      smaller.AddFrame(*result, picture, options, delay);
+      continue;
+    }
     std::unique_ptr<TGIFImage> current = ReduceFrame(folder, i, options);
-    const TGIFSubImage& frame = *current->Frames->Frame(0);
-
-    TRepeatScanResult scan;
-    const TGIFSubImage* previous_frame = previous ? previous->Frames->Frame(0) : nullptr;
-    // Frames of another size (frame files changed from outside) are added without transparency.
-    if (options.smaller_size && previous_frame && SameSize(frame, *previous_frame)) {
-      scan = ScanRepeats(ViewOf(frame), ViewOf(*previous_frame));
-    }
-
     auto* added = new TGIFSubImage(result.get());
-    added->Assign(const_cast<TGIFSubImage*>(&frame));
-    if (UseTransparency(frame.ImageWidth(), frame.ImageHeight(), scan)) {
-      ReplaceRepeats(ViewOf(frame), ViewOf(*previous_frame), added->Pixels.get(), added->ImageWidth(),
-                     static_cast<uint8_t>(scan.transparent_index));
-      AddGifFrame(*result, added, scan.transparent_index, delay);
-    } else {
-      AddGifFrame(*result, added, -1, delay);
-    }
-    if (options.smaller_size) previous = std::move(current);
+    added->Assign(current->Frames->Frame(0));
+    AddGifFrame(*result, added, -1, delay);
   }
 
   window.ShowAnimation(std::move(result));

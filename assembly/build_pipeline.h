@@ -1,8 +1,8 @@
 // The build of the animation: every frame file of the list that is not excluded
 // is read, cropped, zoomed, given rounded corners, reduced to 256 colours and
 // appended to one animated GIF with a common delay; the first frame carries a
-// loop-forever extension. In "Smaller Size" mode the pixels that repeat the
-// previous frame become transparent.
+// loop-forever extension. In "Smaller Size" mode each frame after the first
+// holds only what changed on the picture a viewer sees (assembly/smaller_size_stage).
 #pragma once
 
 #include <memory>

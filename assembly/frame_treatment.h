@@ -6,6 +6,7 @@
 #include <string>
 
 #include "assembly/frame_caption.h"
+#include "assembly/frame_differ.h"
 
 class TBitmap;
 
@@ -20,6 +21,7 @@ struct TFrameOptions {
   bool grayscale = false;         // "GrayScale" rather than "256Colors"
   bool floyd_steinberg = true;    // "FloydSteinberg" rather than "Nearest"
   bool smaller_size = false;      // "Smaller Size" rather than "Best Quality"
+  int tolerance = kDefaultTolerance;  // "Smaller Size": how far a colour may move and count as unchanged
   TCaptionOptions caption;        // drawn last, when its text is not empty
   // The reference frame's size (the video's frame size): the crop is measured on it.
   int reference_width = 0;

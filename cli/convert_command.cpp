@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -16,12 +17,14 @@
 #include "capture/range_text.h"
 #include "capture/sequence_capture.h"
 #include "capture/time_text.h"
+#include "cli/size_search.h"
 #include "cli/edit_options.h"
 #include "cli/video_command.h"
 #include "gif/gif_image.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/media/media_graph.h"
+#include "platform/stream.h"
 
 namespace {
 
@@ -41,7 +44,16 @@ const char kConvertUsage[] =
     "  --round-corners        round the frame corners off in white\n"
     "  --grayscale            256 greys instead of 256 optimised colours\n"
     "  --dither floyd|nearest dithering (default floyd)\n"
-    "  --smaller-size         make pixels that repeat the previous frame transparent\n"
+    "  --smaller-size         store each frame as the part that changed on the\n"
+    "                         picture shown so far\n"
+    "  --tolerance N          with --smaller-size (implied): a colour within N\n"
+    "                         (0..255, largest channel difference) of what is\n"
+    "                         shown counts as unchanged; 0 is exact (default 4)\n"
+    "  --lossy N              lossy LZW: a pixel may be coded as a colour within N\n"
+    "                         (0..255) of its own; 0 is exact (default)\n"
+    "  --max-size SIZE        the best picture that fits SIZE bytes (2M, 500k):\n"
+    "                         raises the tolerance, then lossy coding, then shrinks\n"
+    "                         the frames, and says what it chose\n"
     "  --exclude N,N,...      leave frames out (numbered from 1, as captured; may be repeated)\n"
     "  --frames-dir DIR       keep the frame files in DIR (default: a private\n"
     "                         temporary folder, removed afterwards); one run at a time\n";
@@ -58,6 +70,8 @@ struct TConvertArgs {
   TFrameOptions frame;
   std::vector<int> exclude;
   std::string frames_dir;
+  int lossy = 0;
+  std::optional<int64_t> max_size;
   TEditArgs edits;
 };
 
@@ -101,6 +115,21 @@ TConvertArgs ParseConvertArgs(const std::vector<std::string>& arguments) {
       }
       args.frame.floyd_steinberg = text == "floyd";
     } else if (arg == "--smaller-size") {
+      args.frame.smaller_size = true;
+    } else if (arg == "--tolerance" || arg == "--lossy") {
+      const std::string text = walker.Value(arg);
+      const auto level = ParseIntIn(text, 0, 255);
+      if (!level) throw TUsageError{arg + ": '" + text + "' is not a number from 0 to 255"};
+      if (arg == "--lossy") {
+        args.lossy = *level;
+      } else {
+        args.frame.tolerance = *level;
+        args.frame.smaller_size = true;
+      }
+    } else if (arg == "--max-size") {
+      const std::string text = walker.Value(arg);
+      args.max_size = ParseByteSize(text);
+      if (!args.max_size) throw TUsageError{"--max-size: '" + text + "' is not a size such as 2M, 500k or 100000"};
       args.frame.smaller_size = true;
     } else if (arg == "--exclude") {
       const std::string text = walker.Value(arg);
@@ -178,6 +207,31 @@ class TCliBuildWindow : public TBuildWindow, public TCliProgress {
   std::unique_ptr<TGIFImage> animation_;
 };
 
+// Searches the size ladder for the best animation of at most `limit` bytes and
+// says what it chose on stdout.
+std::unique_ptr<TGIFImage> BuildToFit(
+    int64_t limit, const TFrameOptions& options, int lossy,
+    const std::function<std::unique_ptr<TGIFImage>(const TFrameOptions&, int)>& build) {
+  std::unique_ptr<TGIFImage> chosen;  // the last build that fitted: the earliest step found
+  const TSizeSettings start{options.tolerance, lossy, ParseIntIn(options.zoom_text, 1, 500).value_or(100)};
+  const TSizeChoice choice = SearchSize(SizeLadder(start), limit, [&](const TSizeSettings& step) {
+    TFrameOptions step_options = options;
+    step_options.tolerance = step.tolerance;
+    step_options.zoom_text = std::to_string(step.zoom);
+    std::unique_ptr<TGIFImage> animation = build(step_options, step.lossy);
+    TMemoryStream stream;
+    animation->SaveToStream(&stream);
+    if (stream.Size() <= limit) chosen = std::move(animation);
+    return int64_t(stream.Size());
+  });
+  std::printf("%s\n", DescribeChoice(choice, limit).c_str());
+  if (!choice.fits) {
+    throw TUserError{"--max-size: even the smallest settings give " + std::to_string(choice.bytes) +
+                     " bytes"};
+  }
+  return chosen;
+}
+
 // Refuses, before the capture, a build whose frames cannot all be held in memory.
 void RefuseBuildBeyondMemory(TCommandVideo& video, const TConvertArgs& args, int32_t start, int32_t end) {
   if (CheckCaptureRange(start, end, args.latency)) return;  // the capture refuses it with its own message
@@ -241,10 +295,19 @@ void Convert(const TConvertArgs& args) {
   options.caption = args.edits.caption;
   options.reference_width = capture_window.ReferenceWidth();
   options.reference_height = capture_window.ReferenceHeight();
-  TCliBuildWindow build_window(args.latency, captions, options, bar);
-  BuildAnimation(build_window, folder);
-
-  build_window.Animation()->SaveToFile(output.TempPath());
+  auto build = [&](const TFrameOptions& frame_options, int lossy) {
+    TCliBuildWindow build_window(args.latency, captions, frame_options, bar);
+    BuildAnimation(build_window, folder);
+    build_window.Animation()->LossyLevel = lossy;
+    return std::move(build_window.Animation());
+  };
+  std::unique_ptr<TGIFImage> animation;
+  if (args.max_size) {
+    animation = BuildToFit(*args.max_size, options, args.lossy, build);
+  } else {
+    animation = build(options, args.lossy);
+  }
+  animation->SaveToFile(output.TempPath());
   output.Commit();
 }
 

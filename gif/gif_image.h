@@ -122,6 +122,8 @@ class TGIFImage : public TGraphic {
   int QuantizeBits;
   TDitherMethod DitherMethod;
   TCompressionMethod CompressionMethod;
+  // Lossy LZW level for writing (0: exact); like CompressionMethod it stays this image's.
+  int LossyLevel = 0;
   TGIFWarning WarningHandler;
   std::unique_ptr<TBitmap> ScreenBitmapCache;  // owned, built by ScreenBitmap
   TGIFPainter* OwnPainter = nullptr;           // the painter started by Draw

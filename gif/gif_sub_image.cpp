@@ -135,10 +135,18 @@ void TGIFSubImage::EncodePixels(TStream* stream) {
   if (depth == 0) depth = PixelDepthBits();
   const int colorLimit = ColorLimit();
   std::unique_ptr<TGIFEncoder> encoder;
-  if (OwnerImage != nullptr && OwnerImage->CompressionMethod == cmRLE)
+  if (OwnerImage != nullptr && OwnerImage->CompressionMethod == cmRLE) {
     encoder = std::make_unique<TRLEEncoder>();
-  else
-    encoder = std::make_unique<TLZWEncoder>();
+  } else {
+    auto lzw = std::make_unique<TLZWEncoder>();
+    const TGIFColorMap* table = ActiveColorMap();
+    if (OwnerImage != nullptr && OwnerImage->LossyLevel > 0 && table->EntryCount > 0) {
+      const bool transparent = HasTransparency && ControlExtension != nullptr;
+      lzw->SetLossy(OwnerImage->LossyLevel, table->Entries.get(), table->EntryCount,
+                    transparent ? ControlExtension->TransparentIndex() : -1);
+    }
+    encoder = std::move(lzw);
+  }
   const uint8_t* pixels = PixelsSize > 0 ? Pixels.get() : nullptr;
   encoder->Encode(stream, depth, ImageWidth(), ImageHeight(), IsInterlaced(), pixels,
                   colorLimit);

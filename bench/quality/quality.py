@@ -15,7 +15,7 @@ Tools are rows of TOOLS below: a name and a function that makes the GIF from
 the frame PNGs (or, for Vaglo, from the clip itself). Add a row to compare
 another tool or another setting.
 
-Needs: ffmpeg; gifski (`npm install gifski` in a scratch folder ships a Linux
+Needs: ffmpeg; gifsicle; gifski (`npm install gifski` in a scratch folder ships a Linux
 binary; pass it with --gifski or put it on PATH); for recording the screen
 clip anew: Xvfb, xterm and x11-apps.
 """
@@ -97,6 +97,15 @@ def vaglo_nearest(args, ctx, gif):
     vaglo(args, ctx, gif, "--dither", "nearest")
 
 
+def vaglo_with(*options):
+    return lambda args, ctx, gif: vaglo(args, ctx, gif, *options)
+
+
+def gifsicle_on(row, *options):
+    """gifsicle -O3 (and its options) applied to the GIF of an earlier row."""
+    return lambda args, ctx, gif: run(["gifsicle", "-O3", *options, ctx["gifs"][row], "-o", gif])
+
+
 def ffmpeg_single(args, ctx, gif):
     run(["ffmpeg", "-v", "error", "-y", "-framerate", str(FPS), "-i", ctx["pattern"], "-vf",
          "split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1", gif])
@@ -116,6 +125,13 @@ def gifski(args, ctx, gif):
 TOOLS = [
     ("vaglo", vaglo),  # first: its frame files are everyone's reference
     ("vaglo --dither nearest", vaglo_nearest),
+    ("vaglo --smaller-size", vaglo_with("--smaller-size")),  # the window's "Smaller Size"
+    ("vaglo --tolerance 0", vaglo_with("--tolerance", "0")),
+    ("vaglo --tolerance 8", vaglo_with("--tolerance", "8")),
+    ("vaglo --smaller-size --lossy 32", vaglo_with("--smaller-size", "--lossy", "32")),
+    ("gifsicle -O3 on vaglo", gifsicle_on("vaglo")),
+    ("gifsicle -O3 on --smaller-size", gifsicle_on("vaglo --smaller-size")),
+    ("gifsicle -O3 --lossy=80 on vaglo", gifsicle_on("vaglo", "--lossy=80")),
     ("ffmpeg palettegen single", ffmpeg_single),
     ("ffmpeg palettegen diff+rect", ffmpeg_diff),
     ("gifski (default)", gifski),
@@ -178,23 +194,24 @@ def bench_clip(args, name, work):
             ctx.update(reference_pngs(ctx["vaglo_frames"], work, name))
         mses = psnr_per_frame(gif, ctx["pattern"], work)
         results[tool] = gif
+        ctx.setdefault("gifs", {})[tool] = gif
         rows.append((tool, (os.path.getsize(gif), mses, seconds), None))
     print(f"\n{name}: {os.path.basename(clip)}, {ctx['w']}x{ctx['h']}, {len(ctx['pngs'])} frames"
           f" (one every {LATENCY_MS} ms from {START_S} s)")
-    print(f"{'tool':30} {'bytes':>10} {'mean dB':>8} {'worst dB':>8} {'exact':>6} {'wall s':>7}")
+    print(f"{'tool':34} {'bytes':>10} {'mean dB':>8} {'worst dB':>8} {'exact':>6} {'wall s':>7}")
     for tool, measured, error in rows:
         if measured is None:
-            print(f"{tool:30} failed: {error}")
+            print(f"{tool:34} failed: {error}")
             continue
         size, mses, seconds = measured
         frames = len(mses)
         mean_mse = sum(mses) / frames if frames else math.nan
         # Mean PSNR: of the mean squared error over all frames; worst: the
         # frame with the largest error.
-        print(f"{tool:30} {size:10d} {fmt_db(psnr(mean_mse)):>8} {fmt_db(psnr(max(mses))):>8}"
+        print(f"{tool:34} {size:10d} {fmt_db(psnr(mean_mse)):>8} {fmt_db(psnr(max(mses))):>8}"
               f" {sum(1 for m in mses if m == 0):>3}/{frames:<2} {seconds:7.2f}")
         if frames != len(ctx["pngs"]):
-            print(f"{'':30} (decoded {frames} frames, expected {len(ctx['pngs'])})")
+            print(f"{'':34} (decoded {frames} frames, expected {len(ctx['pngs'])})")
     return results
 
 
