@@ -393,9 +393,6 @@ void TForm1::BuildEdits() {
   SetCaptionColour(QColor(Qt::white));
   CaptionPosition = Place<QComboBox>(box, "CaptionPosition", 388, 41, 90, 21);
   CaptionPosition->addItems({"Bottom", "Top"});
-  // The build does not read speed and order yet.
-  for (QWidget* pending : std::initializer_list<QWidget*>{SpeedLabel, SpeedEdit, OrderLabel, OrderBox})
-    pending->setEnabled(false);
 }
 
 void TForm1::SetCaptionColour(const QColor& colour) {

@@ -1,6 +1,9 @@
 // "Rebulid" and "Save to GIF": the build of the animation from the frame
 // files, which then plays in the preview, and its save.
+#include <algorithm>
+
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,6 +31,15 @@ class TWindowBuild : public TBuildWindow, public TFormProgress {
   explicit TWindowBuild(TForm1& form) : TFormProgress(form) {}
 
   int32_t Latency() override { return form_.Latency(); }
+  // The spin edit clamps only when it loses focus, so its text may still be out of range.
+  int SpeedPercent() override { return std::clamp(form_.SpeedEdit->Value(), kMinSpeedPercent, kMaxSpeedPercent); }
+  TFrameOrder Order() override {
+    switch (form_.OrderBox->currentIndex()) {
+      case 1: return TFrameOrder::Reverse;
+      case 2: return TFrameOrder::PingPong;
+      default: return TFrameOrder::Forward;
+    }
+  }
   int FrameItemCount() override { return form_.ListView1->count(); }
   std::string FrameItemCaption(int index) override { return form_.ListView1->item(index)->text().toStdString(); }
   TFrameOptions FrameOptions() override {

@@ -1,6 +1,9 @@
 #include "assembly/build_pipeline.h"
 
+#include <vector>
+
 #include "assembly/build_text.h"
+#include "assembly/frame_edits.h"
 #include "assembly/frame_marks.h"
 #include "assembly/smaller_size_stage.h"
 #include "capture/frame_files.h"
@@ -58,17 +61,29 @@ int AddGifFrame(TGIFImage& result, TPersistent* source, int transparent_index, i
 }
 
 void BuildAnimation(TBuildWindow& window, const TFrameFolder& folder) {
-  const int delay = DelayOfLatency(window.Latency());
+  const int delay = ScaledDelay(window.Latency(), window.SpeedPercent());
+  const TFrameOrder order = window.Order();
   TProgressShown progress(window);
   window.PumpMessages();
 
   auto result = std::make_unique<TGIFImage>();
   TSmallerSizeStage smaller;
   const int count = window.FrameItemCount();
+  std::vector<int> included;
   for (int i = 0; i < count; ++i) {
-    if (IsExcluded(window.FrameItemCaption(i))) continue;
-    window.SetStatusText(BuildProgressText(i, count));
-    window.SetProgress(BuildPercent(i, count));
+    if (!IsExcluded(window.FrameItemCaption(i))) included.push_back(i);
+  }
+  const bool forward = order == TFrameOrder::Forward;
+  const std::vector<int> shown = PlayOrder(included, order);
+  const int steps = static_cast<int>(shown.size());
+  for (int step = 0; step < steps; ++step) {
+    const int i = shown[step];
+    // Forward builds count list items as they always did; other orders count
+    // positions in the play order.
+    const int at = forward ? i : step;
+    const int of = forward ? count : steps;
+    window.SetStatusText(BuildProgressText(at, of));
+    window.SetProgress(BuildPercent(at, of));
     window.PumpMessages();
     window.PumpMessages();
     if (window.Cancelled()) throw EAbort(kBuildCancelledText);  // the partial animation is dropped

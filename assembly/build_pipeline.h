@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "assembly/frame_list.h"
 #include "assembly/frame_treatment.h"
 #include "capture/capture_host.h"
 #include "capture/frame_folder.h"
@@ -23,6 +24,9 @@ class TBuildWindow : public virtual TWaitHost, public virtual TProgressHost {
   // The frame list: item i (from 0) stands for the frame file "frame" + (i + 1) + ".bmp".
   virtual int FrameItemCount() = 0;
   virtual std::string FrameItemCaption(int index) = 0;
+  // The animation-wide edits, read once at the start of the build.
+  virtual int SpeedPercent() { return 100; }
+  virtual TFrameOrder Order() { return TFrameOrder::Forward; }
   // Asked anew for every frame: a live window may change the options.
   virtual TFrameOptions FrameOptions() = 0;
   // Takes the finished animation (it replaces what the preview showed).

@@ -186,11 +186,13 @@ class TCliCaptureWindow : public TCaptureWindow, public TCliProgress {
 
 class TCliBuildWindow : public TBuildWindow, public TCliProgress {
  public:
-  TCliBuildWindow(int32_t latency, const std::vector<std::string>& captions,
+  TCliBuildWindow(int32_t latency, const TEditArgs& edits, const std::vector<std::string>& captions,
                   const TFrameOptions& options, TProgressBar& bar)
-      : TCliProgress("build", bar), latency_(latency), captions_(captions), options_(options) {}
+      : TCliProgress("build", bar), latency_(latency), edits_(edits), captions_(captions), options_(options) {}
 
   int32_t Latency() override { return latency_; }
+  int SpeedPercent() override { return edits_.speed_percent; }
+  TFrameOrder Order() override { return edits_.order; }
   int FrameItemCount() override { return static_cast<int>(captions_.size()); }
   std::string FrameItemCaption(int index) override { return captions_[index]; }
   TFrameOptions FrameOptions() override { return options_; }
@@ -202,6 +204,7 @@ class TCliBuildWindow : public TBuildWindow, public TCliProgress {
 
  private:
   int32_t latency_;
+  const TEditArgs& edits_;
   const std::vector<std::string>& captions_;
   TFrameOptions options_;
   std::unique_ptr<TGIFImage> animation_;
@@ -296,7 +299,7 @@ void Convert(const TConvertArgs& args) {
   options.reference_width = capture_window.ReferenceWidth();
   options.reference_height = capture_window.ReferenceHeight();
   auto build = [&](const TFrameOptions& frame_options, int lossy) {
-    TCliBuildWindow build_window(args.latency, captions, frame_options, bar);
+    TCliBuildWindow build_window(args.latency, args.edits, captions, frame_options, bar);
     BuildAnimation(build_window, folder);
     build_window.Animation()->LossyLevel = lossy;
     return std::move(build_window.Animation());

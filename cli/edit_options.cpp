@@ -3,6 +3,9 @@
 #include "cli/cli_values.h"
 
 const char kEditOptionsUsage[] =
+    "  --speed PCT            playback speed in percent, 25..400 (default 100):\n"
+    "                         200 plays twice as fast\n"
+    "  --order ORDER          forward, reverse or ping-pong (forward, then back)\n"
     "  --caption TEXT         text drawn on every frame, outlined\n"
     "  --caption-size PX      height of the caption line, 8..160 (default 16)\n"
     "  --caption-position top|bottom  where the caption goes (default bottom)\n"
@@ -11,6 +14,15 @@ const char kEditOptionsUsage[] =
 namespace {
 
 std::string Range(int low, int high) { return std::to_string(low) + " to " + std::to_string(high); }
+
+// "forward", "reverse" or "ping-pong".
+bool ParseFrameOrder(const std::string& text, TFrameOrder& order) {
+  if (text == "forward") order = TFrameOrder::Forward;
+  else if (text == "reverse") order = TFrameOrder::Reverse;
+  else if (text == "ping-pong") order = TFrameOrder::PingPong;
+  else return false;
+  return true;
+}
 
 // "RRGGBB" or "#RRGGBB" in hexadecimal.
 bool ParseColour(std::string text, uint32_t& colour) {
@@ -32,7 +44,17 @@ bool ParseColour(std::string text, uint32_t& colour) {
 }  // namespace
 
 bool TakeEditOption(const std::string& arg, TArgWalker& walker, TEditArgs& edits) {
-  if (arg == "--caption") {
+  if (arg == "--speed") {
+    const std::string text = walker.Value(arg);
+    const auto speed = ParseIntIn(text, kMinSpeedPercent, kMaxSpeedPercent);
+    if (!speed)
+      throw TUsageError{"--speed: '" + text + "' is not a percentage from " + Range(kMinSpeedPercent, kMaxSpeedPercent)};
+    edits.speed_percent = *speed;
+  } else if (arg == "--order") {
+    const std::string text = walker.Value(arg);
+    if (!ParseFrameOrder(text, edits.order))
+      throw TUsageError{"--order: '" + text + "' is not 'forward', 'reverse' or 'ping-pong'"};
+  } else if (arg == "--caption") {
     edits.caption.text = walker.Value(arg);
   } else if (arg == "--caption-size") {
     const std::string text = walker.Value(arg);

@@ -38,6 +38,9 @@
 #include "app/spin_edit.h"
 #include "app/style.h"
 #include "capture/frame_files.h"
+#include "gif/gif_extensions.h"
+#include "gif/gif_image.h"
+#include "gif/gif_sub_image.h"
 #include "platform/bitmap.h"
 #include "tests/app/fake_graph.h"
 #include "tests/app/scripted_dialogs.h"
@@ -193,6 +196,26 @@ TEST_F(DesktopTest, CtrlSBuildsAndSavesAndTheStatusLineNamesTheFile) {
   form.Button4->click();
   EXPECT_EQ(form.StillStatus->text(), "Saved still.jpg (" + FileSizeText(std::filesystem::file_size(jpeg)) + ")");
   EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+TEST_F(DesktopTest, SpeedAndOrderReachTheSavedAnimation) {
+  ListDrawnFrames(3);
+  form.suiSpinEdit2->SetValue(250);
+  form.SpeedEdit->SetValue(200);
+  form.OrderBox->setCurrentIndex(2);  // ping-pong
+  ASSERT_TRUE(form.SpeedEdit->isEnabled() && form.OrderBox->isEnabled());
+  const std::string target = dir.path().toStdString() + "/edited.gif";
+  dialogs.answers.push_back(QString::fromStdString(target));
+  Key(Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(std::filesystem::exists(target));
+  TGIFImage saved;
+  saved.LoadFromFile(target);
+  ASSERT_EQ(saved.Frames->ItemCount(), 4);  // 1 2 3 2
+  for (int i = 0; i < saved.Frames->ItemCount(); ++i) {
+    const TGIFGraphicControlExtension* control = saved.Frames->Frame(i)->ControlExtension;
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->DelayCentiseconds(), 12) << "frame " << i;  // 250 ms at 200 %
+  }
 }
 
 TEST(SaveStatus, SizesReadAsPeopleSayThem) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "assembly/build_text.h"
+#include "assembly/frame_edits.h"
 #include "assembly/frame_marks.h"
 #include "assembly/option_text.h"
 #include "platform/exceptions.h"
@@ -65,6 +68,35 @@ TEST(BuildText, DelayAndProgress) {
   EXPECT_EQ(BuildProgressText(9, 10), "9/10 90%");
   EXPECT_EQ(BuildProgressText(0, 3), "0/3 0%");
   EXPECT_EQ(BuildProgressText(2, 3), "2/3 66%");
+}
+
+TEST(FrameEdits, PlayOrder) {
+  using V = std::vector<int>;
+  struct Case {
+    V included;
+    TFrameOrder order;
+    V shown;
+  };
+  const Case cases[] = {
+      {{0, 2, 3}, TFrameOrder::Forward, {0, 2, 3}},
+      {{0, 2, 3}, TFrameOrder::Reverse, {3, 2, 0}},
+      {{0, 1, 2, 3}, TFrameOrder::PingPong, {0, 1, 2, 3, 2, 1}},  // neither end twice in a row
+      {{4, 7}, TFrameOrder::PingPong, {4, 7}},
+      {{5}, TFrameOrder::PingPong, {5}},
+      {{}, TFrameOrder::Reverse, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PlayOrder(c.included, c.order), c.shown);
+}
+
+TEST(FrameEdits, ScaledDelay) {
+  struct Case {
+    int latency_ms, speed, delay;
+  };
+  const Case cases[] = {
+      {250, 100, 25}, {255, 100, 25}, {250, 200, 12}, {250, 25, 100},
+      {250, 400, 6},  {25, 400, 2},   {5000, 25, 2000}, {10, 100, 1},  // 100 % keeps the plain rule
+  };
+  for (const Case& c : cases) EXPECT_EQ(ScaledDelay(c.latency_ms, c.speed), c.delay) << c.latency_ms << " " << c.speed;
 }
 
 }  // namespace

@@ -54,6 +54,30 @@ class ConvertEditsTest : public ::testing::Test {
 };
 TempClip* ConvertEditsTest::clip_ = nullptr;
 
+TEST_F(ConvertEditsTest, OrderAndSpeedChangeTheSequenceAndItsDelays) {
+  const std::vector<int> forward = FrameNumbers(Convert({}));
+  ASSERT_EQ(forward.size(), 4u);
+  struct Case {
+    std::vector<std::string> edits;
+    std::vector<int> order;  // indices into the forward frames
+    int delay;
+  };
+  const Case cases[] = {
+      {{"--order", "reverse"}, {3, 2, 1, 0}, 25},
+      {{"--order", "ping-pong", "--speed", "200"}, {0, 1, 2, 3, 2, 1}, 12},
+      {{"--speed", "25", "--exclude", "2"}, {0, 2, 3}, 100},
+      {{"--order", "forward", "--speed", "400"}, {0, 1, 2, 3}, 6},
+  };
+  for (const Case& c : cases) {
+    const GiflibImage gif = Convert(c.edits);
+    std::vector<int> expected;
+    for (int i : c.order) expected.push_back(forward[i]);
+    EXPECT_EQ(FrameNumbers(gif), expected) << c.edits[0] << " " << c.edits[1];
+    for (const GiflibFrame& f : gif.frames) EXPECT_EQ(f.delay, c.delay) << c.edits[0] << " " << c.edits[1];
+    EXPECT_EQ(gif.loopCount, 0);
+  }
+}
+
 // Pixels of frame 0 close to pure red, in its top and bottom quarters.
 std::pair<int, int> RedPixels(const GiflibImage& gif) {
   const GiflibFrame& f = gif.frames.at(0);
@@ -85,7 +109,8 @@ TEST_F(ConvertEditsTest, TheCaptionIsDrawnOnEveryFrameWhereAsked) {
 
 TEST_F(ConvertEditsTest, EditValuesOutOfRangeAreBadUsage) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--caption-size", "7"},    {"--caption-size", "161"},
+      {"--speed", "24"},           {"--speed", "401"},         {"--speed", "fast"},
+      {"--order", "backwards"},    {"--caption-size", "7"},    {"--caption-size", "161"},
       {"--caption-position", "middle"}, {"--caption-color", "red"}, {"--caption-color", "#12345"},
       {"--caption"},
   };
@@ -97,7 +122,8 @@ TEST_F(ConvertEditsTest, EditValuesOutOfRangeAreBadUsage) {
     EXPECT_NE(run.err.find(edit[0]), std::string::npos) << run.err;
   }
   const CliRun help = RunCli(temp_, {"convert", "--help"});
-  for (const char* option : {"--caption", "--caption-size", "--caption-position", "--caption-color"})
+  for (const char* option :
+       {"--speed", "--order", "--caption", "--caption-size", "--caption-position", "--caption-color"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 
