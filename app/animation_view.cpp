@@ -1,10 +1,15 @@
 #include "app/animation_view.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QMetaObject>
+#include <QPalette>
 #include <QWidget>
+#include <algorithm>
 
 #include "app/bitmap_image.h"
 #include "app/media_widgets.h"
+#include "app/style.h"
 #include "gif/gif_image.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
@@ -12,11 +17,16 @@
 namespace {
 
 // The page colour, under transparent pixels of the first frame.
-constexpr TColor kBackdrop = 0xFBFBFB;
+TColor Backdrop() {
+  const QColor page = PageColour(QApplication::palette());
+  return static_cast<TColor>(page.red() | page.green() << 8 | page.blue() << 16);
+}
 
 }  // namespace
 
-TAnimationView::TAnimationView(TPictureBox* picture, QWidget* canvas) : picture_(picture), canvas_(canvas) {}
+TAnimationView::TAnimationView(TPictureBox* picture, QWidget* canvas) : picture_(picture), canvas_(canvas) {
+  canvas_->installEventFilter(this);
+}
 
 TAnimationView::~TAnimationView() { Stop(); }
 
@@ -29,8 +39,31 @@ void TAnimationView::Stop() {
 }
 
 void TAnimationView::ShowSize(int width, int height) {
-  picture_->resize(width, height);
-  canvas_->resize(width, height);
+  size_ = QSize(width, height);
+  Place();
+}
+
+void TAnimationView::SetEnlarge(bool enlarge) {
+  enlarge_ = enlarge;
+  Place();
+}
+
+void TAnimationView::Place() {
+  const QSize box = canvas_->size();
+  if (size_.isEmpty() || box.isEmpty()) {
+    picture_->setGeometry(0, 0, size_.width(), size_.height());
+    return;
+  }
+  const double fit = std::min(double(box.width()) / size_.width(), double(box.height()) / size_.height());
+  const double scale = enlarge_ ? fit : std::min(1.0, fit);
+  const int width = std::max(1, int(size_.width() * scale));
+  const int height = std::max(1, int(size_.height() * scale));
+  picture_->setGeometry((box.width() - width) / 2, (box.height() - height) / 2, width, height);
+}
+
+bool TAnimationView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == canvas_ && event->type() == QEvent::Resize) Place();
+  return false;
 }
 
 void TAnimationView::ShowBitmap(const TBitmap& bitmap) {
@@ -52,7 +85,7 @@ void TAnimationView::ShowAnimation(std::unique_ptr<TGIFImage> animation) {
   const int width = animation_->Width();
   const int height = animation_->Height();
   surface_ = std::make_unique<TBitmap>(width, height, pf24bit);
-  surface_->Canvas()->Brush.Color = kBackdrop;
+  surface_->Canvas()->Brush.Color = Backdrop();
   surface_->Canvas()->FillRect(TRect{0, 0, width, height});
   ShowSize(width, height);
   // Painted frames are copied to the picture from the event loop, not from

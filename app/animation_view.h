@@ -1,5 +1,8 @@
 // What the preview picture imageanimate shows: either a still picture (the
 // crop and zoom preview) or the built animation, which it holds and plays.
+// The picture is scaled down to fit its box when it is larger (and up to
+// fill it only when enlarging is asked for), keeping its proportions, and
+// centred in the box.
 //
 // The animation plays through the GIF image's own painter: the image is drawn
 // onto a surface of its size, which starts a painter thread; every frame the
@@ -8,6 +11,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSize>
 #include <memory>
 
 class QWidget;
@@ -28,6 +32,11 @@ class TAnimationView : public QObject {
   void ShowAnimation(std::unique_ptr<TGIFImage> animation);
   // Stops the animation's painters and waits until they have ended.
   void Stop();
+  // Lets the picture grow past its own size to fill the box.
+  void SetEnlarge(bool enlarge);
+
+  // The size of what is shown, before any scaling.
+  QSize PictureSize() const { return size_; }
 
   // The animation shown, or null when a still picture (or nothing) is shown.
   TGIFImage* Animation() const { return animation_.get(); }
@@ -38,11 +47,15 @@ class TAnimationView : public QObject {
   void QueueRefresh();
   void Refresh();
   void ShowSize(int width, int height);
+  void Place();
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   TPictureBox* picture_;
   QWidget* canvas_;
   std::unique_ptr<TGIFImage> animation_;
   std::unique_ptr<TBitmap> surface_;
+  QSize size_;
+  bool enlarge_ = false;
   bool refreshQueued_ = false;
   int framesPainted_ = 0;
 };

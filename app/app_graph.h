@@ -16,6 +16,9 @@ class TAppGraph : public TPlayerGraph {
   // frame stepping); null for graphs that only stand in for one.
   virtual TMediaGraph* Media() { return nullptr; }
 
+  // True while the graph runs (not paused, not stopped).
+  virtual bool Playing() const = 0;
+
   // The newest decoded frame when it changed since the last call.
   virtual std::optional<QImage> TakeNewFrame() = 0;
 };

@@ -19,7 +19,7 @@ TVaglo::TVaglo(std::unique_ptr<TAppGraph> graph) : Sound(std::make_unique<TSound
   QApplication::setOrganizationName("Vaglo");
   QApplication::setWindowIcon(ProgramIcon());
   qApp->setStyle("Fusion");
-  qApp->setStyleSheet(VagloStyleSheet());
+  FollowPaletteStyle();
   if (!graph) graph = MakeFilterGraph(*Sound);
   // The progress window is created hidden before the main window needs it;
   // it belongs to the main window so it stays on top of it and goes with it.

@@ -1,7 +1,11 @@
 #include "app/dialogs.h"
 
+#include "app/settings.h"
+
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace {
@@ -16,8 +20,9 @@ QString FilterText(const QList<TFileFilter>& filters) {
 class TQtDialogs final : public TDialogs {
  public:
   std::optional<QString> OpenFile(QWidget* parent, const QList<TFileFilter>& filters) override {
-    const QString path = QFileDialog::getOpenFileName(parent, {}, {}, FilterText(filters));
+    const QString path = QFileDialog::getOpenFileName(parent, {}, DialogFolder("video"), FilterText(filters));
     if (path.isEmpty()) return std::nullopt;
+    SetDialogFolder("video", QFileInfo(path).absolutePath());
     return path;
   }
 
@@ -27,8 +32,17 @@ class TQtDialogs final : public TDialogs {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(FilterText(filters));
     dialog.setDefaultSuffix(defaultSuffix);
+    if (const QString folder = DialogFolder(defaultSuffix); !folder.isEmpty()) dialog.setDirectory(folder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().first();
+    const QString path = dialog.selectedFiles().first();
+    SetDialogFolder(defaultSuffix, QFileInfo(path).absolutePath());
+    return path;
+  }
+
+  std::optional<QColor> ChooseColour(QWidget* parent, const QColor& initial) override {
+    const QColor colour = QColorDialog::getColor(initial, parent);
+    if (!colour.isValid()) return std::nullopt;
+    return colour;
   }
 
   void ShowMessage(QWidget* parent, const QString& text) override {

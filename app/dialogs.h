@@ -3,6 +3,7 @@
 // the Qt implementation unless SetDialogs installs another.
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -24,12 +25,16 @@ class TDialogs {
   virtual std::optional<QString> OpenFile(QWidget* parent, const QList<TFileFilter>& filters) = 0;
   virtual std::optional<QString> SaveFile(QWidget* parent, const QList<TFileFilter>& filters,
                                           const QString& defaultSuffix) = 0;
+  // A colour picked starting from `initial`, or nothing when the user cancels.
+  virtual std::optional<QColor> ChooseColour(QWidget*, const QColor&) { return std::nullopt; }
   // A plain message with an OK button.
   virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
   // The standard error box of an error that ended a handler.
   virtual void ShowError(QWidget* parent, const QString& text) = 0;
 };
 
+// The Qt dialogs open in the folder they showed last, one folder for videos
+// and one for each kind of saved file (by its default suffix).
 // The dialogs in use; never null.
 TDialogs& Dialogs();
 // Installs `dialogs` (not owned); null restores the Qt dialogs.

@@ -14,6 +14,7 @@ class TFilterGraph final : public TAppGraph {
   TMediaGraph* Media() override { return &graph_; }
 
   bool Active() const override { return graph_.Active(); }
+  bool Playing() const override { return graph_.Active() && graph_.State() == TGraphState::Running; }
   void Deactivate() override;
   void Activate() override { graph_.Activate(); }
   void RenderFile(const std::string& path) override { graph_.RenderFile(path); }

@@ -4,6 +4,11 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -20,6 +25,7 @@
 #include <QToolButton>
 #include <filesystem>
 
+#include "app/anchors.h"
 #include "app/animation_view.h"
 #include "app/glyphs.h"
 #include "platform/media/media_graph.h"
@@ -27,7 +33,10 @@
 #include "app/media_widgets.h"
 #include "app/message_form.h"
 #include "app/progress.h"
+#include "app/settings.h"
+#include "app/shortcuts.h"
 #include "app/spin_edit.h"
+#include "assembly/frame_list.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 
@@ -71,6 +80,17 @@ TSpinEdit* Spin(QWidget* parent, const char* name, int x, int y, int minValue, i
   return spin;
 }
 
+// The local video file a drag carries: one file that exists.
+std::optional<QString> DroppedVideo(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return std::nullopt;
+  const QUrl url = data->urls().first();
+  if (!url.isLocalFile()) return std::nullopt;
+  const QString path = url.toLocalFile();
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path.toStdString(), error)) return std::nullopt;
+  return path;
+}
+
 // The page control's pages sit below the tab row; their coordinates start
 // at the page's top left corner.
 QWidget* Page(QTabWidget* pages, const char* name, const QString& caption) {
@@ -84,7 +104,7 @@ QWidget* Page(QTabWidget* pages, const char* name, const QString& caption) {
 }  // namespace
 
 TForm1::TForm1(std::unique_ptr<TAppGraph> graph, TMessageForm* messageForm, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window),
       FrameFolder(DefaultFrameFolder().Path() + "/"),
       graph_(std::move(graph)),
       messageForm_(messageForm),
@@ -96,11 +116,15 @@ TForm1::TForm1(std::unique_ptr<TAppGraph> graph, TMessageForm* messageForm, QWid
   setObjectName("Form1");
   setWindowTitle("Vaglo - MPEG/ASF/AVI/WMV  - 3.1");
   setWindowIcon(ProgramIcon());
-  setFixedSize(693, 571);
+  resize(DesignSize());
+  // Small enough for a 1366 x 768 screen at 125 % scaling, title bar and
+  // panel included; the video, the lists and the pictures give up the room.
+  setMinimumSize(DesignSize().width(), 500);
+  setAcceptDrops(true);
 
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName("PageControl1");
-  PageControl1->setGeometry(0, 0, 693, 571);
+  PageControl1->setGeometry(QRect(QPoint(0, 0), DesignSize()));
   PageControl1->setDocumentMode(false);
   suiTabSheet2 = Page(PageControl1, "suiTabSheet2", "Step1: Movie Player");
   TabSheet2 = Page(PageControl1, "TabSheet2", "Step2: Convert Animation GIF");
@@ -112,8 +136,11 @@ TForm1::TForm1(std::unique_ptr<TAppGraph> graph, TMessageForm* messageForm, QWid
   BuildPage1();
   BuildPage2();
   BuildHelpPage();
+  BuildEdits();
   animation_ = std::make_unique<TAnimationView>(imageanimate, ScrollBox3->widget());
+  AnchorControls();
   ConnectHandlers();
+  InstallShortcuts(*this);
 
   // Every sample that passes the grabber raises the flag the capture waits
   // for (on the media streaming thread).
@@ -141,6 +168,13 @@ void TForm1::BuildPage0() {
   Button1->setIconSize(QSize(32, 32));
   Edit1 = Place<QLineEdit>(page, "Edit1", 328, 68, 345, 21, "Open file");
   Edit1->setReadOnly(true);
+  RecentButton = Place<QToolButton>(page, "RecentButton", 472, 10, 120, 24);
+  RecentButton->setText("Recent Videos");
+  RecentButton->setToolTip("Open one of the videos opened last");
+  RecentButton->setPopupMode(QToolButton::InstantPopup);
+  RecentMenu = new QMenu(RecentButton);
+  RecentMenu->setObjectName("RecentMenu");
+  RecentButton->setMenu(RecentMenu);
 
   suiGroupBox4 = Group(page, "suiGroupBox4", 8, 0, 305, 497, "Video Player");
   QWidget* player = suiGroupBox4;
@@ -235,14 +269,17 @@ void TForm1::BuildPage1() {
   Button10 = Button(page, "Button10", 8, 480, 81, 18, "Remove Frame");
   suiButton2 = Button(page, "suiButton2", 96, 480, 81, 18, "Restore Frame");
 
-  ScrollBox3 = Place<QScrollArea>(page, "ScrollBox3", 184, 8, 489, 321);
+  // Shorter than the list beside it: the edits of the animation sit below.
+  ScrollBox3 = Place<QScrollArea>(page, "ScrollBox3", 184, 8, 489, 250);
   auto* canvas = new QWidget;
   canvas->setObjectName("ScrollBox3Canvas");
   imageanimate = Place<TPictureBox>(canvas, "imageanimate", 0, 0);
+  imageanimate->setScaledContents(true);
   Image3 = Place<TPictureBox>(canvas, "Image3", 0, 0);
   Image3->hide();
   ScrollBox3->setWidget(canvas);
-  ScrollBox3->setWidgetResizable(false);
+  // The canvas fills the box; the preview is scaled to fit and centred on it.
+  ScrollBox3->setWidgetResizable(true);
 
   Label2 = Text(page, "Label2", 184, 331, "Waiting...");
   Label2->setMinimumWidth(380);
@@ -297,6 +334,9 @@ void TForm1::BuildPage1() {
     y += 50;
   }
 
+  PreviewEnlarge = Place<QCheckBox>(page, "PreviewEnlarge", 576, 331, 97, 18, "Enlarge");
+  PreviewEnlarge->setToolTip("Let the preview grow past 100 % to fill the box");
+
   Button9 = Button(page, "Button9", 576, 369, 97, 40, "Rebulid");
   Button7 = Button(page, "Button7", 576, 413, 97, 25, "Save to GIF");
   suiButton3 = Button(page, "suiButton3", 576, 441, 97, 25, "Go Step1");
@@ -325,6 +365,7 @@ void TForm1::BuildPage2() {
   suiButton4 = Button(page, "suiButton4", 576, 472, 105, 25, "Go Step1");
   Button4->setEnabled(false);
   suiButton4->setEnabled(false);
+  StillStatus = Place<QLabel>(page, "StillStatus", 8, 472, 448, 25);
 }
 
 void TForm1::BuildHelpPage() {
@@ -333,7 +374,113 @@ void TForm1::BuildHelpPage() {
   HelpText->setPlainText(HelpPageText());
 }
 
+void TForm1::BuildEdits() {
+  EditsGroup = Group(TabSheet2, "EditsGroup", 184, 262, 489, 66, "Edits");
+  QWidget* box = EditsGroup;
+  SpeedLabel = Text(box, "SpeedLabel", 8, 22, "Speed (%)");
+  SpeedEdit = Spin(box, "SpeedEdit", 66, 20, kMinSpeedPercent, kMaxSpeedPercent, 25, 100);
+  SpeedEdit->setToolTip("Playback speed: 200 plays twice as fast, 50 half as fast");
+  OrderLabel = Text(box, "OrderLabel", 130, 22, "Order");
+  OrderBox = Place<QComboBox>(box, "OrderBox", 168, 19, 100, 21);
+  OrderBox->addItems({"Forward", "Reverse", "Ping-pong"});
+  CaptionLabel = Text(box, "CaptionLabel", 8, 44, "Caption");
+  CaptionEdit = Place<QLineEdit>(box, "CaptionEdit", 66, 42, 202, 20);
+  CaptionEdit->setPlaceholderText("Text drawn on every frame");
+  CaptionSizeLabel = Text(box, "CaptionSizeLabel", 276, 44, "Size");
+  CaptionSize = Spin(box, "CaptionSize", 304, 42, kMinCaptionSize, kMaxCaptionSize, 2, 16);
+  CaptionColour = Place<QToolButton>(box, "CaptionColour", 358, 41, 24, 21);
+  CaptionColour->setToolTip("Caption colour");
+  SetCaptionColour(QColor(Qt::white));
+  CaptionPosition = Place<QComboBox>(box, "CaptionPosition", 388, 41, 90, 21);
+  CaptionPosition->addItems({"Bottom", "Top"});
+}
+
+void TForm1::SetCaptionColour(const QColor& colour) {
+  captionColour_ = colour;
+  QPixmap swatch(14, 14);
+  swatch.fill(colour);
+  CaptionColour->setIcon(QIcon(swatch));
+}
+
+// Which controls follow the window's size: the video, the lists, the pictures
+// and the text grow; what sits below them moves down; the right-hand column
+// of the player page stays at the right edge.
+void TForm1::AnchorControls() {
+  anchors_ = std::make_unique<TAnchors>(DesignSize());
+  TAnchors& a = *anchors_;
+  const int all = akLeft | akTop | akRight | akBottom;
+  a.Anchor(PageControl1, all);
+  // Page 0: the player column grows, the right column keeps its width.
+  a.Anchor(suiGroupBox4, all);
+  a.Anchor(VideoWindow1, all);
+  for (QWidget* below : std::initializer_list<QWidget*>{SpeedButton1, SpeedButton2, SpeedButton3, videoposition1,
+                                                         videoposition2, videoposition3, videoposition4, astart,
+                                                         aend, astartpic, aendpic, Label9, SoundLevel})
+    a.Anchor(below, akBottom);
+  a.Anchor(DSTrackBar1, akLeft | akRight | akBottom);
+  a.Anchor(Label1, akLeft | akRight | akBottom);
+  for (QWidget* right : std::initializer_list<QWidget*>{Button1, Edit1, RecentButton, suiGroupBox2, suiGroupBox3})
+    a.Anchor(right, akRight | akTop);
+  a.Anchor(suiGroupBox5, akRight | akTop | akBottom);
+  a.Anchor(videoinfomemo, akLeft | akTop | akBottom);
+  // Page 1: the list grows down, the preview both ways, the rest moves down.
+  a.Anchor(ListView1, akLeft | akTop | akBottom);
+  a.Anchor(Button10, akLeft | akBottom);
+  a.Anchor(suiButton2, akLeft | akBottom);
+  a.Anchor(ScrollBox3, all);
+  a.Anchor(EditsGroup, akLeft | akRight | akBottom);
+  for (QWidget* below : std::initializer_list<QWidget*>{Label2, suiGroupBox1, suiGroupBox7, suiGroupBox9, suiGroupBox6})
+    a.Anchor(below, akLeft | akBottom);
+  for (QWidget* corner : std::initializer_list<QWidget*>{PreviewEnlarge, Button9, Button7, suiButton3})
+    a.Anchor(corner, akRight | akBottom);
+  // Page 2: the chosen frame's box grows; the buttons keep to the corner.
+  a.Anchor(ScrollBox1, all);
+  a.Anchor(Button4, akRight | akBottom);
+  a.Anchor(suiButton4, akRight | akBottom);
+  a.Anchor(StillStatus, akLeft | akRight | akBottom);
+  a.Anchor(HelpText, all);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (!anchors_) return;
+  anchors_->Apply(size());
+  // The mark arrows stand under the thumb of a track bar that changed width.
+  if (astart->isVisibleTo(this)) PlaceMarkArrow(true);
+  if (aend->isVisibleTo(this)) PlaceMarkArrow(false);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (DroppedVideo(event->mimeData())) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const std::optional<QString> path = DroppedVideo(event->mimeData());
+  if (!path) return;
+  event->acceptProposedAction();
+  RunHandler(this, [&] { OpenVideo(*path); });
+}
+
+void TForm1::FillRecentMenu() {
+  RecentMenu->clear();
+  const QStringList videos = RecentVideos();
+  for (const QString& video : videos)
+    RecentMenu->addAction(video, this, [this, video] { RunHandler(this, [&] { OpenVideo(video); }); });
+  if (videos.isEmpty()) RecentMenu->addAction("(none yet)")->setEnabled(false);
+}
+
 void TForm1::ConnectHandlers() {
+  connect(RecentMenu, &QMenu::aboutToShow, this, &TForm1::FillRecentMenu);
+  connect(PreviewEnlarge, &QCheckBox::toggled, this, [this](bool on) { animation_->SetEnlarge(on); });
+  for (TSpinEdit* edit : {CaptionSize}) connect(edit, &TSpinEdit::Change, this, [this] { RunHandler(this, [this] { CorpTopChange(); }); });
+  connect(CaptionEdit, &QLineEdit::textChanged, this, [this] { RunHandler(this, [this] { CorpTopChange(); }); });
+  connect(CaptionPosition, &QComboBox::currentIndexChanged, this, [this] { RunHandler(this, [this] { CorpTopChange(); }); });
+  connect(CaptionColour, &QToolButton::clicked, this, [this] {
+    if (const std::optional<QColor> colour = Dialogs().ChooseColour(this, captionColour_)) {
+      SetCaptionColour(*colour);
+      RunHandler(this, [this] { CorpTopChange(); });
+    }
+  });
   auto on = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
     connect(sender, signal, this, [this, handler] { RunHandler(this, [this, handler] { (this->*handler)(); }); });
   };
@@ -403,6 +550,11 @@ void TForm1::FormCreate() {
   for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton3}) b->setIconSize(QSize(16, 15));
 
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    // A screen with less room than the design size gets a smaller window.
+    const QRect room = screen->availableGeometry();
+    constexpr int kTitleBar = 40;
+    resize(std::max(minimumWidth(), std::min(width(), room.width())),
+           std::max(minimumHeight(), std::min(height(), room.height() - kTitleBar)));
     const QRect area = screen->geometry();
     const QSize outer = frameGeometry().size();
     move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
@@ -458,8 +610,7 @@ void RunHandler(QWidget* window, const std::function<void()>& handler) {
 
 void DeleteFrameFiles(const std::string& folder) {
   if (folder.empty()) return;
-  const std::filesystem::path base(folder);
   std::error_code ignored;
-  if (!std::filesystem::is_directory(base, ignored)) return;
-  for (int n = 0; n <= 10000; ++n) std::filesystem::remove(base / (std::to_string(n) + ".jpg"), ignored);
+  if (!std::filesystem::is_directory(folder, ignored)) return;
+  TFrameFolder(folder).DeleteFrameFiles();
 }

@@ -5,6 +5,7 @@
 // Everything runs on the user-interface thread except SampleGrabber1Buffer.
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -16,11 +17,14 @@
 
 #include "app/app_graph.h"
 #include "app/dialogs.h"
+#include "assembly/frame_caption.h"
 #include "assembly/frame_list.h"
 #include "capture/frame_folder.h"
 #include "capture/sample_flag.h"
 
 class QCheckBox;
+class QComboBox;
+class QMenu;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -35,6 +39,7 @@ class QSlider;
 class QTabWidget;
 class QTimer;
 class QToolButton;
+class TAnchors;
 class TAnimationView;
 class TBitmap;
 class TMediaTrackBar;
@@ -84,6 +89,11 @@ class TForm1 : public QWidget {
   void SetImage3(const TBitmap& frame);
   void SetImage1(const TBitmap& frame);
 
+  // Opens a video in the player, as the open button does after its dialog
+  // (also for a video named on the command line, dropped or picked from the
+  // recent list).
+  void OpenVideo(const QString& path);
+
   TAppGraph& FilterGraph1() { return *graph_; }
   TProgress& Progress() { return *progress_; }
   TMessageForm* MessageForm() const { return messageForm_; }
@@ -91,6 +101,16 @@ class TForm1 : public QWidget {
   // The latency of the capture and build: the spin edit's value, never 0 or
   // less, so it can divide.
   int Latency() const;
+
+  // The size the controls are laid out for; the window starts at it when the
+  // screen has room and may be resized down to its minimum size.
+  static QSize DesignSize() { return {693, 571}; }
+
+  // The caption the edits describe.
+  TCaptionOptions CaptionOptions() const;
+
+  // Play when paused or stopped, pause when playing.
+  void TogglePlay();
 
   // Pages.
   QTabWidget* PageControl1;
@@ -131,6 +151,8 @@ class TForm1 : public QWidget {
   QPushButton* Button3;
   QGroupBox* suiGroupBox5;
   QPlainTextEdit* videoinfomemo;
+  QToolButton* RecentButton;  // the videos opened last
+  QMenu* RecentMenu;
 
   // Page 1: the animated GIF.
   QListWidget* ListView1;
@@ -166,6 +188,19 @@ class TForm1 : public QWidget {
   QPushButton* Button9;
   QPushButton* Button7;
   QPushButton* suiButton3;
+  QCheckBox* PreviewEnlarge;  // let the preview grow past 100 % to fit
+  // The edits of the animation: playback speed, frame order, a caption.
+  QGroupBox* EditsGroup;
+  QLabel* SpeedLabel;
+  TSpinEdit* SpeedEdit;
+  QLabel* OrderLabel;
+  QComboBox* OrderBox;
+  QLabel* CaptionLabel;
+  QLineEdit* CaptionEdit;
+  QLabel* CaptionSizeLabel;
+  TSpinEdit* CaptionSize;
+  QToolButton* CaptionColour;
+  QComboBox* CaptionPosition;
 
   // Page 2: the still capture.
   TPictureBox* captureimage1;
@@ -177,6 +212,7 @@ class TForm1 : public QWidget {
   TPictureBox* Image1;
   QPushButton* Button4;
   QPushButton* suiButton4;
+  QLabel* StillStatus;  // what the last "Save to" wrote
 
   // Components without a window.
   std::vector<QPixmap> ImageList1;  // 80 x 60 thumbnails of the frame list
@@ -236,17 +272,27 @@ class TForm1 : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildPage0();
   void BuildPage1();
   void BuildPage2();
   void BuildHelpPage();
+  void BuildEdits();
+  void AnchorControls();
+  void FillRecentMenu();
+  void MarkChosenStill(int k);
+  void ShowExclusion(QListWidgetItem* item, bool excluded);
   void ConnectHandlers();
   void ShowStepSeekText(TSeekStep step);
   void RefreshVideoWindow();
   void ChooseStill(int k);
   void PlaceMark(bool start);
+  void PlaceMarkArrow(bool start);
+  void SetCaptionColour(const QColor& colour);
   void SaveAnimation(const std::string& fileName);
   void ShowFramePage();
 
@@ -258,12 +304,21 @@ class TForm1 : public QWidget {
   std::unique_ptr<TBitmap> image1Picture_;
   std::array<std::unique_ptr<TBitmap>, 5> stillPictures_;
   std::unique_ptr<TAnimationView> animation_;
+  std::unique_ptr<TAnchors> anchors_;
+  // The track bar's thumb position and maximum when each mark was set.
+  struct TMarkThumb {
+    int position = 0;
+    int maximum = 0;
+  };
+  std::array<TMarkThumb, 2> markThumbs_;
+  QColor captionColour_;
 };
 
 // Runs a handler; an error it does not catch ends it and shows the standard
 // error box with the error's message. The program goes on.
 void RunHandler(QWidget* window, const std::function<void()>& handler);
 
-// Deletes "0.jpg" .. "10000.jpg" in `folder` (one attempt each, failures and
-// missing files ignored). Still pictures and the folder itself stay.
+// Deletes the frame files of frames 0 .. 10000 in `folder`, and "0.jpg" ..
+// "10000.jpg" of earlier versions (one attempt each, failures and missing
+// files ignored). Still pictures and the folder itself stay.
 void DeleteFrameFiles(const std::string& folder);

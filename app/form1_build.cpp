@@ -1,6 +1,9 @@
 // "Rebulid" and "Save to GIF": the build of the animation from the frame
 // files, which then plays in the preview, and its save.
+#include <algorithm>
+
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,6 +14,7 @@
 #include "app/form1_hosts.h"
 #include "app/progress.h"
 #include "app/safe_save.h"
+#include "app/save_status.h"
 #include "app/spin_edit.h"
 #include "assembly/build_pipeline.h"
 #include "assembly/build_text.h"
@@ -26,7 +30,17 @@ class TWindowBuild : public TBuildWindow, public TFormProgress {
   explicit TWindowBuild(TForm1& form) : TFormProgress(form) {}
 
   int32_t Latency() override { return form_.Latency(); }
-  TFrameList FrameList() override { return form_.FrameList; }
+  TFrameList FrameList() override {
+    TFrameList list = form_.FrameList;
+    // The spin edit clamps only when it loses focus, so its text may still be out of range.
+    list.speed_percent = std::clamp(form_.SpeedEdit->Value(), kMinSpeedPercent, kMaxSpeedPercent);
+    switch (form_.OrderBox->currentIndex()) {
+      case 1: list.order = TFrameOrder::Reverse; break;
+      case 2: list.order = TFrameOrder::PingPong; break;
+      default: list.order = TFrameOrder::Forward; break;
+    }
+    return list;
+  }
   TFrameOptions FrameOptions() override {
     TFrameOptions options;
     options.crop_left = form_.Corpleft->Value();
@@ -40,6 +54,7 @@ class TWindowBuild : public TBuildWindow, public TFormProgress {
     options.smaller_size = form_.suiRadioButton7->isChecked();
     options.reference_width = form_.Image3Picture().Width();
     options.reference_height = form_.Image3Picture().Height();
+    options.caption = form_.CaptionOptions();
     return options;
   }
   void ShowAnimation(std::unique_ptr<TGIFImage> animation) override {
@@ -92,4 +107,5 @@ void TForm1::SaveAnimation(const std::string& fileName) {
   if (animation == nullptr || animation->GetEmpty()) throw EInvalidOperation(kNothingToSaveText);
   SaveReplacing(fileName, [animation](const std::string& file) { animation->SaveToFile(file); },
                 {Edit1->text().toStdString()});
+  Label2->setText(SavedFileText(fileName));
 }

@@ -2,7 +2,9 @@
 // frame, selecting frames, excluding and restoring them, the options that go
 // together, and the way back to the player.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -33,11 +35,12 @@ void TForm1::CorpTopChange() {
   options.crop_bottom = CorpButtom->Text().toStdString();
   options.zoom = suiSpinEdit4->Text().toStdString();
   options.round_corners = grect->isChecked();
+  options.caption = CaptionOptions();
   TBitmap preview;
   if (!MakePreview(*image3Picture_, options, preview)) return;
   animation_->ShowBitmap(preview);
   for (int i = 0; i < 5; ++i) PumpMessages();
-  Label8->setText(QString::fromStdString(PreviewSizeText(imageanimate->width(), imageanimate->height())));
+  Label8->setText(QString::fromStdString(PreviewSizeText(animation_->PictureSize().width(), animation_->PictureSize().height())));
 }
 
 void TForm1::suiSpinEdit4Change() { CorpTopChange(); }
@@ -62,6 +65,7 @@ void TForm1::ShowFrameCaptions() {
   for (int i = 0; i < count; ++i) {
     const QString caption = QString::fromStdString(FrameItemCaption(FrameList.frames[i]));
     if (ListView1->item(i)->text() != caption) ListView1->item(i)->setText(caption);
+    ShowExclusion(ListView1->item(i), FrameList.frames[i].excluded);
   }
 }
 
@@ -98,6 +102,26 @@ void TForm1::suitempButton10Click() {
 void TForm1::suiButton2Click() {
   SetExcluded(FrameList, SelectedRows(ListView1), false);
   ShowFrameCaptions();
+}
+
+// An excluded frame shows greyed: its caption in the disabled text colour and
+// its thumbnail faded.
+void TForm1::ShowExclusion(QListWidgetItem* item, bool excluded) {
+  const int row = ListView1->row(item);
+  const QPalette& colours = ListView1->palette();
+  item->setForeground(excluded ? colours.color(QPalette::Disabled, QPalette::Text) : colours.color(QPalette::Text));
+  if (row < 0 || row >= static_cast<int>(ImageList1.size())) return;
+  const QPixmap& thumbnail = ImageList1[row];
+  item->setIcon(excluded ? QIcon(QIcon(thumbnail).pixmap(thumbnail.size(), QIcon::Disabled)) : QIcon(thumbnail));
+}
+
+TCaptionOptions TForm1::CaptionOptions() const {
+  TCaptionOptions caption;
+  caption.text = CaptionEdit->text().toStdString();
+  caption.size = CaptionSize->Value();
+  caption.colour = captionColour_.rgb() & 0xFFFFFF;
+  caption.top = CaptionPosition->currentIndex() == 1;
+  return caption;
 }
 
 // Frames that repeat their predecessor compress better without dithering

@@ -26,19 +26,32 @@ void TForm1::setendposition2Click() {
 }
 
 // Puts the mark's arrow at the track bar's thumb (the start arrow ends there,
-// the end arrow begins there), its picture beside it, and shows the frame the
-// grabber passed last in the picture.
-void TForm1::PlaceMark(bool start) {
-  const int32_t x = MarkArrowX(DSTrackBar1->value(), DSTrackBar1->width(), DSTrackBar1->maximum(), DSTrackBar1->x());
+// the end arrow begins there) and its picture beside it, for the thumb
+// position and maximum the mark was set at.
+void TForm1::PlaceMarkArrow(bool start) {
+  const TMarkThumb& thumb = markThumbs_[start ? 0 : 1];
+  const int32_t x = MarkArrowX(thumb.position, DSTrackBar1->width(), thumb.maximum, DSTrackBar1->x());
   TPictureBox* arrow = start ? astart : aend;
   TPictureBox* picture = start ? astartpic : aendpic;
   if (start) {
     arrow->move(x - arrow->width() + 10, arrow->y());
-    PumpMessages();
     picture->move(arrow->x() + arrow->width() - picture->width(), picture->y());
   } else {
     arrow->move(x + 10, arrow->y());
     picture->move(arrow->x(), picture->y());
+  }
+}
+
+// Places the mark's arrow and picture and shows the frame the grabber passed
+// last in the picture.
+void TForm1::PlaceMark(bool start) {
+  markThumbs_[start ? 0 : 1] = {DSTrackBar1->value(), DSTrackBar1->maximum()};
+  PlaceMarkArrow(start);
+  TPictureBox* arrow = start ? astart : aend;
+  TPictureBox* picture = start ? astartpic : aendpic;
+  if (start) {
+    PumpMessages();
+  } else {
     arrow->show();
     picture->show();
   }

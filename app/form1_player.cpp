@@ -25,9 +25,11 @@ bool IsNotAMediaFile(const std::string& cause) {
 }  // namespace
 
 void TForm1::suitempButton1Click() {
-  const std::optional<QString> path = Dialogs().OpenFile(this, OpenDialog1Filter());
-  if (!path) return;
-  Edit1->setText(*path);
+  if (const std::optional<QString> path = Dialogs().OpenFile(this, OpenDialog1Filter())) OpenVideo(*path);
+}
+
+void TForm1::OpenVideo(const QString& path) {
+  Edit1->setText(path);
   setstartend->setText("0 <-> 0");
   startpos = 0;
   endpos = 0;
@@ -37,7 +39,8 @@ void TForm1::suitempButton1Click() {
   VideoWindow1->Clear();
   graph.Activate();
   try {
-    graph.RenderFile(path->toStdString());
+    graph.RenderFile(path.toStdString());
+    AddRecentVideo(path);
   } catch (const std::exception& error) {
     // Installing a decoder does not help a file that is no media file at all, or
     // is missing or empty: that is said as it is.
@@ -64,6 +67,13 @@ void TForm1::SpeedButton1Click() {
 }
 
 void TForm1::SpeedButton2Click() { FilterGraph1().Pause(); }
+
+void TForm1::TogglePlay() {
+  if (FilterGraph1().Playing())
+    SpeedButton2Click();
+  else
+    SpeedButton1Click();
+}
 
 void TForm1::SpeedButton3Click() {
   FilterGraph1().Stop();

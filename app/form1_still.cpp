@@ -1,8 +1,11 @@
 // "Capture to JPEG": five successive frames from the one on screen, the
 // choice of one of them, its save as JPEG, and the way back to the player.
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 
 #include "app/bitmap_image.h"
@@ -12,6 +15,7 @@
 #include "app/media_widgets.h"
 #include "app/progress.h"
 #include "app/safe_save.h"
+#include "app/save_status.h"
 #include "capture/frame_files.h"
 #include "capture/still_capture.h"
 #include "capture/time_text.h"
@@ -50,6 +54,7 @@ void TForm1::suitempButton3Click() {
     thumbnails[k]->setPixmap(BitmapToPixmap(StillPicture(k)));
     thumbnails[k]->show();
   }
+  MarkChosenStill(kStillCount - 1);  // Image1 shows the last frame grabbed
   Button4->setEnabled(true);
   suiButton4->setEnabled(true);
   PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), false);
@@ -58,7 +63,23 @@ void TForm1::suitempButton3Click() {
 }
 
 void TForm1::ChooseStill(int k) {
-  if (!StillPicture(k).Empty()) SetImage1(StillPicture(k));
+  if (StillPicture(k).Empty()) return;
+  SetImage1(StillPicture(k));
+  MarkChosenStill(k);
+}
+
+// A frame around the thumbnail of the still that "Save to" writes.
+void TForm1::MarkChosenStill(int k) {
+  TPictureBox* thumbnails[] = {captureimage1, captureimage2, captureimage3, captureimage4, captureimage5};
+  for (int i = 0; i < 5; ++i) {
+    thumbnails[i]->setProperty("chosen", i == k);
+    // The style sheet draws the frame; a style change makes the picture
+    // measure its border anew.
+    thumbnails[i]->style()->unpolish(thumbnails[i]);
+    thumbnails[i]->style()->polish(thumbnails[i]);
+    QEvent changed(QEvent::StyleChange);
+    QApplication::sendEvent(thumbnails[i], &changed);
+  }
 }
 
 void TForm1::captureimage1Click() { ChooseStill(0); }
@@ -71,8 +92,9 @@ void TForm1::suitempButton4Click() {
   const std::optional<QString> file = Dialogs().SaveFile(this, SaveDialog1Filter(), "jpg");
   if (!file) return;
   if (!SaveFolderExists(this, file->toStdString())) return;
-  SaveReplacing(file->toStdString(), [this](const std::string& temp) { WriteFrameFile(*image1Picture_, temp); },
+  SaveReplacing(file->toStdString(), [this](const std::string& temp) { WriteJpegFile(*image1Picture_, temp); },
                 {Edit1->text().toStdString()});
+  StillStatus->setText(SavedFileText(file->toStdString()));
 }
 
 void TForm1::suiButton4Click() {

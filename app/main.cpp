@@ -1,6 +1,7 @@
 // vaglo: the desktop program. Starts the application, the main window and
 // the hidden progress window, and runs until the main window closes.
 #include <QApplication>
+#include <QStringList>
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,5 +30,8 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   TVaglo vaglo;
   vaglo.Form1->show();
+  // A video named on the command line (as a file manager passes it) opens at once.
+  const QStringList arguments = QApplication::arguments();
+  if (arguments.size() > 1) vaglo.Form1->OpenVideo(arguments[1]);
   return QApplication::exec();
 }

@@ -33,6 +33,7 @@ TMessageForm::TMessageForm(QWidget* parent)
   CancelButton = new QPushButton("Cancel", this);
   CancelButton->setObjectName("CancelButton");
   CancelButton->setGeometry(196, 70, 77, 25);
+  CancelButton->setToolTip("Stop the capture or the build (Esc)");
 }
 
 void TMessageForm::showEvent(QShowEvent* event) {
@@ -47,7 +48,11 @@ void TMessageForm::showEvent(QShowEvent* event) {
 // The user cannot close the box: it goes when the operation ends.
 void TMessageForm::closeEvent(QCloseEvent* event) { event->ignore(); }
 
+// Esc does not close the box; it asks the operation to stop, as Cancel does.
 void TMessageForm::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) return;
+  if (event->key() == Qt::Key_Escape) {
+    if (CancelButton->isEnabled()) CancelButton->click();
+    return;
+  }
   QDialog::keyPressEvent(event);
 }

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <functional>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
@@ -10,9 +12,10 @@
 #include "app/message_form.h"
 
 // Swallows user input aimed at the main window or any of its children.
+// Esc pressed in the main window meanwhile calls `escape`.
 class TProgress::TInputLock : public QObject {
  public:
-  explicit TInputLock(QWidget* window) : window_(window) {}
+  TInputLock(QWidget* window, std::function<void()> escape) : window_(window), escape_(std::move(escape)) {}
 
   void Engage() {
     if (engaged_) return;
@@ -36,6 +39,7 @@ class TProgress::TInputLock : public QObject {
     auto* widget = static_cast<QWidget*>(watched);
     if (widget != window_ && !window_->isAncestorOf(widget)) return false;
     if (event->type() == QEvent::Close) event->ignore();
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) escape_();
     return true;
   }
 
@@ -64,11 +68,12 @@ class TProgress::TInputLock : public QObject {
   }
 
   QWidget* window_;
+  std::function<void()> escape_;
   bool engaged_ = false;
 };
 
 TProgress::TProgress(QWidget* mainWindow, TMessageForm* messageForm)
-    : messageForm_(messageForm), lock_(new TInputLock(mainWindow)) {
+    : messageForm_(messageForm), lock_(new TInputLock(mainWindow, [this] { Cancel(); })) {
   QObject::connect(messageForm_->CancelButton, &QPushButton::clicked, messageForm_, [this] { Cancel(); });
 }
 

@@ -6,8 +6,8 @@
 // keys, closing), so an operation cannot be started or changed from inside a
 // running one; timers and painting go on. All on the user-interface thread.
 //
-// Cancel() (the progress window's Cancel button, or any other way the window
-// offers) asks the running operation to stop; the operation reads
+// Cancel() (the progress window's Cancel button, or Esc in either window)
+// asks the running operation to stop; the operation reads
 // CancelRequested() at its next step and ends cleanly. ProgressStart() clears
 // the request.
 #pragma once

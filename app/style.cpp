@@ -1,47 +1,79 @@
 #include "app/style.h"
 
-// White-grey pages, group boxes with rounded title tabs, flat buttons that
-// light up under the mouse, and a slim rounded progress bar.
-QString VagloStyleSheet() {
-  return QStringLiteral(R"(
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+
+namespace {
+
+// `a` moved `amount` (0..1) of the way towards `b`.
+QColor Mix(const QColor& a, const QColor& b, double amount) {
+  auto channel = [amount](int x, int y) { return static_cast<int>(x + (y - x) * amount + 0.5); };
+  return QColor(channel(a.red(), b.red()), channel(a.green(), b.green()), channel(a.blue(), b.blue()));
+}
+
+bool IsDark(const QPalette& palette) { return palette.color(QPalette::Window).lightness() < 128; }
+
+QString Hex(const QColor& colour) { return colour.name(QColor::HexRgb); }
+
+// Re-applies the style sheet when the application's palette changes.
+class TPaletteFollower : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) {
+      const QString sheet = VagloStyleSheet(QApplication::palette());
+      if (qApp->styleSheet() != sheet) qApp->setStyleSheet(sheet);
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+QColor PageColour(const QPalette& palette) {
+  return Mix(palette.color(QPalette::Base), palette.color(QPalette::Window), IsDark(palette) ? 0.5 : 0.25);
+}
+
+// Rounded group titles, flat buttons that light up under the mouse, a slim
+// rounded progress bar; every colour is one of the palette's or a mix of two.
+QString VagloStyleSheet(const QPalette& palette) {
+  const QColor window = palette.color(QPalette::Window);
+  const QColor base = palette.color(QPalette::Base);
+  const QColor text = palette.color(QPalette::WindowText);
+  const QColor button = palette.color(QPalette::Button);
+  const QColor highlight = palette.color(QPalette::Highlight);
+  const QColor page = PageColour(palette);
+  const bool dark = IsDark(palette);
+
+  QString sheet = QStringLiteral(R"(
 * {
   font-family: "Arial", "Nimbus Sans", "Liberation Sans", "DejaVu Sans";
   font-size: 11px;
-  color: #1f2933;
+  color: @text;
 }
-QWidget#Form1, QDialog#MessageForm {
-  background: #e9edf2;
-}
+QWidget#Form1, QDialog#MessageForm { background: @frame; }
 QTabWidget::pane {
-  border: 1px solid #c5ccd6;
+  border: 1px solid @border;
   border-radius: 6px;
-  background: #fbfbfb;
+  background: @page;
   top: -1px;
 }
-QTabWidget > QWidget > QWidget {
-  background: #fbfbfb;
-}
+QTabWidget > QWidget > QWidget { background: @page; }
 QTabBar::tab {
-  background: #dfe5ec;
-  border: 1px solid #c5ccd6;
+  background: @tab;
+  border: 1px solid @border;
   border-bottom: none;
   border-top-left-radius: 6px;
   border-top-right-radius: 6px;
   padding: 4px 12px;
   margin-right: 2px;
-  color: #4a5562;
+  color: @softtext;
 }
-QTabBar::tab:selected {
-  background: #fbfbfb;
-  color: #1f2933;
-  font-weight: bold;
-}
-QTabBar::tab:hover:!selected {
-  background: #eef2f6;
-}
+QTabBar::tab:selected { background: @page; color: @text; font-weight: bold; }
+QTabBar::tab:hover:!selected { background: @hover; }
 QGroupBox {
-  background: #fbfbfb;
-  border: 1px solid #cfd6de;
+  background: @page;
+  border: 1px solid @border;
   border-radius: 6px;
   margin-top: 8px;
 }
@@ -50,139 +82,139 @@ QGroupBox::title {
   subcontrol-position: top left;
   left: 10px;
   padding: 1px 8px;
-  background: #3b4a5c;
-  color: #ffffff;
+  background: @title;
+  color: @titletext;
   border-radius: 7px;
   font-weight: bold;
 }
 QPushButton {
-  background: #f1f4f7;
-  border: 1px solid #c5ccd6;
+  background: @button;
+  border: 1px solid @border;
   border-radius: 4px;
   padding: 2px 6px;
 }
-QPushButton:hover {
-  background: #e3ecf7;
-  border-color: #7ea6d6;
-}
-QPushButton:pressed {
-  background: #cfdff2;
-}
+QPushButton:hover { background: @hover; border-color: @hoverborder; }
+QPushButton:pressed { background: @pressed; }
 QPushButton:disabled, QToolButton:disabled {
-  color: #a3acb7;
-  background: #f4f5f7;
-  border-color: #dde2e8;
+  color: @disabledtext;
+  background: @disabled;
+  border-color: @disabledborder;
 }
-QPushButton[small="true"] {
-  padding: 0px 2px;
-  font-size: 10px;
-  font-family: "Arial", "Nimbus Sans";
-}
-QToolButton {
-  background: transparent;
-  border: 1px solid transparent;
-  border-radius: 4px;
-}
-QToolButton:hover {
-  background: #e3ecf7;
-  border-color: #7ea6d6;
-}
-QToolButton:pressed {
-  background: #cfdff2;
-}
-QLineEdit, QPlainTextEdit, QListWidget, QScrollArea {
-  background: #ffffff;
-  border: 1px solid #c5ccd6;
+QPushButton[small="true"] { padding: 0px 2px; font-size: 10px; font-family: "Arial", "Nimbus Sans"; }
+QToolButton { background: transparent; border: 1px solid transparent; border-radius: 4px; }
+QToolButton:hover { background: @hover; border-color: @hoverborder; }
+QToolButton:pressed { background: @pressed; }
+QToolButton#RecentButton, QToolButton#CaptionColour { background: @button; border-color: @border; }
+QLineEdit, QPlainTextEdit, QListWidget, QScrollArea, QComboBox {
+  background: @base;
+  border: 1px solid @border;
   border-radius: 3px;
-  selection-background-color: #2f7dd1;
+  selection-background-color: @highlight;
+  selection-color: @highlighttext;
 }
-QLineEdit:read-only {
-  background: #f4f6f8;
-  color: #4a5562;
-}
-QListWidget#ListView1 {
-  background: #fbfbfb;
-}
-QPlainTextEdit#videoinfomemo {
-  color: #6b7683;
-}
-QScrollArea > QWidget > QWidget {
-  background: #ffffff;
-}
-TSpinEdit QLineEdit {
-  border-top-right-radius: 0px;
-  border-bottom-right-radius: 0px;
-  padding: 0px 2px;
-}
-TSpinEdit QToolButton {
-  background: #eef1f5;
-  border: 1px solid #c5ccd6;
-  border-radius: 0px;
-}
-TSpinEdit QToolButton#up {
-  border-top-right-radius: 3px;
-  border-bottom: none;
-}
-TSpinEdit QToolButton#down {
-  border-bottom-right-radius: 3px;
-}
-TSpinEdit QToolButton:hover {
-  background: #dbe7f5;
-}
-QLabel[grey="true"] {
-  color: #7b8794;
-}
-QLabel#Label2 {
-  color: #3b4a5c;
-}
+QComboBox { padding: 0px 4px; }
+QComboBox QAbstractItemView { background: @base; }
+QLineEdit:read-only { background: @readonly; color: @softtext; }
+QListWidget#ListView1 { background: @page; }
+QPlainTextEdit#videoinfomemo { color: @greytext; }
+QScrollArea > QWidget > QWidget { background: @base; }
+TSpinEdit QLineEdit { border-top-right-radius: 0px; border-bottom-right-radius: 0px; padding: 0px 2px; }
+TSpinEdit QToolButton { background: @button; border: 1px solid @border; border-radius: 0px; }
+TSpinEdit QToolButton#up { border-top-right-radius: 3px; border-bottom: none; }
+TSpinEdit QToolButton#down { border-bottom-right-radius: 3px; }
+TSpinEdit QToolButton:hover { background: @hover; }
+QLabel[grey="true"] { color: @greytext; }
+QLabel#Label2, QLabel#StillStatus { color: @title; }
+TPictureBox[chosen="true"] { border: 2px solid @highlight; }
 QLabel#MessageFormTitle {
-  background: #3b4a5c;
-  color: #ffffff;
+  background: @title;
+  color: @titletext;
   border-radius: 8px;
   padding-left: 10px;
   font-weight: bold;
 }
 QProgressBar {
-  background: #ffffff;
-  border: 1px solid #c5ccd6;
+  background: @base;
+  border: 1px solid @border;
   border-radius: 5px;
   text-align: center;
   font-size: 9px;
 }
-QProgressBar::chunk {
-  background: #2f7dd1;
-  border-radius: 4px;
-}
-QSlider::groove:horizontal {
-  height: 4px;
-  background: #d5dce4;
-  border-radius: 2px;
-}
-QSlider::sub-page:horizontal {
-  background: #2f7dd1;
-  border-radius: 2px;
-}
+QProgressBar::chunk { background: @highlight; border-radius: 4px; }
+QSlider::groove:horizontal { height: 4px; background: @groove; border-radius: 2px; }
+QSlider::sub-page:horizontal { background: @highlight; border-radius: 2px; }
 QSlider::handle:horizontal {
-  background: #ffffff;
-  border: 1px solid #7b8794;
+  background: @base;
+  border: 1px solid @greytext;
   width: 10px;
   margin: -5px 0;
   border-radius: 5px;
 }
-QSlider::handle:horizontal:hover {
-  border-color: #2f7dd1;
+QSlider::handle:horizontal:hover { border-color: @highlight; }
+QSlider::handle:horizontal:disabled { border-color: @border; }
+QCheckBox, QRadioButton { spacing: 4px; }
+QCheckBox::indicator, QRadioButton::indicator {
+  width: 10px;
+  height: 10px;
+  border: 1px solid @greytext;
+  background: @base;
 }
-QSlider::handle:horizontal:disabled {
-  border-color: #c5ccd6;
+QRadioButton::indicator { border-radius: 6px; }
+QCheckBox::indicator { border-radius: 2px; }
+QCheckBox::indicator:hover, QRadioButton::indicator:hover { border-color: @highlight; }
+QRadioButton::indicator:checked {
+  border-color: @highlight;
+  background: qradialgradient(cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5,
+                              stop:0 @highlight, stop:0.5 @highlight, stop:0.62 @base, stop:1 @base);
 }
-QCheckBox, QRadioButton {
-  spacing: 4px;
+QCheckBox::indicator:checked {
+  border-color: @highlight;
+  background: qradialgradient(cx:0.5, cy:0.5, radius:0.7, fx:0.5, fy:0.5,
+                              stop:0 @highlight, stop:0.6 @highlight, stop:0.7 @base, stop:1 @base);
 }
 QToolTip {
-  background: #3b4a5c;
-  color: #ffffff;
+  background: @tipbase;
+  color: @tiptext;
   border: none;
   padding: 2px 4px;
 }
 )");
+  // Longer names first, so that no name is replaced inside another.
+  const std::pair<const char*, QColor> colours[] = {
+      {"@highlighttext", palette.color(QPalette::HighlightedText)},
+      {"@disabledborder", Mix(page, text, 0.12)},
+      {"@disabledtext", palette.color(QPalette::Disabled, QPalette::WindowText)},
+      {"@hoverborder", Mix(highlight, page, 0.35)},
+      {"@titletext", dark ? Mix(text, highlight, 0.1) : base},
+      {"@highlight", highlight},
+      {"@greytext", Mix(text, page, 0.45)},
+      {"@softtext", Mix(text, page, 0.25)},
+      {"@readonly", Mix(base, window, 0.5)},
+      {"@disabled", Mix(button, page, 0.5)},
+      {"@pressed", Mix(button, highlight, 0.3)},
+      {"@tipbase", palette.color(QPalette::ToolTipBase)},
+      {"@tiptext", palette.color(QPalette::ToolTipText)},
+      {"@border", Mix(page, text, 0.22)},
+      {"@button", button},
+      {"@groove", Mix(page, text, 0.18)},
+      {"@frame", Mix(window, text, dark ? 0.05 : 0.04)},
+      {"@hover", Mix(button, highlight, 0.15)},
+      {"@title", dark ? Mix(window, highlight, 0.45) : Mix(text, highlight, 0.3)},
+      {"@text", text},
+      {"@base", base},
+      {"@page", page},
+      {"@tab", Mix(window, text, 0.08)},
+  };
+  for (const auto& [name, colour] : colours) sheet.replace(name, Hex(colour));
+  return sheet;
+}
+
+void FollowPaletteStyle() {
+  qApp->setStyleSheet(VagloStyleSheet(QApplication::palette()));
+  static QPointer<TPaletteFollower> follower;
+  if (follower.isNull()) {
+    follower = new TPaletteFollower;
+    follower->setParent(qApp);
+    qApp->installEventFilter(follower);
+  }
 }

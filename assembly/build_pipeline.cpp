@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "assembly/build_text.h"
+#include "assembly/frame_edits.h"
 #include "assembly/frame_marks.h"
 #include "assembly/frame_reduce.h"
 #include "assembly/frame_sink.h"
-#include "assembly/repeat_stage.h"
+#include "assembly/smaller_size_stage.h"
 #include "gif/gif_app_extensions.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
@@ -31,27 +32,53 @@ void AddFrameExtensions(TGIFSubImage& frame, bool first, int transparent_index, 
   }
 }
 
-int AddGifFrame(TGIFImage& result, TPersistent* source, int transparent_index, int delay) {
-  const int index = result.AddFrame(source);
-  TGIFSubImage* frame = result.Frames->Frame(index);
-  // The logical screen covers every frame (a frame copied in keeps its bounds).
-  if (result.Width() < frame->ImageLeft() + frame->ImageWidth()) {
-    result.SetWidth(frame->ImageLeft() + frame->ImageWidth());
-  }
-  if (result.Height() < frame->ImageTop() + frame->ImageHeight()) {
-    result.SetHeight(frame->ImageTop() + frame->ImageHeight());
-  }
-  AddFrameExtensions(*frame, index == 0, transparent_index, delay);
-  return index;
-}
-
 namespace {
 
-// A frame being reduced on a worker, waiting for its turn in the animation.
+constexpr int kMaxDelay = 65535;  // the delay field holds 16 bits
+
+// A frame being read on a worker, waiting for its turn in the animation:
+// reduced whole, or only treated when the stage reduces it.
 struct TPendingFrame {
   const TFrameEntry* entry;
   TFrameOptions options;
   std::future<std::unique_ptr<TGIFSubImage>> reduced;
+  std::future<std::unique_ptr<TTreatedFrame>> treated;
+};
+
+// Holds back the last frame built until the next one shows whether it is to
+// be shown longer, and hands the frames before it to the sink.
+class TFrameOutput {
+ public:
+  explicit TFrameOutput(TFrameSink& sink) : sink_(sink) {}
+
+  void Add(TStagedFrame staged, int delay) {
+    if (held_) sink_.Add(std::move(held_));
+    held_ = std::move(staged.frame);
+    AddFrameExtensions(*held_, first_, staged.transparent_index, delay);
+    if (staged.keep) held_->ControlExtension->SetFrameDisposal(disposeKeep);
+    first_ = false;
+  }
+
+  // The frame before shows `delay` longer; past the delay field's reach an
+  // invisible frame carries it.
+  void Lengthen(int delay) {
+    TGIFGraphicControlExtension* control = held_ ? held_->ControlExtension : nullptr;
+    if (control && control->DelayCentiseconds() + delay <= kMaxDelay) {
+      control->SetDelayCentiseconds(uint16_t(control->DelayCentiseconds() + delay));
+      return;
+    }
+    Add(InvisibleFrame(), delay);
+  }
+
+  void Finish() {
+    if (held_) sink_.Add(std::move(held_));
+    sink_.Finish();
+  }
+
+ private:
+  TFrameSink& sink_;
+  std::unique_ptr<TGIFSubImage> held_;
+  bool first_ = true;
 };
 
 }  // namespace
@@ -59,50 +86,71 @@ struct TPendingFrame {
 void BuildFrames(TBuildWindow& window, TFrameSink& sink, TInterFrameStage* stage, TWorkerPool* workers) {
   const int32_t latency = window.Latency();
   const TFrameList list = window.FrameList();
-  const std::vector<int> order = BuildOrder(list);
-  TRepeatStage repeat_stage;
-  if (stage == nullptr) stage = &repeat_stage;
+  TSmallerSizeStage smaller_size;
+  if (stage == nullptr) stage = &smaller_size;
   TWorkerPool inline_work(0);
   TWorkerPool& pool = workers ? *workers : inline_work;
-  // Frames reduced ahead of the one the stage takes next: enough to keep every
+  // Frames read ahead of the one the stage takes next: enough to keep every
   // worker busy, few enough that memory does not grow with the frame count.
   const size_t ahead = static_cast<size_t>(pool.Threads()) + 1;
   TProgressShown progress(window);
   window.PumpMessages();
 
   std::deque<TPendingFrame> pending;
-  bool first = true;
-  // The oldest frame goes through the stage (in animation order, on this
-  // thread) and out to the sink.
+  TFrameOutput output(sink);
+  // The oldest frame goes through the stage when the options ask for it (in
+  // animation order, on this thread) and out.
   auto finish_oldest = [&] {
     TPendingFrame next = std::move(pending.front());
     pending.pop_front();
-    std::unique_ptr<TGIFSubImage> frame = next.reduced.get();
-    const int transparent_index = stage->Process(*frame, next.options);
-    AddFrameExtensions(*frame, first, transparent_index, FrameDelay(list, *next.entry, latency));
-    first = false;
-    sink.Add(std::move(frame));
+    const int delay = FrameDelay(list, *next.entry, latency);
+    TStagedFrame staged;
+    if (next.options.smaller_size) {
+      const std::unique_ptr<TTreatedFrame> treated = next.treated.get();
+      staged = stage->Process(AsConst(treated->view), next.options);
+    } else {
+      staged.frame = next.reduced.get();
+    }
+    if (staged.frame) {
+      output.Add(std::move(staged), delay);
+    } else {
+      output.Lengthen(delay);
+    }
   };
 
-  const int count = static_cast<int>(order.size());
-  for (int i = 0; i < count; ++i) {
-    const TFrameEntry& entry = list.frames[order[i]];
-    if (entry.excluded) continue;
-    window.SetStatusText(BuildProgressText(i, count));
-    window.SetProgress(BuildPercent(i, count));
+  const int count = static_cast<int>(list.frames.size());
+  const bool forward = list.order == TFrameOrder::Forward;
+  const std::vector<int> shown = PlayOrder(IncludedFrames(list), list.order);
+  const int steps = static_cast<int>(shown.size());
+  for (int step = 0; step < steps; ++step) {
+    const TFrameEntry& entry = list.frames[shown[step]];
+    // Forward builds count list items, excluded ones too; other orders count
+    // positions in the play order.
+    const int at = forward ? shown[step] : step;
+    const int of = forward ? count : steps;
+    window.SetStatusText(BuildProgressText(at, of));
+    window.SetProgress(BuildPercent(at, of));
     window.PumpMessages();
     window.PumpMessages();
     if (window.Cancelled()) throw EAbort(kBuildCancelledText);  // the partial animation is dropped
 
     const TFrameOptions options = window.FrameOptions();
-    pending.push_back({&entry, options, pool.Run([file = entry.file_name, options] {
-                         return ReduceFrameFile(file, options);
-                       })});
+    TPendingFrame frame{&entry, options, {}, {}};
+    if (options.smaller_size) {
+      frame.treated = pool.Run([file = entry.file_name, options] {
+        auto treated = std::make_unique<TTreatedFrame>();
+        TreatFrameFile(file, options, *treated);
+        return treated;
+      });
+    } else {
+      frame.reduced = pool.Run([file = entry.file_name, options] { return ReduceFrameFile(file, options); });
+    }
+    pending.push_back(std::move(frame));
     while (pending.size() >= ahead) finish_oldest();
   }
   while (!pending.empty()) finish_oldest();
 
-  sink.Finish();
+  output.Finish();
   window.SetStatusText(kBuildFinishedText);
   progress.Hide();
   window.PumpMessages();

@@ -2,12 +2,13 @@
 // read from its file, cropped, zoomed, given rounded corners, reduced to 256
 // colours and appended to one animated GIF, in the list's order and with the
 // delay the list gives it; the first frame carries a loop-forever extension.
-// In "Smaller Size" mode the pixels that repeat the previous frame become
-// transparent.
+// In "Smaller Size" mode each frame after the first holds only what changed on
+// the picture a viewer sees.
 //
-// The road of one frame: reduce (frame_reduce.h), the inter-frame stage
-// (repeat_stage.h), extensions, the sink (frame_sink.h). Each frame goes to
-// the sink as soon as it is built, so a streaming sink holds none of them.
+// The road of one frame: treat and reduce (frame_reduce.h), or treat and the
+// inter-frame stage (smaller_size_stage.h) in "Smaller Size" mode,
+// extensions, the sink (frame_sink.h). Each frame goes to the sink as soon as
+// the next one shows how long it stays, so a streaming sink holds none of them.
 #pragma once
 
 #include <memory>
@@ -21,7 +22,6 @@ class TFrameSink;
 class TGIFImage;
 class TGIFSubImage;
 class TInterFrameStage;
-class TPersistent;
 class TWorkerPool;
 
 // Everything the build reads from and shows on the window.
@@ -29,7 +29,8 @@ class TBuildWindow : public virtual TWaitHost, public virtual TProgressHost {
  public:
   // Read once at the start of the build.
   virtual int32_t Latency() = 0;
-  // The frames to build, read once at the start of the build.
+  // The frames to build with their speed and order, read once at the start
+  // of the build.
   virtual TFrameList FrameList() = 0;
   // Asked anew for every frame: a live window may change the options.
   virtual TFrameOptions FrameOptions() = 0;
@@ -58,8 +59,3 @@ void BuildAnimation(TBuildWindow& window);
 // it is the animation's first frame, then a graphic control extension of
 // `delay` hundredths of a second, transparent when `transparent_index` >= 0.
 void AddFrameExtensions(TGIFSubImage& frame, bool first, int transparent_index, int delay);
-
-// Appends `source` (a frame, a one-frame TGIFImage or an 8-bit bitmap) to
-// `result` with the extensions of AddFrameExtensions (frame 0 is the first)
-// and gives the index of the new frame.
-int AddGifFrame(TGIFImage& result, TPersistent* source, int transparent_index, int delay);

@@ -17,6 +17,10 @@ struct TFrameEntry {
 
 enum class TFrameOrder { Forward, Reverse, PingPong };
 
+// The speeds the window and the command line offer, in percent.
+inline constexpr int kMinSpeedPercent = 25;
+inline constexpr int kMaxSpeedPercent = 400;
+
 // Plain data: frames in capture order plus the edits applied when the build
 // walks them. One thread at a time.
 struct TFrameList {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "assembly/build_text.h"
+#include "assembly/frame_edits.h"
 
 std::string FrameItemCaption(const TFrameEntry& frame) {
   return frame.excluded ? kExcludedMark + frame.caption : frame.caption;
@@ -14,24 +14,16 @@ void SetExcluded(TFrameList& list, const std::vector<int>& rows, bool excluded) 
   }
 }
 
-std::vector<int> BuildOrder(const TFrameList& list) {
-  const int n = static_cast<int>(list.frames.size());
-  std::vector<int> order;
-  order.reserve(n > 1 && list.order == TFrameOrder::PingPong ? 2 * n - 2 : n);
-  if (list.order == TFrameOrder::Reverse) {
-    for (int i = n - 1; i >= 0; --i) order.push_back(i);
-    return order;
+std::vector<int> IncludedFrames(const TFrameList& list) {
+  std::vector<int> included;
+  for (int i = 0; i < static_cast<int>(list.frames.size()); ++i) {
+    if (!list.frames[i].excluded) included.push_back(i);
   }
-  for (int i = 0; i < n; ++i) order.push_back(i);
-  if (list.order == TFrameOrder::PingPong) {
-    for (int i = n - 2; i >= 1; --i) order.push_back(i);
-  }
-  return order;
+  return included;
 }
 
 int FrameDelay(const TFrameList& list, const TFrameEntry& frame, int32_t latency_ms) {
-  if (frame.delay_ms <= 0 && list.speed_percent == 100) return DelayOfLatency(latency_ms);
-  const int64_t shown_ms = frame.delay_ms > 0 ? frame.delay_ms : latency_ms;
-  const int64_t scaled_ms = shown_ms * 100 / std::max(list.speed_percent, 1);
-  return static_cast<int>(std::clamp<int64_t>(scaled_ms / 10, 2, 65535));
+  return std::min(ScaledDelay(frame.delay_ms > 0 ? frame.delay_ms : latency_ms, list.speed_percent), 65535);
 }
+
+std::string FrameFileName(int index) { return "frame" + std::to_string(index + 1) + ".bmp"; }

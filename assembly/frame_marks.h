@@ -1,5 +1,5 @@
 // The frame list's rules: the caption each frame shows, Remove Frame and Restore
-// Frame, the order the build walks the frames in and the delay each one gets.
+// Frame, the frames the build walks and the delay each one gets.
 #pragma once
 
 #include <cstdint>
@@ -18,12 +18,12 @@ std::string FrameItemCaption(const TFrameEntry& frame);
 // `rows`; rows outside the list are ignored.
 void SetExcluded(TFrameList& list, const std::vector<int>& rows, bool excluded);
 
-// Indexes into `list.frames` in the order the build walks them, excluded frames
-// included (they keep their place in the progress count): forward, reverse, or
-// forward then back without repeating either end frame.
-std::vector<int> BuildOrder(const TFrameList& list);
+// Indexes into `list.frames` of the frames that are not excluded, in capture order.
+std::vector<int> IncludedFrames(const TFrameList& list);
 
 // GIF delay of `frame` in hundredths of a second: its own time (the latency
-// when it has none) scaled by the list's speed, then div 10. A scaled delay
-// never drops below 2, the delay of the shortest latency; none exceeds 65535.
+// when it has none) at the list's speed, as ScaledDelay gives it, at most 65535.
 int FrameDelay(const TFrameList& list, const TFrameEntry& frame, int32_t latency_ms);
+
+// File name of the frame that list item `index` (from 0) stands for: "frame" + (index + 1) + ".bmp".
+std::string FrameFileName(int index);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "assembly/frame_caption.h"
 #include "assembly/option_text.h"
 #include "capture/frame_files.h"
 #include "colour/gif_exception.h"
@@ -20,16 +21,18 @@ bool AnyCrop(const TFrameOptions& o) {
 // The cropped picture as a view into `picture`. Where the crop is not a plain
 // block of the picture (a frame file of another size than the reference, a
 // negative crop value) the picture itself is cropped the long way.
-TPixelView Cropped(TBitmap& picture, const TFrameOptions& o) {
-  if (!AnyCrop(o)) return picture.View();
+TMutablePixelView Cropped(TBitmap& picture, const TFrameOptions& o) {
+  if (!AnyCrop(o)) return picture.MutableView();
   const int width = o.reference_width - o.crop_left - o.crop_right;
   const int height = o.reference_height - o.crop_top - o.crop_bottom;
   const bool plain_block = o.crop_left >= 0 && o.crop_right >= 0 && o.crop_top >= 0 && o.crop_bottom >= 0 &&
                            picture.Width() - o.crop_left - o.crop_right == width &&
                            picture.Height() - o.crop_top - o.crop_bottom == height;
-  if (width > 0 && height > 0 && plain_block) return picture.View().SubView(o.crop_left, o.crop_top, width, height);
+  if (width > 0 && height > 0 && plain_block) {
+    return picture.MutableView().SubView(o.crop_left, o.crop_top, width, height);
+  }
   CropFrame(picture, o);  // raises when the crop leaves nothing
-  return picture.View();
+  return picture.MutableView();
 }
 
 // A bitmap of its own holding `view`'s pixels.
@@ -63,12 +66,12 @@ void Reduce(const TPixelView& picture, const TFrameOptions& options, TGIFSubImag
 
 }  // namespace
 
-std::unique_ptr<TGIFSubImage> ReduceFrameFile(const std::string& file_name, const TFrameOptions& options) {
-  TBitmap picture;
+void TreatFrameFile(const std::string& file_name, const TFrameOptions& options, TTreatedFrame& out) {
+  TBitmap& picture = out.decoded;
+  TBitmap& treated = out.treated;
   ReadFrameFile(file_name, picture);
-  TPixelView view = Cropped(picture, options);
+  TMutablePixelView view = Cropped(picture, options);
 
-  TBitmap treated;  // the zoomed picture, or a cropped one that gets corners
   if (const std::optional<int> zoom = BuildZoomPercent(options.zoom_text)) {
     const int width = ZoomedSide(view.width, *zoom);
     const int height = ZoomedSide(view.height, *zoom);
@@ -77,22 +80,32 @@ std::unique_ptr<TGIFSubImage> ReduceFrameFile(const std::string& file_name, cons
     }
     treated.SetPixelFormat(pf24bit);
     treated.SetSize(width, height);
-    ResampleAreaAverage(view, treated.MutableView());
-    view = treated.View();
+    ResampleAreaAverage(AsConst(view), treated.MutableView());
+    view = treated.MutableView();
   }
   if (options.round_corners) {
     // The corners are painted on a picture of the frame's own size.
     if (treated.Empty() && view.width == picture.Width() && view.height == picture.Height()) {
       RoundFrameCorners(picture);
-      view = picture.View();
+      view = picture.MutableView();
     } else {
-      if (treated.Empty()) CopyInto(view, treated);
+      if (treated.Empty()) CopyInto(AsConst(view), treated);
       RoundFrameCorners(treated);
-      view = treated.View();
+      view = treated.MutableView();
     }
   }
+  DrawCaption(view, options.caption);
+  out.view = view;
+}
 
+std::unique_ptr<TGIFSubImage> ReduceView(TPixelView picture, const TFrameOptions& options) {
   auto frame = std::make_unique<TGIFSubImage>(nullptr);
-  Reduce(view, options, *frame);
+  Reduce(picture, options, *frame);
   return frame;
+}
+
+std::unique_ptr<TGIFSubImage> ReduceFrameFile(const std::string& file_name, const TFrameOptions& options) {
+  TTreatedFrame treated;
+  TreatFrameFile(file_name, options, treated);
+  return ReduceView(AsConst(treated.view), options);
 }

@@ -36,8 +36,10 @@ std::unique_ptr<TGIFImage> TAnimationSink::Take() {
   return taken;
 }
 
-TGifStreamSink::TGifStreamSink(TStream& stream, TWorkerPool* workers)
-    : stream_(stream), workers_(workers), settings_(std::make_unique<TGIFImage>()) {}
+TGifStreamSink::TGifStreamSink(TStream& stream, TWorkerPool* workers, int lossy_level)
+    : stream_(stream), workers_(workers), settings_(std::make_unique<TGIFImage>()) {
+  settings_->LossyLevel = lossy_level;
+}
 TGifStreamSink::~TGifStreamSink() = default;
 
 void TGifStreamSink::Add(std::unique_ptr<TGIFSubImage> frame) {
@@ -59,9 +61,23 @@ void TGifStreamSink::Add(std::unique_ptr<TGIFSubImage> frame) {
   }
   // The frame is encoded whole into memory (the encoder hands out sub-blocks
   // of 256 bytes), then written in one go.
-  auto encode = [frame = std::move(frame)] {
+  // A later frame belongs to no image; the lossy coder reads its level from
+  // the header's image, which no thread changes while frames are encoded.
+  TGIFImage* lossy_owner = frames_ > 0 && settings_->LossyLevel > 0 ? settings_.get() : nullptr;
+  auto encode = [frame = std::move(frame), lossy_owner] {
     auto bytes = std::make_unique<TMemoryStream>();
-    frame->WriteTo(bytes.get());
+    if (lossy_owner == nullptr) {
+      frame->WriteTo(bytes.get());
+      return bytes;
+    }
+    frame->OwnerImage = lossy_owner;
+    try {
+      frame->WriteTo(bytes.get());
+    } catch (...) {
+      frame->OwnerImage = nullptr;  // it is not in the image's frame list
+      throw;
+    }
+    frame->OwnerImage = nullptr;
     return bytes;
   };
   if (workers_ == nullptr || frames_ == 0) {  // the first frame still belongs to settings_

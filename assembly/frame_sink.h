@@ -44,9 +44,10 @@ class TAnimationSink : public TFrameSink {
 // The bytes are those TGIFImage::SaveToStream writes for the same frames.
 // With `workers`, frames are encoded on them, a few at a time, and written in
 // the order they came; all writes to the stream stay on the caller's thread.
+// `lossy_level` is the image's LossyLevel for every frame.
 class TGifStreamSink final : public TFrameSink {
  public:
-  explicit TGifStreamSink(TStream& stream, TWorkerPool* workers = nullptr);
+  explicit TGifStreamSink(TStream& stream, TWorkerPool* workers = nullptr, int lossy_level = 0);
   ~TGifStreamSink() override;
   void Add(std::unique_ptr<TGIFSubImage> frame) override;
   // Writes what is still being encoded, then the trailer (or, when no frame

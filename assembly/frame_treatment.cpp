@@ -58,6 +58,7 @@ void TreatFrame(TBitmap& picture, const TFrameOptions& options) {
   CropFrame(picture, options);
   if (const std::optional<int> zoom = BuildZoomPercent(options.zoom_text)) ZoomFrame(picture, *zoom);
   if (options.round_corners) RoundFrameCorners(picture);
+  DrawCaption(picture, options.caption);
 }
 
 bool MakePreview(const TBitmap& reference_in, const TPreviewOptions& options, TBitmap& preview) {
@@ -86,6 +87,7 @@ bool MakePreview(const TBitmap& reference_in, const TPreviewOptions& options, TB
     StretchBitmap(picture, ZoomedSide(picture.Width(), zoom), ZoomedSide(picture.Height(), zoom));
   }
   if (options.round_corners) RoundFrameCorners(picture);
+  DrawCaption(picture, options.caption);
   preview.Assign(&picture);
   return true;
 }

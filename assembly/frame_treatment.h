@@ -1,8 +1,12 @@
-// The treatment of one frame before it is reduced: crop, zoom, rounded corners.
+// The treatment of one frame before it is reduced: crop, zoom, rounded corners,
+// caption.
 // The build and the preview share it, with the differences stated on each call.
 #pragma once
 
 #include <string>
+
+#include "assembly/frame_caption.h"
+#include "assembly/frame_differ.h"
 
 class TBitmap;
 
@@ -17,6 +21,8 @@ struct TFrameOptions {
   bool grayscale = false;         // "GrayScale" rather than "256Colors"
   bool floyd_steinberg = true;    // "FloydSteinberg" rather than "Nearest"
   bool smaller_size = false;      // "Smaller Size" rather than "Best Quality"
+  int tolerance = kDefaultTolerance;  // "Smaller Size": how far a colour may move and count as unchanged
+  TCaptionOptions caption;        // drawn last, when its text is not empty
   // The reference frame's size (the video's frame size): the crop is measured on it.
   int reference_width = 0;
   int reference_height = 0;
@@ -37,7 +43,8 @@ void ZoomFrame(TBitmap& picture, int percent);
 void RoundFrameCorners(TBitmap& picture);
 
 // The build's treatment: crop, the zoom read from its text (no zoom for "", " "
-// and "100"; EConvertError for a text that is not a whole number), corners.
+// and "100"; EConvertError for a text that is not a whole number), corners,
+// caption.
 void TreatFrame(TBitmap& picture, const TFrameOptions& options);
 
 // The preview's inputs: the texts of the four crop spin edits and of the zoom.
@@ -48,6 +55,7 @@ struct TPreviewOptions {
   std::string crop_bottom = "0";
   std::string zoom = "100";
   bool round_corners = false;
+  TCaptionOptions caption;
 };
 
 // Makes the crop and zoom preview of the reference frame into `preview`. False,

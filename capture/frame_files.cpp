@@ -1,17 +1,44 @@
 #include "capture/frame_files.h"
 
+#include <fstream>
+
 #include "platform/bitmap.h"
 #include "platform/jpeg/jpeg_image.h"
 
 void WriteFrameFile(const TBitmap& frame, const std::string& file_name) {
-  TJPEGImage jpeg;
-  jpeg.Assign(const_cast<TBitmap*>(&frame));
-  jpeg.SaveToFile(file_name);
+  TBitmap copy;
+  const TBitmap* picture = &frame;
+  if (frame.PixelFormat() != pf24bit) {
+    copy.Assign(const_cast<TBitmap*>(&frame));
+    copy.SetPixelFormat(pf24bit);
+    picture = &copy;
+  }
+  const_cast<TBitmap*>(picture)->SaveToFile(file_name);
 }
 
+namespace {
+
+bool StartsAsBitmap(const std::string& file_name) {
+  char magic[2] = {};
+  std::ifstream file(file_name, std::ios::binary);
+  return file.read(magic, 2) && magic[0] == 'B' && magic[1] == 'M';
+}
+
+}  // namespace
+
 void ReadFrameFile(const std::string& file_name, TBitmap& frame) {
-  TJPEGImage jpeg;
-  jpeg.LoadFromFile(file_name);
-  frame.Assign(&jpeg);
+  if (StartsAsBitmap(file_name)) {
+    frame.LoadFromFile(file_name);
+  } else {
+    TJPEGImage jpeg;
+    jpeg.LoadFromFile(file_name);
+    frame.Assign(&jpeg);
+  }
   if (frame.PixelFormat() != pf24bit) frame.SetPixelFormat(pf24bit);
+}
+
+void WriteJpegFile(const TBitmap& picture, const std::string& file_name) {
+  TJPEGImage jpeg;
+  jpeg.Assign(const_cast<TBitmap*>(&picture));
+  jpeg.SaveToFile(file_name);
 }

@@ -10,7 +10,7 @@
 
 namespace fs = std::filesystem;
 
-std::string TFrameFolder::FrameFile(int n) const { return path_ + "/" + std::to_string(n) + ".jpg"; }
+std::string TFrameFolder::FrameFile(int n) const { return path_ + "/frame" + std::to_string(n) + ".bmp"; }
 
 std::string TFrameFolder::StillFile(int k) const { return path_ + "/" + std::to_string(k) + ".bmp"; }
 
@@ -24,7 +24,9 @@ void TFrameFolder::Create() const {
 
 void TFrameFolder::DeleteFrameFiles() const {
   for (int n = 0; n <= 10000; ++n) {
-    ::unlink(FrameFile(n).c_str());  // a missing or locked file is skipped
+    // A missing or locked file is skipped.
+    ::unlink(FrameFile(n).c_str());
+    ::unlink((path_ + "/" + std::to_string(n) + ".jpg").c_str());
   }
 }
 

@@ -1,5 +1,5 @@
-// The frame folder: where the sequence capture writes "1.jpg", "2.jpg", ... and the
-// still capture "0.bmp" ... "4.bmp", and where the build reads them back.
+// The frame folder: where the sequence capture writes "frame1.bmp", "frame2.bmp", ...
+// and the still capture "0.bmp" ... "4.bmp", and where the build reads them back.
 //
 // The desktop program uses "temp/" beside its executable; where that folder cannot
 // be created or written (a program installed read-only), a per-user cache folder
@@ -14,7 +14,7 @@ class TFrameFolder {
 
   const std::string& Path() const { return path_; }
 
-  // "<folder>/<n>.jpg": the file of frame n (from 1) of the sequence capture.
+  // "<folder>/frame<n>.bmp": the file of frame n (from 1) of the sequence capture.
   std::string FrameFile(int n) const;
   // "<folder>/<k>.bmp": still k (0..4) of the still capture.
   std::string StillFile(int k) const;
@@ -23,8 +23,9 @@ class TFrameFolder {
   // EFCreateError naming the folder when it cannot be made.
   void Create() const;
 
-  // Deletes "0.jpg" to "10000.jpg", one attempt each; names that do not exist or
-  // cannot be deleted are skipped silently. Other files and the folder stay.
+  // Deletes the frame files of frames 0 to 10000, and "0.jpg" to "10000.jpg" that
+  // earlier versions captured, one attempt each; names that do not exist or cannot
+  // be deleted are skipped silently. Other files and the folder stay.
   void DeleteFrameFiles() const;
 
  private:

@@ -1,6 +1,6 @@
 // The sequence capture ("Convert to GIF" up to the build): seeks the paused video
 // to one position per latency interval, waits for the grabber to pass the frame,
-// writes it as "<n>.jpg" in the frame folder and lists it.
+// writes it as the lossless frame file "frame<n>.bmp" in the frame folder and lists it.
 #pragma once
 
 #include <string>

@@ -50,6 +50,6 @@ bool SaveStillJpeg(const TBitmap& picture, const std::string& file_name) {
   const std::filesystem::path path(file_name);
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
   if (!std::filesystem::is_directory(folder, error)) return false;
-  WriteFrameFile(picture, file_name);
+  WriteJpegFile(picture, file_name);
   return true;
 }

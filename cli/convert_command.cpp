@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -17,6 +18,8 @@
 #include "capture/range_text.h"
 #include "capture/sequence_capture.h"
 #include "capture/time_text.h"
+#include "cli/size_search.h"
+#include "cli/edit_options.h"
 #include "cli/video_command.h"
 #include "gif/gif_image.h"
 #include "platform/bitmap.h"
@@ -43,10 +46,20 @@ const char kConvertUsage[] =
     "  --round-corners        round the frame corners off in white\n"
     "  --grayscale            256 greys instead of 256 optimised colours\n"
     "  --dither floyd|nearest dithering (default floyd)\n"
-    "  --smaller-size         make pixels that repeat the previous frame transparent\n"
+    "  --smaller-size         store each frame as the part that changed on the\n"
+    "                         picture shown so far\n"
+    "  --tolerance N          with --smaller-size (implied): a colour within N\n"
+    "                         (0..255, largest channel difference) of what is\n"
+    "                         shown counts as unchanged; 0 is exact (default 4)\n"
+    "  --lossy N              lossy LZW: a pixel may be coded as a colour within N\n"
+    "                         (0..255) of its own; 0 is exact (default)\n"
+    "  --max-size SIZE        the best picture that fits SIZE bytes (2M, 500k):\n"
+    "                         raises the tolerance, then lossy coding, then shrinks\n"
+    "                         the frames, and says what it chose\n"
     "  --exclude N,N,...      leave frames out (numbered from 1, as captured; may be repeated)\n"
     "  --frames-dir DIR       keep the frame files in DIR (default: a private\n"
-    "                         temporary folder, removed afterwards); one run at a time\n"
+    "                         temporary folder, removed afterwards); one run at a time\n";
+const char kConvertUsageEnd[] =
     "\n"
     "TIME is seconds (12.5) or H:MM:SS.T.\n";
 
@@ -59,6 +72,9 @@ struct TConvertArgs {
   TFrameOptions frame;
   std::vector<int> exclude;
   std::string frames_dir;
+  int lossy = 0;
+  std::optional<int64_t> max_size;
+  TEditArgs edits;
 };
 
 TConvertArgs ParseConvertArgs(const std::vector<std::string>& arguments) {
@@ -102,6 +118,21 @@ TConvertArgs ParseConvertArgs(const std::vector<std::string>& arguments) {
       args.frame.floyd_steinberg = text == "floyd";
     } else if (arg == "--smaller-size") {
       args.frame.smaller_size = true;
+    } else if (arg == "--tolerance" || arg == "--lossy") {
+      const std::string text = walker.Value(arg);
+      const auto level = ParseIntIn(text, 0, 255);
+      if (!level) throw TUsageError{arg + ": '" + text + "' is not a number from 0 to 255"};
+      if (arg == "--lossy") {
+        args.lossy = *level;
+      } else {
+        args.frame.tolerance = *level;
+        args.frame.smaller_size = true;
+      }
+    } else if (arg == "--max-size") {
+      const std::string text = walker.Value(arg);
+      args.max_size = ParseByteSize(text);
+      if (!args.max_size) throw TUsageError{"--max-size: '" + text + "' is not a size such as 2M, 500k or 100000"};
+      args.frame.smaller_size = true;
     } else if (arg == "--exclude") {
       const std::string text = walker.Value(arg);
       const auto frames = ParseIntList(text, 1, kMaxCaptureFrames);
@@ -110,6 +141,7 @@ TConvertArgs ParseConvertArgs(const std::vector<std::string>& arguments) {
       args.exclude.insert(args.exclude.end(), frames->begin(), frames->end());  // repeats add up
     } else if (arg == "--frames-dir") {
       args.frames_dir = walker.Value(arg);
+    } else if (TakeEditOption(arg, walker, args.edits)) {
     } else {
       return false;
     }
@@ -175,6 +207,33 @@ class TCliBuildWindow : public TBuildWindow, public TCliProgress {
   TFrameOptions options_;
 };
 
+// Builds the animation with `options` and `lossy` into `gif`.
+using TBuildInto = std::function<void(const TFrameOptions& options, int lossy, TStream& gif)>;
+
+// Searches the size ladder for the best animation of at most `limit` bytes,
+// says what it chose on stdout and gives its bytes.
+std::unique_ptr<TMemoryStream> BuildToFit(int64_t limit, const TFrameOptions& options, int lossy,
+                                          const TBuildInto& build) {
+  std::unique_ptr<TMemoryStream> chosen;  // the last build that fitted: the earliest step found
+  const TSizeSettings start{options.tolerance, lossy, ParseIntIn(options.zoom_text, 1, 500).value_or(100)};
+  const TSizeChoice choice = SearchSize(SizeLadder(start), limit, [&](const TSizeSettings& step) {
+    TFrameOptions step_options = options;
+    step_options.tolerance = step.tolerance;
+    step_options.zoom_text = std::to_string(step.zoom);
+    auto gif = std::make_unique<TMemoryStream>();
+    build(step_options, step.lossy, *gif);
+    const int64_t size = gif->Size();
+    if (size <= limit) chosen = std::move(gif);
+    return size;
+  });
+  std::printf("%s\n", DescribeChoice(choice, limit).c_str());
+  if (!choice.fits) {
+    throw TUserError{"--max-size: even the smallest settings give " + std::to_string(choice.bytes) +
+                     " bytes"};
+  }
+  return chosen;
+}
+
 // Refuses, before the capture, a build whose frames cannot all be held in memory.
 void RefuseBuildBeyondMemory(TCommandVideo& video, const TConvertArgs& args, int32_t start, int32_t end) {
   if (CheckCaptureRange(start, end, args.latency)) return;  // the capture refuses it with its own message
@@ -236,16 +295,26 @@ void Convert(const TConvertArgs& args) {
   if (frame_list.IncludedCount() == 0) throw TUserError{"--exclude leaves no frame to build"};
 
   TFrameOptions options = args.frame;
+  options.caption = args.edits.caption;
   options.reference_width = capture_window.ReferenceWidth();
   options.reference_height = capture_window.ReferenceHeight();
-  // Each frame is written as soon as it is built; only the finished file
-  // replaces the target.
-  TCliBuildWindow build_window(args.latency, frame_list, options, bar);
-  {
-    TWorkerPool workers(TWorkerPool::FrameThreads());
-    TFileStream gif(output.TempPath(), fmCreate);
-    TGifStreamSink sink(gif, &workers);
+  frame_list.speed_percent = args.edits.speed_percent;
+  frame_list.order = args.edits.order;
+  TWorkerPool workers(TWorkerPool::FrameThreads());
+  const TBuildInto build = [&](const TFrameOptions& frame_options, int lossy, TStream& gif) {
+    TCliBuildWindow build_window(args.latency, frame_list, frame_options, bar);
+    TGifStreamSink sink(gif, &workers, lossy);
     BuildFrames(build_window, sink, nullptr, &workers);
+  };
+  if (args.max_size) {
+    const std::unique_ptr<TMemoryStream> chosen = BuildToFit(*args.max_size, options, args.lossy, build);
+    TFileStream gif(output.TempPath(), fmCreate);
+    gif.WriteBuffer(chosen->Memory(), chosen->Size());
+  } else {
+    // Each frame is written as soon as it is built; only the finished file
+    // replaces the target.
+    TFileStream gif(output.TempPath(), fmCreate);
+    build(options, args.lossy, gif);
   }
   output.Commit();
 }
@@ -253,5 +322,6 @@ void Convert(const TConvertArgs& args) {
 }  // namespace
 
 int RunConvertCommand(const std::vector<std::string>& args) {
-  return RunCliCommand({"convert", kConvertUsage}, args, [&] { Convert(ParseConvertArgs(args)); });
+  static const std::string usage = std::string(kConvertUsage) + kEditOptionsUsage + kConvertUsageEnd;
+  return RunCliCommand({"convert", usage.c_str()}, args, [&] { Convert(ParseConvertArgs(args)); });
 }

@@ -27,10 +27,17 @@ std::vector<std::string> WalkArgs(
   return positionals;
 }
 
-void ReportWarningsOf(TGIFImage& image, const std::string& file) {
-  image.WarningHandler = [file](TObject*, int, const std::string& message) {
-    std::fprintf(stderr, "vaglo-cli: warning: %s: %s\n", file.c_str(), message.c_str());
+WarningReport::WarningReport(TGIFImage& image, const std::string& file) : file_(file) {
+  image.WarningHandler = [file, count = count_](TObject*, int, const std::string& message) {
+    if (++*count <= kShownWarnings)
+      std::fprintf(stderr, "vaglo-cli: warning: %s: %s\n", file.c_str(), message.c_str());
   };
+}
+
+WarningReport::~WarningReport() {
+  if (*count_ > kShownWarnings)
+    std::fprintf(stderr, "vaglo-cli: warning: %s: %lld more warnings suppressed\n", file_.c_str(),
+                 static_cast<long long>(*count_ - kShownWarnings));
 }
 
 TProgressEvent TerminalProgress() {

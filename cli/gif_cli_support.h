@@ -3,7 +3,9 @@
 // on failure, and the progress line.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,8 +17,22 @@ class TStream;
 
 namespace gif_cli {
 
-// Prints "vaglo-cli: warning: <file>: <message>" for every warning of image.
-void ReportWarningsOf(TGIFImage& image, const std::string& file);
+// Prints "vaglo-cli: warning: <file>: <message>" for the first kShownWarnings
+// warnings of an image; when it goes out of scope, says how many more there
+// were ("<file>: <n> more warnings suppressed"). A damaged file can give one
+// warning for every frame.
+class WarningReport {
+ public:
+  static constexpr int kShownWarnings = 20;
+  WarningReport(TGIFImage& image, const std::string& file);
+  ~WarningReport();
+  WarningReport(const WarningReport&) = delete;
+  WarningReport& operator=(const WarningReport&) = delete;
+
+ private:
+  std::string file_;
+  std::shared_ptr<int64_t> count_ = std::make_shared<int64_t>(0);
+};
 
 // Shows progress as a line on stderr when stderr is a terminal.
 TProgressEvent TerminalProgress();

@@ -77,7 +77,7 @@ int RunGifFrames(const std::vector<std::string>& args) {
     const std::string& file = files[0];
 
     TGIFImage image;
-    gif_cli::ReportWarningsOf(image, file);
+    const gif_cli::WarningReport warnings(image, file);
     gif_cli::LoadGifFile(file, image);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);

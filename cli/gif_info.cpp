@@ -56,7 +56,7 @@ int RunGifInfo(const std::vector<std::string>& args) {
     const std::string& file = files[0];
 
     TGIFImage image;
-    gif_cli::ReportWarningsOf(image, file);
+    const gif_cli::WarningReport warnings(image, file);
     gif_cli::LoadGifFile(file, image);
     const TGIFScreenDescriptor& screen = image.ScreenHeader->ScreenDescriptor;
     std::printf("screen width=%u height=%u global_colors=%d background=%u aspect=%u frames=%d\n",

@@ -94,7 +94,7 @@ int RunGifMake(const std::vector<std::string>& args) {
     animation.QuantizeBits = bits;
     animation.CompressionMethod = compression;
     animation.OnProgress = gif_cli::TerminalProgress();
-    gif_cli::ReportWarningsOf(animation, output);
+    const gif_cli::WarningReport warnings(animation, output);
     for (const std::string& input : inputs) {
       TPicture picture;
       try {

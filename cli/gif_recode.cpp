@@ -1,16 +1,36 @@
 // vaglo-cli gif recode IN.gif -o OUT.gif [--compression lzw|rle]: reads a GIF
 // into the image model and writes it back.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "cli/gif_cli_support.h"
+#include "gif/gif_exception.h"
 #include "gif/gif_image.h"
+#include "gif/gif_messages.h"
 
 namespace {
 
 const char kUsage[] =
     "Usage: vaglo-cli gif recode IN.gif -o OUT.gif [--compression lzw|rle]\n"
     "Reads a GIF and writes it back (LZW by default).\n";
+
+// Names the first frame whose pixels use an index its colour table does not
+// have: such a file reads, but cannot be written back as it is.
+std::string IndexOutsideTable(TGIFImage& image) {
+  for (int i = 0; i < image.Frames->ItemCount(); ++i) {
+    TGIFSubImage* frame = image.Frames->Frame(i);
+    if (frame->IsEmptyFrame()) continue;
+    const uint8_t* pixels = frame->Pixels.get();
+    const uint8_t largest = *std::max_element(pixels, pixels + frame->PixelsSize);
+    const int limit = frame->ColorLimit();
+    if (largest >= limit)
+      return "frame " + std::to_string(i) + " uses colour index " + std::to_string(largest) +
+             ", outside its colour table of " + std::to_string(limit) + " entries";
+  }
+  return kMsgColorNotInTable;
+}
 
 }  // namespace
 
@@ -43,10 +63,21 @@ int RunGifRecode(const std::vector<std::string>& args) {
 
     TGIFImage image;
     image.OnProgress = gif_cli::TerminalProgress();
-    gif_cli::ReportWarningsOf(image, input);
+    const gif_cli::WarningReport warnings(image, input);
     gif_cli::LoadGifFile(input, image);
     if (image.GetEmpty()) throw TUserError{input + ": the file holds no frames"};
     image.CompressionMethod = compression;
-    gif_cli::WriteFileSafely(output, [&](TStream* stream) { image.SaveToStream(stream); }, inputs);
+    gif_cli::WriteFileSafely(
+        output,
+        [&](TStream* stream) {
+          try {
+            image.SaveToStream(stream);
+          } catch (const GIFException& e) {
+            if (std::strcmp(e.what(), kMsgColorNotInTable) == 0)
+              throw TUserError{input + ": " + IndexOutsideTable(image)};
+            throw;
+          }
+        },
+        inputs);
   });
 }

@@ -98,7 +98,7 @@ void Still(const TStillArgs& args) {
 
   if (!RunStillCapture(window, capture_graph, flag, folder))
     throw TUserError{"the video could not be played"};
-  WriteFrameFile(window.Still(args.pick), output.TempPath());
+  WriteJpegFile(window.Still(args.pick), output.TempPath());
   output.Commit();
 }
 

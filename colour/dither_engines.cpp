@@ -157,39 +157,49 @@ void TDitherEngine::MapRow(const uint8_t* bgr, uint8_t* indices) {
 // Floyd-Steinberg
 
 TFloydSteinbergDitherer::TFloydSteinbergDitherer(int32_t width, TColorLookup* lookup)
-    : TDitherEngine(width, lookup) {
+    : TFloydSteinbergDitherer(width, lookup, kDeadZone) {}
+
+TFloydSteinbergDitherer::TFloydSteinbergDitherer(int32_t width, TColorLookup* lookup,
+                                                 int32_t deadZone)
+    : TDitherEngine(width, lookup), FDeadZone(deadZone) {
   const size_t stride = size_t(width) + 2;
-  FErrors.assign(3 * stride, 0);
-  for (int ch = 0; ch < 3; ++ch) FChannels[ch].Cell = FErrors.data() + ch * stride;
+  FErrors.assign(6 * stride, 0);
+  for (int ch = 0; ch < 3; ++ch) {
+    FRows[ch][0] = FErrors.data() + (2 * ch) * stride;
+    FRows[ch][1] = FErrors.data() + (2 * ch + 1) * stride;
+    FChannels[ch].Current = FRows[ch][0] + 1;
+    FChannels[ch].Next = FRows[ch][1] + 1;
+  }
 }
 
-// One pixel: correct each channel by the errors reaching it, match, then
-// split the new error: 7/16 carried to the next pixel of the row, and the
-// cell behind receives its 1, 5 and 3 sixteenths for the row below.
+// One pixel: correct each channel by the errors reaching it, match,
+// then spread the new error unless it lies in the dead zone: 7/16 carried to
+// the next pixel of the row, 3/16, 5/16 and 1/16 to the pixels behind,
+// under and ahead of it in the next row.
 template <class Lookup>
-uint8_t TFloydSteinbergDitherer::Step(Channel (&c)[3], int32_t direction, Lookup& lookup,
-                                      uint8_t red, uint8_t green, uint8_t blue,
+uint8_t TFloydSteinbergDitherer::Step(Channel (&c)[3], int32_t direction, int32_t deadZone,
+                                      Lookup& lookup, uint8_t red, uint8_t green, uint8_t blue,
                                       uint8_t& matchedRed, uint8_t& matchedGreen,
                                       uint8_t& matchedBlue) {
-  const int32_t r = ClampChannel(red + (*c[0].Cell + c[0].Carried + 8) / 16);
-  const int32_t g = ClampChannel(green + (*c[1].Cell + c[1].Carried + 8) / 16);
-  const int32_t b = ClampChannel(blue + (*c[2].Cell + c[2].Carried + 8) / 16);
-  const uint8_t index =
-      lookup.Match(uint8_t(r), uint8_t(g), uint8_t(b), matchedRed, matchedGreen, matchedBlue);
-  const int32_t errors[3] = {r - matchedRed, g - matchedGreen, b - matchedBlue};
+  const int32_t input[3] = {red, green, blue};
+  int32_t corrected[3];
+  for (int ch = 0; ch < 3; ++ch)
+    corrected[ch] = ClampChannel(input[ch] + (*c[ch].Current + c[ch].Carried + 8) / 16);
+  const uint8_t index = lookup.Match(uint8_t(corrected[0]), uint8_t(corrected[1]),
+                                     uint8_t(corrected[2]), matchedRed, matchedGreen, matchedBlue);
+  int32_t errors[3] = {corrected[0] - matchedRed, corrected[1] - matchedGreen,
+                       corrected[2] - matchedBlue};
+  if (errors[0] * errors[0] + errors[1] * errors[1] + errors[2] * errors[2] <= deadZone)
+    errors[0] = errors[1] = errors[2] = 0;
   for (int ch = 0; ch < 3; ++ch) {
     Channel& channel = c[ch];
     const int32_t e = errors[ch];
-    if (e != 0) {
-      *channel.Cell = channel.BelowPrevious + 3 * e;
-      channel.BelowPrevious = channel.Below + 5 * e;
-      channel.Below = e;
-      channel.Carried = 7 * e;
-    } else {
-      // A pixel without error leaves the partial sums and its cell alone.
-      channel.Carried = 0;
-    }
-    channel.Cell += direction;
+    channel.Carried = 7 * e;
+    channel.Next[-direction] += 3 * e;
+    channel.Next[0] += 5 * e;
+    channel.Next[direction] += e;
+    channel.Current += direction;
+    channel.Next += direction;
   }
   return index;
 }
@@ -197,8 +207,8 @@ uint8_t TFloydSteinbergDitherer::Step(Channel (&c)[3], int32_t direction, Lookup
 uint8_t TFloydSteinbergDitherer::MapPixel(uint8_t red, uint8_t green, uint8_t blue,
                                           uint8_t& matchedRed, uint8_t& matchedGreen,
                                           uint8_t& matchedBlue) {
-  const uint8_t index = Step(FChannels, FDirection, *FLookup, red, green, blue, matchedRed,
-                             matchedGreen, matchedBlue);
+  const uint8_t index = Step(FChannels, FDirection, FDeadZone, *FLookup, red, green, blue,
+                             matchedRed, matchedGreen, matchedBlue);
   StepColumn();
   return index;
 }
@@ -206,14 +216,15 @@ uint8_t TFloydSteinbergDitherer::MapPixel(uint8_t red, uint8_t green, uint8_t bl
 template <class Lookup>
 void TFloydSteinbergDitherer::WalkRow(Lookup& lookup, const uint8_t* bgr, uint8_t* indices) {
   // The walk works on a local copy of the error state, which the compiler
-  // can keep in registers: stores into the error row cannot touch it.
+  // can keep in registers: stores into the error rows cannot touch it.
   Channel channels[3] = {FChannels[0], FChannels[1], FChannels[2]};
   const int32_t direction = FDirection, width = FWidth;
+  const int32_t deadZone = FDeadZone;
   uint8_t mr, mg, mb;
   int32_t x = FColumn;
   for (; x >= 0 && x < width; x += direction) {
     const uint8_t* px = bgr + 3 * x;
-    indices[x] = Step(channels, direction, lookup, px[2], px[1], px[0], mr, mg, mb);
+    indices[x] = Step(channels, direction, deadZone, lookup, px[2], px[1], px[0], mr, mg, mb);
   }
   FColumn = x;
   for (int ch = 0; ch < 3; ++ch) FChannels[ch] = channels[ch];
@@ -223,15 +234,19 @@ void TFloydSteinbergDitherer::MapRow(const uint8_t* bgr, uint8_t* indices) {
   WithConcreteLookup(*FLookup, [&](auto& lookup) { WalkRow(lookup, bgr, indices); });
 }
 
+// The next row's errors become the current ones; the finished row is
+// cleared and takes the next row's place.
 void TFloydSteinbergDitherer::EndRow() {
-  for (Channel& channel : FChannels) {
-    *channel.Cell = channel.BelowPrevious;
-    channel.Carried = channel.Below = channel.BelowPrevious = 0;
-  }
   TDitherEngine::EndRow();
   const size_t stride = size_t(FWidth) + 2;
-  for (int ch = 0; ch < 3; ++ch)
-    FChannels[ch].Cell = FErrors.data() + ch * stride + (FDirection > 0 ? 0 : FWidth + 1);
+  const int32_t first = FDirection > 0 ? 1 : FWidth;
+  for (int ch = 0; ch < 3; ++ch) {
+    std::swap(FRows[ch][0], FRows[ch][1]);
+    std::fill(FRows[ch][1], FRows[ch][1] + stride, 0);
+    FChannels[ch].Current = FRows[ch][0] + first;
+    FChannels[ch].Next = FRows[ch][1] + first;
+    FChannels[ch].Carried = 0;
+  }
 }
 
 // ---------------------------------------------------------------------------

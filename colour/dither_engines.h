@@ -135,14 +135,28 @@ inline constexpr DiffusionKernel<12> kSteveArcheKernel = {
 
 }  // namespace colour_detail
 
-// Floyd-Steinberg in sixteenths: 7 to the next pixel of the row, 3, 5 and 1
-// into the next row. One error row a channel of width + 2 cells: pixel x
-// uses cell x in a left-to-right row and cell x + 2 in a right-to-left row.
-// A pixel whose error is zero clears the carried error and leaves its cell
-// and the partial sums for the next row as they were.
+// Floyd-Steinberg in sixteenths: 7 to the next pixel of the row, and 3, 5
+// and 1 to the pixels below-behind, below and below-ahead in the next row.
+// Two error rows a channel of width + 2 cells (a guard cell at each end):
+// pixel x uses cell x + 1.
+//
+// The spread is limited where it would only add noise: an error small
+// enough that the palette already serves the pixel well (squared length at
+// most the dead zone) is not spread. In a flat area of such a colour,
+// spreading it would only scatter pixels of the neighbouring entries; on a
+// smooth ramp where the palette is dense it also costs bytes for nothing.
 class TFloydSteinbergDitherer final : public TDitherEngine {
  public:
+  // Errors of up to 8 levels on every channel stay put. Measured on grainy
+  // and clean natural clips against per-frame palettes of peers: where the
+  // refined palette is that dense, spreading costs fidelity and bytes for
+  // little the eye gains; sparser parts of the palette are still dithered.
+  static constexpr int32_t kDeadZone = 3 * 8 * 8;
+
   TFloydSteinbergDitherer(int32_t width, TColorLookup* lookup);
+  // deadZone: errors whose squared length is at most this are not spread;
+  // -1 spreads every error.
+  TFloydSteinbergDitherer(int32_t width, TColorLookup* lookup, int32_t deadZone);
   uint8_t MapPixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t& matchedRed,
                    uint8_t& matchedGreen, uint8_t& matchedBlue) override;
   void EndRow() override;
@@ -150,20 +164,21 @@ class TFloydSteinbergDitherer final : public TDitherEngine {
 
  private:
   struct Channel {
-    int32_t* Cell;
+    int32_t* Current;  // the pixel's cell in this row's errors
+    int32_t* Next;     // the pixel's cell in the next row's errors
     int32_t Carried = 0;
-    int32_t Below = 0;
-    int32_t BelowPrevious = 0;
   };
   template <class Lookup>
-  static uint8_t Step(Channel (&channels)[3], int32_t direction, Lookup& lookup, uint8_t red,
-                      uint8_t green, uint8_t blue, uint8_t& matchedRed, uint8_t& matchedGreen,
-                      uint8_t& matchedBlue);
+  static uint8_t Step(Channel (&channels)[3], int32_t direction, int32_t deadZone, Lookup& lookup,
+                      uint8_t red, uint8_t green, uint8_t blue, uint8_t& matchedRed,
+                      uint8_t& matchedGreen, uint8_t& matchedBlue);
   template <class Lookup>
   void WalkRow(Lookup& lookup, const uint8_t* bgr, uint8_t* indices);
 
-  std::vector<int32_t> FErrors;  // three rows of width + 2 cells: red, green, blue
+  std::vector<int32_t> FErrors;  // per channel red, green, blue: two rows of width + 2 cells
+  int32_t* FRows[3][2];          // per channel: this row's errors, the next row's
   Channel FChannels[3];
+  int32_t FDeadZone;
 };
 
 // Error diffusion over the current row and the two below, 5 cells wide.

@@ -27,28 +27,33 @@ void TNearestEntrySearch::SetPalette(const uint32_t* colours, int32_t count) {
 // An entry can be nearest to some colour of the cube only if its distance to
 // the cube's nearest point is at most the smallest distance that some entry
 // keeps to the cube's farthest point. Equality is kept so that ties still
-// reach the lowest index.
+// reach the lowest index. The loops run over the channels apart so that
+// they vectorise.
 void TNearestEntrySearch::BuildCube(int32_t cube) {
-  const int32_t lo[3] = {(cube >> 8) << 4, (cube >> 4 & 15) << 4, (cube & 15) << 4};
+  const int32_t loR = (cube >> 8) << 4, loG = (cube >> 4 & 15) << 4, loB = (cube & 15) << 4;
   int32_t nearest[256];
-  int32_t bound = 3 * 255 * 255 + 1;
-  for (int32_t i = 0; i < FCount; ++i) {
-    const int32_t channel[3] = {FReds[i], FGreens[i], FBlues[i]};
-    int32_t near = 0, far = 0;
-    for (int c = 0; c < 3; ++c) {
-      const int32_t below = lo[c] - channel[c], above = channel[c] - (lo[c] + 15);
-      const int32_t gap = below > 0 ? below : above > 0 ? above : 0;
-      near += gap * gap;
-      const int32_t reach = std::max(channel[c] - lo[c], lo[c] + 15 - channel[c]);
-      far += reach * reach;
-    }
-    nearest[i] = near;
-    bound = std::min(bound, far);
+  int32_t farthest[256];
+  const int32_t count = FCount;
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t r = FReds[i] - loR, g = FGreens[i] - loG, b = FBlues[i] - loB;
+    // Offsets from the cube's low corner; the cube spans 0..15.
+    const int32_t gapR = r < 0 ? -r : r > 15 ? r - 15 : 0;
+    const int32_t gapG = g < 0 ? -g : g > 15 ? g - 15 : 0;
+    const int32_t gapB = b < 0 ? -b : b > 15 ? b - 15 : 0;
+    nearest[i] = gapR * gapR + gapG * gapG + gapB * gapB;
+    const int32_t reachR = r > 15 - r ? r : 15 - r;
+    const int32_t reachG = g > 15 - g ? g : 15 - g;
+    const int32_t reachB = b > 15 - b ? b : 15 - b;
+    farthest[i] = reachR * reachR + reachG * reachG + reachB * reachB;
   }
+  int32_t bound = 3 * 255 * 255 + 1;
+  for (int32_t i = 0; i < count; ++i) bound = farthest[i] < bound ? farthest[i] : bound;
   uint8_t* list = FCandidates.get() + FCandidatesUsed;
   int32_t n = 0;
-  for (int32_t i = 0; i < FCount; ++i)
-    if (nearest[i] <= bound) list[n++] = uint8_t(i);
+  for (int32_t i = 0; i < count; ++i) {
+    list[n] = uint8_t(i);
+    n += nearest[i] <= bound;
+  }
   FCubeStart[cube] = FCandidatesUsed;
   FCubeCount[cube] = uint16_t(n);
   FCandidatesUsed += n;

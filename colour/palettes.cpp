@@ -4,6 +4,7 @@
 
 #include "colour/dib.h"
 #include "colour/octree_quantizer.h"
+#include "colour/palette_refinement.h"
 #include "platform/bitmap.h"
 #include "platform/gdi.h"
 
@@ -24,6 +25,29 @@ HPALETTE GreyRamp(std::initializer_list<uint8_t> greys) {
   int i = 0;
   for (uint8_t grey : greys) log->palPalEntry[i++] = Entry(grey, grey, grey, PC_NOCOLLAPSE);
   return CreatePalette(log.get());
+}
+
+// Pixels the refinement looks at, at most: enough for stable means, few
+// enough that its passes stay cheap on large frames.
+constexpr int32_t kRefinementSample = 1 << 14;
+
+// The octree's leaf averages are a seed: Lloyd passes over the picture's
+// colours move entries first .. first + count - 1 to where they serve best.
+void RefineWithPicture(TLogPalette& log, int32_t first, int32_t count, TDIB& reader) {
+  const int32_t width = reader.Width(), height = reader.Height();
+  TColourSample sample(int64_t(width) * height, kRefinementSample);
+  for (int32_t row = 0; row < height; ++row)
+    sample.AddRow(static_cast<const uint8_t*>(reader.RowAddress(row)), width);
+  uint32_t colours[256];
+  const int32_t size = log.palNumEntries;
+  for (int32_t i = 0; i < size; ++i) {
+    const TPaletteEntry& e = log.palPalEntry[i];
+    colours[i] = uint32_t(e.peRed) << 16 | uint32_t(e.peGreen) << 8 | e.peBlue;
+  }
+  RefinePalette(colours, size, first, count, sample.Histogram());
+  for (int32_t i = first; i < first + count; ++i)
+    log.palPalEntry[i] = Entry(uint8_t(colours[i] >> 16), uint8_t(colours[i] >> 8),
+                               uint8_t(colours[i]), log.palPalEntry[i].peFlags);
 }
 
 }  // namespace
@@ -51,6 +75,7 @@ HPALETTE BuildOptimalPalette(TDIB& reader, int32_t colors, int32_t colorBits,
   }
   for (int32_t i = 0; i < colors; ++i)
     log->palPalEntry[firstFree + i] = Entry(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 0);
+  RefineWithPicture(*log, firstFree, colors, reader);
   return CreatePalette(log.get());
 }
 

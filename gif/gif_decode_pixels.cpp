@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "gif/gif_exception.h"
 #include "gif/gif_extensions.h"
@@ -22,7 +23,10 @@ class StreamLzwInput final : public gif_detail::LzwInput {
       : stream_(stream), frame_(frame), position_(stream->Position()), size_(stream->Size()) {}
 
   bool ReadByte(uint8_t& byte) override {
-    if (stream_->Read(&byte, 1) != 1) return false;
+    if (stream_->Read(&byte, 1) != 1) {
+      ended_ = true;
+      return false;
+    }
     ++position_;
     return true;
   }
@@ -37,14 +41,24 @@ class StreamLzwInput final : public gif_detail::LzwInput {
     stream_->Seek(static_cast<int64_t>(step), soCurrent);
     position_ += static_cast<int64_t>(step);
   }
-  void Warning(const char* message) override { frame_->ReportWarning(1, message); }
+  void Warning(const char* message) override {
+    if (std::strcmp(message, kMsgPrematureEnd) == 0) warnedEnd_ = true;
+    frame_->ReportWarning(1, message);
+  }
   [[noreturn]] void Fail(const char* message) override { throw GIFException(message); }
+
+  // The stream ended where a sub-block's length byte was due.
+  bool Ended() const { return ended_; }
+  // "Premature end of data" has been reported for this frame.
+  bool WarnedEnd() const { return warnedEnd_; }
 
  private:
   TStream* stream_;
   TGIFSubImage* frame_;
   int64_t position_;
   int64_t size_;
+  bool ended_ = false;
+  bool warnedEnd_ = false;
 };
 
 // Rows in the order interlaced data stores them: every 8th row from 0, every
@@ -73,33 +87,61 @@ bool DecodeInterlaced(gif_detail::LzwDecoder& decoder, uint8_t* pixels, int widt
 
 }  // namespace
 
-void DecodePixels(TGIFSubImage* frame, TStream* stream) {
+std::string LoadBudgetMessage() {
+  return "Image data exceeds the memory budget of " + std::to_string(GIFLoadMemoryBudget >> 20) + " MB";
+}
+
+void DecodePixels(TGIFSubImage* frame, TStream* stream, int64_t& budgetLeft) {
   const int width = frame->ImageWidth();
   const int height = frame->ImageHeight();
-  if (int64_t{width} * height > GIFMaxFramePixels) throw GIFException(kMsgFrameTooLarge);
-
-  frame->AllocatePixels();
-  const uint8_t fill =
-      frame->HasTransparency && frame->ControlExtension != nullptr ? frame->ControlExtension->TransparentIndex() : 0;
-  if (fill != 0 && frame->Pixels) std::memset(frame->Pixels.get(), fill, static_cast<size_t>(frame->PixelsSize));
+  const int64_t size = int64_t{width} * height;
+  if (size > GIFMaxFramePixels) throw GIFException(kMsgFrameTooLarge);
+  frame->ReleasePixels();
 
   uint8_t minCodeSize = 0;
-  if (!gif_io::TryReadByte(stream, minCodeSize)) return;
+  if (!gif_io::TryReadByte(stream, minCodeSize)) {
+    frame->ReportWarning(1, kMsgPrematureEnd);
+    return;
+  }
   // A clear code of 4096 or more would not fit the decoder's table.
   if (minCodeSize > gif_detail::kLzwMaxMinCodeSize) throw GIFException(kMsgInvalidGIFData);
+
+  // The pixels are taken only when the data holds bytes, so a file of frames
+  // that declare a large size and carry no data costs no memory for them.
+  uint8_t firstLength = 0;
+  if (!gif_io::TryReadByte(stream, firstLength)) {
+    frame->ReportWarning(1, kMsgPrematureEnd);
+    return;
+  }
+  stream->Seek(-1, soCurrent);
+  const uint8_t fill =
+      frame->HasTransparency && frame->ControlExtension != nullptr ? frame->ControlExtension->TransparentIndex() : 0;
+  if (firstLength != 0 && size > 0) {
+    if (size > budgetLeft) throw GIFException(LoadBudgetMessage());
+    budgetLeft -= size;
+    // Not zeroed: every pixel is decoded or filled below.
+    frame->Pixels = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size));
+    frame->PixelsSize = size;
+  }
 
   StreamLzwInput input(stream, frame);
   // About 60 KB of tables: on the heap, so painter threads with small stacks
   // can render frames that load.
   auto decoder = std::make_unique<gif_detail::LzwDecoder>(input, minCodeSize);
   uint8_t* pixels = frame->Pixels.get();
+  bool complete = true;
   if (pixels != nullptr) {
+    const size_t count = static_cast<size_t>(size);
     if (frame->IsInterlaced()) {
-      DecodeInterlaced(*decoder, pixels, width, height, fill);
+      std::memset(pixels, fill, count);
+      complete = DecodeInterlaced(*decoder, pixels, width, height, fill);
     } else {
-      const size_t count = static_cast<size_t>(frame->PixelsSize);
-      RestoreFill(pixels, decoder->DecodeRun(pixels, count), count, fill);
+      const size_t decoded = decoder->DecodeRun(pixels, count);
+      std::memset(pixels + decoded, fill, count - decoded);
+      complete = decoded == count;
     }
   }
   decoder->Finish();
+  // A file cut right after a whole sub-block is as short as one cut inside it.
+  if (!complete && input.Ended() && !input.WarnedEnd()) frame->ReportWarning(1, kMsgPrematureEnd);
 }

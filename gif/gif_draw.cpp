@@ -70,19 +70,17 @@ bool MaskedStretchBlt(HDC dstDC, int dstX, int dstY, int dstW, int dstH, HDC src
     return true;
   }
 
+  // The work bitmap holds colours, not indices: an indexed one would take
+  // the source's palette, and white and black (which the combining below
+  // needs) would snap to whatever entries lie nearest.
   OwnedDC colourDC{CheckGdiHandle(CreateCompatibleDC(dstDC))};
-  OwnedObject colourBitmap{CheckGdiHandle(CreateCompatibleBitmap(srcDC, srcW, srcH))};
+  OwnedObject colourBitmap{CheckGdiHandle(CreateBitmap(srcW, srcH, 1, 32, nullptr))};
   SelectedObject colourSelection{colourDC.dc, SelectObject(colourDC.dc, colourBitmap.object)};
   {
     OwnedDC monoDC{CheckGdiHandle(CreateCompatibleDC(dstDC))};
     OwnedObject monoBitmap{CheckGdiHandle(CreateBitmap(srcW, srcH, 1, 1, nullptr))};
     SelectedObject monoSelection{monoDC.dc, SelectObject(monoDC.dc, monoBitmap.object)};
     BitBlt(monoDC.dc, srcX, srcY, srcW, srcH, maskDC, srcX, srcY, NOTSRCCOPY);
-    // The source's palette (or the 16-colour one) for the colour bitmap.
-    HPALETTE sourcePalette = SelectPalette(srcDC, SystemPalette16(), false);
-    SelectPalette(srcDC, sourcePalette, false);
-    SelectPalette(colourDC.dc, sourcePalette != nullptr ? sourcePalette : SystemPalette16(), true);
-    RealizePalette(colourDC.dc);
     // Source where opaque, black where transparent.
     BitBlt(colourDC.dc, 0, 0, srcW, srcH, monoDC.dc, 0, 0, SRCCOPY);
     BitBlt(colourDC.dc, 0, 0, srcW, srcH, srcDC, srcX, srcY, SRCAND);
@@ -93,7 +91,6 @@ bool MaskedStretchBlt(HDC dstDC, int dstX, int dstY, int dstW, int dstH, HDC src
   StretchBlt(dstDC, dstX, dstY, dstW, dstH, colourDC.dc, 0, 0, srcW, srcH, SRCPAINT);
   SetTextColor(dstDC, oldText);
   SetBkColor(dstDC, oldBack);
-  SelectPalette(colourDC.dc, SystemPalette16(), true);
   return true;
 }
 

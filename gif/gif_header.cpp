@@ -87,8 +87,11 @@ void TGIFHeader::ReadFrom(TStream* stream) {
   ScreenDescriptor.ScreenFlags = d[4];
   ScreenDescriptor.BackgroundIndex = d[5];
   ScreenDescriptor.PixelAspect = d[6];
-  if (ScreenDescriptor.ScreenFlags & kScreenHasGlobalTable)
+  if (ScreenDescriptor.ScreenFlags & kScreenHasGlobalTable) {
     GlobalColorMap->ReadTable(stream, 2 << (ScreenDescriptor.ScreenFlags & 0x07));
-  else
+    // Kept so that writing the table back keeps its flag.
+    GlobalColorMap->SortedByUse = (ScreenDescriptor.ScreenFlags & kScreenSorted) != 0;
+  } else {
     GlobalColorMap->EmptyMap();
+  }
 }

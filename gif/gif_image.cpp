@@ -75,6 +75,7 @@ int TGIFImage::AddFrame(TPersistent* source) {
 }
 
 void TGIFImage::SetWidth(int value) {
+  if (value < 0 || value > 65535) throw GIFException(kMsgDimensionsAboveLimit);
   for (int i = 0; i < Frames->ItemCount(); ++i) {
     const TGIFSubImage* f = Frames->Frame(i);
     if (value < f->ImageLeft() + f->ImageWidth()) throw GIFException(kMsgImageWidthTooSmall);
@@ -86,6 +87,7 @@ void TGIFImage::SetWidth(int value) {
 }
 
 void TGIFImage::SetHeight(int value) {
+  if (value < 0 || value > 65535) throw GIFException(kMsgDimensionsAboveLimit);
   for (int i = 0; i < Frames->ItemCount(); ++i) {
     const TGIFSubImage* f = Frames->Frame(i);
     if (value < f->ImageTop() + f->ImageHeight()) throw GIFException(kMsgImageHeightTooSmall);
@@ -108,6 +110,10 @@ int TGIFImage::MaxDepthBits() {
   for (int i = 0; i < Frames->ItemCount(); ++i)
     bits = std::max(bits, Frames->Frame(i)->LocalColorMap->DepthBits());
   return bits;
+}
+
+int TGIFImage::DepthBitsForFrames() {
+  return savingDepthBits_ >= 0 ? savingDepthBits_ : MaxDepthBits();
 }
 
 int TGIFImage::MaxColorResolution() {
@@ -252,6 +258,11 @@ void TGIFImage::AssignTo(TPersistent* dest) {
 void TGIFImage::SaveToStream(TStream* stream) {
   const TRect none{};
   Progress(this, psStarting, 0, false, none, kMsgSaving);
+  struct SavingDepth {
+    int& bits;
+    ~SavingDepth() { bits = -1; }
+  } savingDepth{savingDepthBits_};
+  savingDepthBits_ = MaxDepthBits();
   try {
     ScreenHeader->WriteTo(stream);
     const int count = Frames->ItemCount();

@@ -75,6 +75,9 @@ class TGIFImage : public TGraphic {
   // Largest version any frame needs; fvUnknown without frames.
   TGIFFormatVersion RequiredVersion();
   int MaxDepthBits();
+  // MaxDepthBits as the frames being written see it: worked out once per
+  // save, as every frame without a local table asks for it.
+  int DepthBitsForFrames();
   int MaxColorResolution();
   TColor ScreenBackgroundColor();
   bool UsesDitherPalette() const;
@@ -119,6 +122,8 @@ class TGIFImage : public TGraphic {
   int QuantizeBits;
   TDitherMethod DitherMethod;
   TCompressionMethod CompressionMethod;
+  // Lossy LZW level for writing (0: exact); like CompressionMethod it stays this image's.
+  int LossyLevel = 0;
   TGIFWarning WarningHandler;
   std::unique_ptr<TBitmap> ScreenBitmapCache;  // owned, built by ScreenBitmap
   TGIFPainter* OwnPainter = nullptr;           // the painter started by Draw
@@ -133,6 +138,8 @@ class TGIFImage : public TGraphic {
 
  private:
   void AssignImage(TGIFImage* source);
+
+  int savingDepthBits_ = -1;  // MaxDepthBits while SaveToStream runs, else -1
 
   // Expires when the image is destroyed: an event handler run inside Draw
   // may destroy the image, and Draw must not touch it afterwards.

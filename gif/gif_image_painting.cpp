@@ -124,6 +124,14 @@ void TGIFImage::DrawAnimated(TCanvas* ACanvas, const TRect& ARect) {
   if (!painter) return;
   painter->Launch();
   if (direct) return;
-  while (OwnPainter && !OwnPainter->Terminated() && !OwnPainter->HasPainted()) ServeQueueOrYield();
+  // The painter's first steps and events run in the queue served here, and a
+  // handler may destroy the image: the list is let go before, and the image
+  // is not touched once it has gone.
+  unlock.list = nullptr;
+  RunningPainters.UnlockList();
+  const std::weak_ptr<char> alive = lifetime_;
+  while (!alive.expired() && OwnPainter && !OwnPainter->Terminated() && !OwnPainter->HasPainted())
+    ServeQueueOrYield();
+  if (alive.expired()) return;
   PaintBuffer(ACanvas, ARect);
 }

@@ -166,6 +166,10 @@ void TGIFSubImage::ImportTrueColor(TDIBReader& reader) {
 }
 
 void TGIFSubImage::ApplyMask(TBitmap* mask) {
+  // The rendering made on import shows the pixels before the reordering and
+  // the mask below: it is made again when next asked for.
+  DiscardBitmap();
+  DiscardMask();
   LocalColorMap->OptimizeOrder();
   if (LocalColorMap->EntryCount == 0 || LocalColorMap->EntryCount == TGIFColorMap::kMaxEntries) return;
   const int transparent = LocalColorMap->AppendColor(0x000000);

@@ -28,7 +28,11 @@ int TGIFList::Detach(TGIFItem* item) {
 }
 
 void TGIFList::FreeAll() {
-  while (!Items.empty()) FreeAt(0);
+  // Taken out of the list first: an item that detaches itself when freed
+  // then finds an empty list, and no erase moves the rest.
+  std::vector<TGIFItem*> items;
+  items.swap(Items);
+  for (TGIFItem* item : items) delete item;
 }
 
 void TGIFList::ReportWarning(int severity, const std::string& message) {

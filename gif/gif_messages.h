@@ -16,6 +16,8 @@ inline constexpr const char kMsgNoColorTable[] = "No global or local color table
 inline constexpr const char kMsgClipboardStoreFailed[] = "Failed to store GIF on clipboard";
 inline constexpr const char kMsgUnsupportedClipboardFormat[] = "Unsupported clipboard format";
 inline constexpr const char kMsgImageExceedsScreen[] = "Image exceeds Logical Screen size";
+inline constexpr const char kMsgDimensionsAboveLimit[] =
+    "Image dimensions above the GIF limit of 65535 pixels";
 
 // Writing and reading blocks
 inline constexpr const char kMsgUnsupportedVersion[] = "Unsupported GIF version";

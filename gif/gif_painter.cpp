@@ -102,12 +102,29 @@ class TGIFPainter::Host final : public painter_run::Host {
 
   // Frames cache their rendering. Painters of one image may render the same
   // frame at the same time on their threads, so rendering ahead is
-  // serialised; the GUI steps then only read finished renderings.
+  // serialised; the GUI steps then only read finished renderings. Rendering
+  // here leaves the image alone: the dithering choice was taken when the
+  // painter was made, and a frame that shows in the image's palette gets it
+  // from the GUI thread, where the image makes and caches it.
   void RenderAhead(int index) override {
     if (!p_.Image) return;
+    TGIFSubImage* frame = FrameOf(p_.Image, index);
+    if (!p_.Threaded()) {
+      frame->RenderedBitmap();
+      return;
+    }
+    // Held across the wait for the GUI thread too: that thread never takes it.
     static std::mutex renderLock;
     std::lock_guard lock(renderLock);
-    FrameOf(p_.Image, index)->RenderedBitmap();
+    if (frame->FrameBitmap || frame->IsEmptyFrame()) return;
+    HPALETTE imagePalette = nullptr;
+    if (!p_.DitheredOnWebPalette && frame->LocalColorMap->EntryCount == 0) {
+      p_.RunInGuiThread([&] {
+        if (p_.Image) imagePalette = p_.Image->GetPalette();
+      });
+      if (p_.Terminated()) return;
+    }
+    frame->RenderQuietly(p_.DitheredOnWebPalette, imagePalette);
   }
 
   // The millisecond timer wraps after 49 days; the run sees it widened.
@@ -155,14 +172,17 @@ TGIFPainter::TGIFPainter(TGIFImage* AImage, TCanvas* ACanvas, const TRect& ARect
   PaintRect = ARect;
   Options = AOptions;
   Speed = AImage->SpeedPercent;
+  DitheredOnWebPalette = AImage->UsesDitherPalette();
   OwnerRef = AOwnerRef;
 
   if (HasPaintOption(Options, paintThreaded) && HasPaintOption(Options, paintAnimated) &&
       Image->Frames->ItemCount() > 1 && Speed >= 0)
     WakeEvent = std::make_unique<TEvent>(/*ManualReset=*/false, /*InitialState=*/false);
 
+  // A system colour stands for a colour of the desktop's scheme: buffers
+  // need the colour itself.
   if (Image->BackdropColor != clNone)
-    BackgroundColor = Image->BackdropColor;
+    BackgroundColor = ColorToRGB(Image->BackdropColor);
   else if (Image->GlobalColorMap()->EntryCount > 0)
     BackgroundColor = Image->ScreenBackgroundColor();
   else
@@ -375,7 +395,7 @@ void TGIFPainter::EraseFrameArea() {
   }
   if (HasPaintOption(Options, paintTiled) && frameWidth != screenWidth &&
       frameHeight != screenHeight) {
-    if (Image->BackdropColor != clNone) target->Brush.Color = Image->BackdropColor;
+    if (Image->BackdropColor != clNone) target->Brush.Color = ColorToRGB(Image->BackdropColor);
     forEachCell([&](const TRect& cell) { target->FillRect(cell); });
   } else {
     target->FillRect(frame->MapToTarget(extent));

@@ -84,6 +84,9 @@ class TGIFPainter : public TThread {
   TRect PaintRect;
   TPaintOptions Options = 0;
   int32_t Speed = 100;
+  // The image's UsesDitherPalette when the painter was made: frames rendered
+  // ahead on the painter's thread follow it.
+  bool DitheredOnWebPalette = false;
   // The picture between frames, its work copy, and what lay under PaintRect
   // when the painter was made. Exist only when some frame disposes to the
   // background or to the previous picture (or erase-on-loop is set).

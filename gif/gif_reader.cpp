@@ -8,6 +8,7 @@
 #include "gif/gif_messages.h"
 #include "gif/gif_stream_io.h"
 #include "gif/gif_sub_image.h"
+#include "platform/buffered_read_stream.h"
 
 namespace {
 
@@ -35,10 +36,13 @@ void TGIFImage::LoadFromStream(TStream* stream) {
     ResetToEmpty();
     const int64_t start = stream->Position();
     try {
-      ScreenHeader->ReadFrom(stream);
-      Frames->ReadFrom(stream, nullptr);
+      // The blocks are read a byte or a few at a time: through a buffer.
+      TBufferedReadStream buffered(stream);
+      ScreenHeader->ReadFrom(&buffered);
+      Frames->ReadFrom(&buffered, nullptr);
       TGIFTrailer trailer(this);
-      trailer.ReadFrom(stream);
+      trailer.ReadFrom(&buffered);
+      buffered.Release();
     } catch (...) {
       stream->SetPosition(start);
       throw;
@@ -51,6 +55,9 @@ void TGIFImage::LoadFromStream(TStream* stream) {
 }
 
 void TGIFImageList::ReadFrom(TStream* stream, TGIFItem* /*parent*/) {
+  // The frames already held count against the memory budget too.
+  int64_t budgetLeft = GIFLoadMemoryBudget;
+  for (int i = 0; i < ItemCount(); ++i) budgetLeft -= Frame(i)->PixelsSize;
   uint8_t byte = 0;
   if (!NextBlockByte(stream, byte)) return;
   while (byte != kTrailer) {
@@ -62,7 +69,7 @@ void TGIFImageList::ReadFrom(TStream* stream, TGIFItem* /*parent*/) {
     }
     auto* frame = new TGIFSubImage(OwnerImage);
     try {
-      frame->ReadFrom(stream);
+      frame->ReadFrame(stream, budgetLeft);
     } catch (...) {
       delete frame;
       throw;
@@ -76,6 +83,11 @@ void TGIFImageList::ReadFrom(TStream* stream, TGIFItem* /*parent*/) {
 }
 
 void TGIFSubImage::ReadFrom(TStream* stream) {
+  int64_t budgetLeft = GIFLoadMemoryBudget;
+  ReadFrame(stream, budgetLeft);
+}
+
+void TGIFSubImage::ReadFrame(TStream* stream, int64_t& budgetLeft) {
   ResetFrame();
   ExtensionBlocks->ReadFrom(stream, this);
   uint8_t next = 0;
@@ -84,6 +96,6 @@ void TGIFSubImage::ReadFrom(TStream* stream) {
   // Extensions followed by the trailer (or padding) make a frame without image.
   if (next == kTrailer || next == 0) return;
   ReadDescriptor(stream);
-  DecodePixels(this, stream);
+  DecodePixels(this, stream, budgetLeft);
   if (RenderOnLoad) RenderedBitmap();
 }

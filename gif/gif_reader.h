@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class TGIFSubImage;
 class TStream;
@@ -23,10 +24,23 @@ class TStream;
 inline int64_t GIFMaxFramePixels = int64_t{1} << 28;  // e.g. 16384 x 16384
 inline constexpr const char kMsgFrameTooLarge[] = "Image dimensions too large";
 
+// Memory, in bytes, that the pixels of all frames of one load may take (one
+// byte a pixel). A frame takes its declared size only once its image data
+// holds bytes; a frame whose data is missing or empty keeps no pixels. A
+// load that would go past it raises LoadBudgetMessage(). Tools that read
+// untrusted files may lower it, viewers of huge animations raise it.
+inline int64_t GIFLoadMemoryBudget = int64_t{1} << 30;  // 1 GiB
+// "Image data exceeds the memory budget of <n> MB", n from GIFLoadMemoryBudget.
+std::string LoadBudgetMessage();
+
 // Reads the image data of `frame` (minimum code size byte, data sub-blocks,
-// terminator) into its Pixels, de-interlacing rows. Pixels the data does not
-// cover keep the fill value: the transparent index when the frame has
-// transparency, else 0. Leaves the stream at the byte after the terminator.
-// Raises GIFException "Invalid GIF data" for a minimum code size above 11 and
-// "Circular decoder table entry" for data whose table refers back to itself.
-void DecodePixels(TGIFSubImage* frame, TStream* stream);
+// terminator) into its Pixels, de-interlacing rows, taking the frame's size
+// out of budgetLeft (bytes). Pixels the data does not cover keep the fill
+// value: the transparent index when the frame has transparency, else 0. Data
+// that ends before the frame is complete and before its terminator gives
+// the warning "Premature end of data" (once). Leaves the stream at the byte
+// after the terminator. Raises GIFException "Invalid GIF data" for a minimum
+// code size above 11, "Circular decoder table entry" for data whose table
+// refers back to itself, and LoadBudgetMessage() when the frame's pixels do
+// not fit budgetLeft.
+void DecodePixels(TGIFSubImage* frame, TStream* stream, int64_t& budgetLeft);

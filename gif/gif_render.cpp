@@ -3,7 +3,8 @@
 // transparent pixels, and the frame's palette and pixel access.
 //
 // Rendering may run on a painter's thread (the next frame is rendered during
-// the delay); it takes no locks and touches only its own frame.
+// the delay) through RenderQuietly, which touches only its own frame: what it
+// needs of the image is asked for on the image's thread first.
 #include <cstring>
 #include <memory>
 
@@ -59,11 +60,16 @@ uint8_t RowPercent(int row, int height) {
 }  // namespace
 
 HPALETTE TGIFSubImage::FramePalette() {
+  if (HPALETTE own = OwnFramePalette(OwnerImage != nullptr && OwnerImage->UsesDitherPalette())) return own;
+  return OwnerImage != nullptr ? OwnerImage->GetPalette() : nullptr;
+}
+
+HPALETTE TGIFSubImage::OwnFramePalette(bool dithered) {
   if (FrameBitmap) {
     if (HPALETTE own = FrameBitmap->GetPalette()) return own;
   }
   if (CachedFramePalette != nullptr) return CachedFramePalette;
-  if (OwnerImage != nullptr && OwnerImage->UsesDitherPalette()) {
+  if (dithered) {
     CachedFramePalette = MakeWebPalette();
     return CachedFramePalette;
   }
@@ -71,11 +77,24 @@ HPALETTE TGIFSubImage::FramePalette() {
     CachedFramePalette = LocalColorMap->CreatePaletteHandle();
     return CachedFramePalette;
   }
-  return OwnerImage != nullptr ? OwnerImage->GetPalette() : nullptr;
+  return nullptr;
 }
 
 void TGIFSubImage::ReportRenderProgress(TProgressStage stage, uint8_t percent, bool redraw) {
-  if (OwnerImage != nullptr) OwnerImage->Progress(this, stage, percent, redraw, TRect{}, kMsgRendering);
+  if (OwnerImage != nullptr && !renderingQuietly_)
+    OwnerImage->Progress(this, stage, percent, redraw, TRect{}, kMsgRendering);
+}
+
+void TGIFSubImage::RenderQuietly(bool dithered, HPALETTE imagePalette) {
+  if (FrameBitmap || IsEmptyFrame()) return;
+  renderingQuietly_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{renderingQuietly_};
+  HPALETTE palette = OwnFramePalette(dithered);
+  if (palette == nullptr) palette = imagePalette;
+  FrameBitmap = dithered ? RenderDitheredWith(palette) : RenderPlainWith(palette);
 }
 
 TBitmap* TGIFSubImage::RenderedBitmap() {
@@ -113,17 +132,16 @@ bool TGIFSubImage::TakeMaskDecision(uint8_t& transparentIndex) {
 // The renderer answers, for each row, whether it marked a transparent pixel:
 // rows(source indices, destination row, mask row or null).
 template <class MakeRows>
-std::unique_ptr<TBitmap> TGIFSubImage::RenderRows(MakeRows makeRows) {
+std::unique_ptr<TBitmap> TGIFSubImage::RenderRows(HPALETTE palette, MakeRows makeRows) {
   const int width = ImageWidth(), height = ImageHeight();
   auto result = std::make_unique<TBitmap>();
   if (int64_t{width} * height > kLargeFramePixels) result->SetPixelFormat(pf1bit);
   if (IsEmptyFrame()) {
     result->SetWidth(width);
     result->SetHeight(height);
-    result->SetPalette(FramePalette());
+    result->SetPalette(palette);
     return result;
   }
-  HPALETTE palette = FramePalette();
   TDIBWriter writer(result.get(), pf8bit, width, height, palette);
   uint8_t transparent = 0;
   const bool buildMask = TakeMaskDecision(transparent);
@@ -141,9 +159,11 @@ std::unique_ptr<TBitmap> TGIFSubImage::RenderRows(MakeRows makeRows) {
   return result;
 }
 
-std::unique_ptr<TBitmap> TGIFSubImage::RenderPlain() {
+std::unique_ptr<TBitmap> TGIFSubImage::RenderPlain() { return RenderPlainWith(FramePalette()); }
+
+std::unique_ptr<TBitmap> TGIFSubImage::RenderPlainWith(HPALETTE palette) {
   const int width = ImageWidth();
-  return RenderRows([width](HPALETTE, bool, uint8_t transparent) {
+  return RenderRows(palette, [width](HPALETTE, bool, uint8_t transparent) {
     return [width, transparent](const uint8_t* src, uint8_t* dst, uint8_t* bits) {
       std::memcpy(dst, src, static_cast<size_t>(width));
       bool anyTransparent = false;
@@ -159,9 +179,11 @@ std::unique_ptr<TBitmap> TGIFSubImage::RenderPlain() {
   });
 }
 
-std::unique_ptr<TBitmap> TGIFSubImage::RenderDithered() {
+std::unique_ptr<TBitmap> TGIFSubImage::RenderDithered() { return RenderDitheredWith(FramePalette()); }
+
+std::unique_ptr<TBitmap> TGIFSubImage::RenderDitheredWith(HPALETTE palette) {
   const int width = ImageWidth();
-  return RenderRows([this, width](HPALETTE palette, bool masked, uint8_t transparent) {
+  return RenderRows(palette, [this, width](HPALETTE palette, bool masked, uint8_t transparent) {
     TGIFColorMap* colors = ActiveColorMap();
     uint8_t fill = 0;
     if (masked) {

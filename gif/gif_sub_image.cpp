@@ -1,5 +1,7 @@
 #include "gif/gif_sub_image.h"
 
+#include <algorithm>
+
 #include "gif/gif_exception.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_header.h"
@@ -89,8 +91,10 @@ void TGIFSubImage::ReadDescriptor(TStream* stream) {
     Descriptor.ImageHeight = screen.LogicalHeight;
     ReportWarning(1, kMsgImageExceedsScreen);
   }
-  if (Descriptor.DescriptorFlags & kFrameHasLocalTable)
+  if (Descriptor.DescriptorFlags & kFrameHasLocalTable) {
     LocalColorMap->ReadTable(stream, 2 << (Descriptor.DescriptorFlags & 0x07));
+    LocalColorMap->SortedByUse = (Descriptor.DescriptorFlags & kFrameSorted) != 0;
+  }
 }
 
 void TGIFSubImage::UpdateDescriptorFlags() {
@@ -104,21 +108,45 @@ void TGIFSubImage::UpdateDescriptorFlags() {
   Descriptor.DescriptorFlags = flags;
 }
 
+// Bits for indices up to the largest one in the pixels (at least 1).
+int TGIFSubImage::PixelDepthBits() const {
+  uint8_t largest = 0;
+  const uint8_t* p = Pixels.get();
+  for (int64_t i = 0; p != nullptr && i < PixelsSize; ++i) largest = std::max(largest, p[i]);
+  int bits = 1;
+  while ((1 << bits) <= largest) ++bits;
+  return bits;
+}
+
+int TGIFSubImage::ColorLimit() {
+  if (LocalColorMap->EntryCount > 0) return LocalColorMap->EntryCount;
+  const int depth = OwnerImage ? OwnerImage->DepthBitsForFrames() : 0;
+  return depth > 0 ? 1 << depth : 256;
+}
+
 void TGIFSubImage::EncodePixels(TStream* stream) {
   int depth;
-  int colorLimit;
-  if (LocalColorMap->EntryCount > 0) {
+  if (LocalColorMap->EntryCount > 0)
     depth = LocalColorMap->DepthBits();
-    colorLimit = LocalColorMap->EntryCount;
-  } else {
-    depth = OwnerImage ? OwnerImage->MaxDepthBits() : 0;
-    colorLimit = 1 << depth;
-  }
-  std::unique_ptr<TGIFEncoder> encoder;
-  if (OwnerImage != nullptr && OwnerImage->CompressionMethod == cmRLE)
-    encoder = std::make_unique<TRLEEncoder>();
   else
-    encoder = std::make_unique<TLZWEncoder>();
+    depth = OwnerImage ? OwnerImage->DepthBitsForFrames() : 0;
+  // Without any colour table the indices are written as they are, at the
+  // width the largest of them needs.
+  if (depth == 0) depth = PixelDepthBits();
+  const int colorLimit = ColorLimit();
+  std::unique_ptr<TGIFEncoder> encoder;
+  if (OwnerImage != nullptr && OwnerImage->CompressionMethod == cmRLE) {
+    encoder = std::make_unique<TRLEEncoder>();
+  } else {
+    auto lzw = std::make_unique<TLZWEncoder>();
+    const TGIFColorMap* table = ActiveColorMap();
+    if (OwnerImage != nullptr && OwnerImage->LossyLevel > 0 && table->EntryCount > 0) {
+      const bool transparent = HasTransparency && ControlExtension != nullptr;
+      lzw->SetLossy(OwnerImage->LossyLevel, table->Entries.get(), table->EntryCount,
+                    transparent ? ControlExtension->TransparentIndex() : -1);
+    }
+    encoder = std::move(lzw);
+  }
   const uint8_t* pixels = PixelsSize > 0 ? Pixels.get() : nullptr;
   encoder->Encode(stream, depth, ImageWidth(), ImageHeight(), IsInterlaced(), pixels,
                   colorLimit);
@@ -167,7 +195,26 @@ void TGIFSubImage::ReleasePixels() {
   PixelsSize = 0;
 }
 
+namespace {
+
+// GIF stores positions and sizes in 16 bits; larger values must not wrap.
+constexpr int kMaxDimension = 65535;
+
+bool InRange(int value) { return value >= 0 && value <= kMaxDimension; }
+
+// A new start or extent must keep the frame's far edge within the limit. Bounds read from a
+// file may already reach past it; keeping them as they are (as clearing a frame does) is allowed.
+bool EdgeFits(int start, int extent, int oldStart, int oldExtent) {
+  if (start == oldStart && extent == oldExtent) return true;
+  return int64_t{start} + extent <= kMaxDimension;
+}
+
+}  // namespace
+
 void TGIFSubImage::SetFrameBounds(int left, int top, int width, int height) {
+  if (!InRange(left) || !InRange(top) || !InRange(width) || !InRange(height) ||
+      !EdgeFits(left, width, ImageLeft(), ImageWidth()) || !EdgeFits(top, height, ImageTop(), ImageHeight()))
+    throw GIFException(kMsgDimensionsAboveLimit);
   const bool sizeChanged = width != Descriptor.ImageWidth || height != Descriptor.ImageHeight;
   Descriptor.ImageLeft = static_cast<uint16_t>(left);
   Descriptor.ImageTop = static_cast<uint16_t>(top);
@@ -182,14 +229,15 @@ void TGIFSubImage::SetFrameBounds(int left, int top, int width, int height) {
   bool warned = false;
   const int right = Descriptor.ImageLeft + Descriptor.ImageWidth;
   const int bottom = Descriptor.ImageTop + Descriptor.ImageHeight;
-  if (OwnerImage->GetWidth() < right) {
+  // A screen cannot grow past the limit; only bounds read from a file can lie beyond it.
+  if (OwnerImage->GetWidth() < right && right <= kMaxDimension) {
     if (OwnerImage->GetWidth() >= 1) {
       ReportWarning(1, kMsgImageWidthTooSmall);
       warned = true;
     }
     OwnerImage->SetWidth(right);
   }
-  if (OwnerImage->GetHeight() < bottom) {
+  if (OwnerImage->GetHeight() < bottom && bottom <= kMaxDimension) {
     if (OwnerImage->GetHeight() >= 1) {
       ReportWarning(1, kMsgImageHeightTooSmall);
       warned = true;

@@ -45,6 +45,8 @@ class TGIFSubImage : public TGIFItem {
   void WriteTo(TStream* stream) override;
   // Reads one frame (the reading flow: extensions, descriptor, table, image data).
   void ReadFrom(TStream* stream) override;
+  // The same, taking the frame's pixels out of budgetLeft (bytes; see GIFLoadMemoryBudget).
+  void ReadFrame(TStream* stream, int64_t& budgetLeft);
 
   // Reads the 10 descriptor bytes and, when flagged, the local table. A zero width or height
   // is replaced by the logical screen size with the warning "Image exceeds Logical Screen
@@ -55,6 +57,10 @@ class TGIFSubImage : public TGIFItem {
   void UpdateDescriptorFlags();
   // Writes the image data with the image's compression method.
   void EncodePixels(TStream* stream);
+  // How many colour indices the pixels may use to be written: the local table's entries; else
+  // 2^DepthBitsForFrames of the image; with no colour table at all, 256. A larger index makes
+  // writing raise "Color not in color table".
+  int ColorLimit();
 
   bool IsEmptyFrame() const;
   // The local table when it has entries, else the global table when that has entries, else
@@ -98,6 +104,14 @@ class TGIFSubImage : public TGIFItem {
   // palette. Both build the transparency mask when one is pending.
   std::unique_ptr<TBitmap> RenderPlain();
   std::unique_ptr<TBitmap> RenderDithered();
+  // Makes the cached rendering, when there is none, without touching the image, so that it
+  // may run off the image's thread: dithered as the image's UsesDitherPalette said, in the
+  // frame's own palette or else in imagePalette (the image's GetPalette, taken on the image's
+  // thread), and without progress reports or change notifications, whose handlers belong to
+  // the image's thread. A painter renders the next frame ahead with it.
+  void RenderQuietly(bool dithered, HPALETTE imagePalette);
+  // FramePalette up to the image's own: null when the frame shows in the image's palette.
+  HPALETTE OwnFramePalette(bool dithered);
   // Renders again when a mask is pending; answers whether a mask exists.
   bool HasTransparencyMask();
   // Row y of Pixels / the index at (x, y); "Invalid pixel coordinates" outside the frame,
@@ -145,14 +159,18 @@ class TGIFSubImage : public TGIFItem {
   template <int Bits>
   void ImportPacked(TDIBReader& reader);
   void ImportTrueColor(TDIBReader& reader);
+  int PixelDepthBits() const;
   void ReportImportProgress(TProgressStage stage, uint8_t percent, bool redraw);
   void ReportRenderProgress(TProgressStage stage, uint8_t percent, bool redraw);
   bool TakeMaskDecision(uint8_t& transparentIndex);
-  // Renders into a new 8-bit bitmap with the frame's palette (and the mask when one is
-  // pending) row by row through the renderer makeRows(palette, masked, transparent index)
-  // gives (gif_render.cpp).
+  // Renders into a new 8-bit bitmap with palette (and the mask when one is pending) row by
+  // row through the renderer makeRows(palette, masked, transparent index) gives
+  // (gif_render.cpp).
   template <class MakeRows>
-  std::unique_ptr<TBitmap> RenderRows(MakeRows makeRows);
+  std::unique_ptr<TBitmap> RenderRows(HPALETTE palette, MakeRows makeRows);
+  std::unique_ptr<TBitmap> RenderPlainWith(HPALETTE palette);
+  std::unique_ptr<TBitmap> RenderDitheredWith(HPALETTE palette);
 
   HPALETTE CachedFramePalette = nullptr;  // owned
+  bool renderingQuietly_ = false;         // RenderQuietly runs: no progress reports
 };

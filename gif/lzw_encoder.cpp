@@ -1,5 +1,8 @@
 #include "gif/lzw_encoder.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 constexpr int kMaxCodeSize = 12;
@@ -56,6 +59,29 @@ class FastCodeSink {
 
 }  // namespace
 
+void TLZWEncoder::SetLossy(int level, const uint8_t* rgb, int entries, int transparent) {
+  Lossy = false;
+  std::fill(std::begin(NearCount), std::end(NearCount), uint8_t{0});
+  if (level <= 0 || rgb == nullptr) return;
+  entries = std::min(entries, 256);
+  for (int i = 0; i < entries; ++i) {
+    if (i == transparent) continue;
+    // Every other entry within reach, nearest first.
+    std::pair<int, int> found[256];
+    int count = 0;
+    for (int j = 0; j < entries; ++j) {
+      if (j == i || j == transparent) continue;
+      const int d = std::max({std::abs(rgb[3 * i] - rgb[3 * j]), std::abs(rgb[3 * i + 1] - rgb[3 * j + 1]),
+                              std::abs(rgb[3 * i + 2] - rgb[3 * j + 2])});
+      if (d <= level) found[count++] = {d, j};
+    }
+    std::sort(found, found + count);
+    NearCount[i] = static_cast<uint8_t>(std::min(count, kMaxNear));
+    for (int k = 0; k < NearCount[i]; ++k) Near[i][k] = static_cast<uint8_t>(found[k].second);
+    Lossy = Lossy || count > 0;
+  }
+}
+
 void TLZWEncoder::EmitCode(int code) {
   TGIFEncoder::EmitCode(code);
   if (NextCode > CodeLimit || ClearPending) {
@@ -84,13 +110,15 @@ void TLZWEncoder::CompressPixels() {
   } drop{Dictionary};
 
   EmitClear();
-  if (ColorLimit >= 256)
-    CompressAll<false>();
+  if (Lossy)
+    CompressAll<true, true>();
+  else if (ColorLimit >= 256)
+    CompressAll<false, false>();
   else
-    CompressAll<true>();
+    CompressAll<true, false>();
 }
 
-template <bool kCheckColors>
+template <bool kCheckColors, bool kLossy>
 void TLZWEncoder::CompressAll() {
   THashTable& dict = *Dictionary;
   FastCodeSink sink(*Packer, BitBucket, BitCount);
@@ -134,6 +162,15 @@ void TLZWEncoder::CompressAll() {
       if (code >= 0) {
         current = static_cast<uint32_t>(code);
         continue;
+      }
+      if (kLossy) {
+        int near_code = -1;
+        for (int k = 0; k < NearCount[c] && near_code < 0; ++k)
+          near_code = dict.FetchSlot(THashTable::SlotOf(current, Near[c][k]));
+        if (near_code >= 0) {
+          current = static_cast<uint32_t>(near_code);
+          continue;
+        }
       }
       emit(current);
       current = c;

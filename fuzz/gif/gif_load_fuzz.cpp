@@ -13,6 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Small frames keep each run fast; larger ones take the same paths.
   GIFMaxFramePixels = 1 << 18;
+  GIFLoadMemoryBudget = 16 << 20;
   TMemoryStream stream;
   stream.WriteBuffer(data, static_cast<int64_t>(size));
   stream.SetPosition(0);

@@ -23,6 +23,7 @@ class TFakeGraph : public TAppGraph {
   std::optional<TVideoSize> videoSize;
 
   bool Active() const override { return active; }
+  bool Playing() const override { return active && state == "running"; }
   void Deactivate() override {
     calls.push_back("Deactivate");
     active = false;

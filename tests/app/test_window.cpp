@@ -93,7 +93,7 @@ TEST_F(WindowTest, ControlsCarryTheirNamesCaptionsAndStates) {
   EXPECT_EQ(Find<QLabel>("Label12")->text(), "Buttom");
   for (const char* hidden : {"astart", "aend", "astartpic", "aendpic", "captureimage1", "captureimage5", "Image3"})
     EXPECT_FALSE(Find<QWidget>(hidden)->isVisibleTo(&form)) << hidden;
-  EXPECT_EQ(Find<QToolButton>("SpeedButton1")->toolTip(), "Play");
+  EXPECT_EQ(Find<QToolButton>("SpeedButton1")->toolTip(), "Play (Space)");
   EXPECT_FALSE(Find<QToolButton>("SpeedButton2")->icon().isNull());
 
   auto* volume = Find<QSlider>("SoundLevel");

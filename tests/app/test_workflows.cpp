@@ -334,20 +334,7 @@ class FramePageTest : public ::testing::Test {
   }
 
   // Lists `count` drawn frames as a capture would, without a video.
-  void ListDrawnFrames(int count) {
-    TBitmap frame;
-    for (int n = 1; n <= count; ++n) {
-      DrawFrame(n, frame);
-      WriteFrameFile(frame, form.Frames().FrameFile(n));
-      TFrameEntry entry;
-      entry.file_name = form.Frames().FrameFile(n);
-      entry.caption = std::to_string(n) + " (frame)";
-      form.AppendFrame(entry, QPixmap(80, 60));
-    }
-    form.SetImage3(frame);
-    for (QPushButton* button : {form.Button9, form.Button7, form.Button10, form.suiButton2, form.suiButton3})
-      button->setEnabled(true);
-  }
+  void ListDrawnFrames(int count) { ::ListDrawnFrames(form, count); }
   void Select(std::initializer_list<int> rows) {
     form.ListView1->clearSelection();
     for (int row : rows) form.ListView1->item(row)->setSelected(true);

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <QImage>
+#include <QListWidget>
+#include <QPushButton>
 #include <string>
 #include <vector>
 
 #include "app/bitmap_image.h"
+#include "app/form1.h"
 #include "capture/frame_files.h"
 #include "platform/bitmap.h"
 #include "tests/gif/giflib_oracle.h"
@@ -51,4 +54,21 @@ inline void DrawFrame(int n, TBitmap& frame) {
       row[3 * x + 2] = block ? 90 : static_cast<uint8_t>(x + y);
     }
   }
+}
+
+// Lists `count` drawn frames on the frame page as a capture would, without a
+// video, and enables the page's buttons.
+inline void ListDrawnFrames(TForm1& form, int count) {
+  TBitmap frame;
+  for (int n = 1; n <= count; ++n) {
+    DrawFrame(n, frame);
+    WriteFrameFile(frame, form.Frames().FrameFile(n));
+    TFrameEntry entry;
+    entry.file_name = form.Frames().FrameFile(n);
+    entry.caption = std::to_string(n) + " (frame)";
+    form.AppendFrame(entry, QPixmap(80, 60));
+  }
+  form.SetImage3(frame);
+  for (QPushButton* button : {form.Button9, form.Button7, form.Button10, form.suiButton2, form.suiButton3})
+    button->setEnabled(true);
 }

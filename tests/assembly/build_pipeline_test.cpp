@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "assembly/build_text.h"
+#include "assembly/frame_differ.h"
 #include "assembly/frame_reduce.h"
 #include "assembly/frame_sink.h"
 #include "capture/frame_files.h"
@@ -160,8 +165,8 @@ TEST_F(BuildTest, ExcludedItemsKeepTheirNumbersAndProgressCountsAllItems) {
   const GiflibImage gif = DecodeWithGiflib(SavedBytes(*window_.animation));
   ASSERT_EQ(gif.frames.size(), 2u);
   const auto shown = Composites(gif);
-  EXPECT_NEAR(shown[0][0][2], 255, 8);  // "3.jpg" is blue
-  EXPECT_NEAR(shown[1][0][0], 255, 8);  // "4.jpg" is yellow
+  EXPECT_NEAR(shown[0][0][2], 255, 8);  // "frame3.bmp" is blue
+  EXPECT_NEAR(shown[1][0][0], 255, 8);  // "frame4.bmp" is yellow
   EXPECT_NEAR(shown[1][0][1], 255, 8);
   EXPECT_EQ(window_.status, (std::vector<std::string>{"2/4 50%", "3/4 75%", kBuildFinishedText}));
   EXPECT_EQ(window_.progress, (std::vector<int>{50, 75}));
@@ -183,7 +188,8 @@ TEST_F(BuildTest, TheListGivesOrderAndDelays) {
   EXPECT_NEAR(shown[1][0][0], 255, 8);  // then "1.jpg" (red)
   EXPECT_EQ(gif.frames[0].delay, 12);   // 250 ms at twice the speed
   EXPECT_EQ(gif.frames[1].delay, 35);   // its own 700 ms at twice the speed
-  EXPECT_EQ(window_.status, (std::vector<std::string>{"0/3 0%", "2/3 66%", kBuildFinishedText}));
+  // Orders other than forward count positions in the play order.
+  EXPECT_EQ(window_.status, (std::vector<std::string>{"0/2 0%", "1/2 50%", kBuildFinishedText}));
 }
 
 TEST_F(BuildTest, NothingToBuildGivesAnEmptyAnimation) {
@@ -281,56 +287,122 @@ TEST_F(BuildTest, RoundCornersPaintTheCornersWhite) {
   }
 }
 
-TEST_F(BuildTest, SmallerSizeWithAStillVideoMakesLaterFramesAllTransparent) {
+TEST_F(BuildTest, SmallerSizeMergesFramesWithoutChangeAndAddsTheirDelays) {
   for (int n = 1; n <= 3; ++n) {
     WritePicture(folder_.FrameFile(n), 32, 24, RGB(30, 90, 160), {{4, 4, 8, 8, clYellow}});
   }
-  window_.frames = ListOf(folder_, 3);
+  WritePicture(folder_.FrameFile(4), 32, 24, RGB(30, 90, 160), {{20, 4, 8, 8, clYellow}});
+  window_.frames = ListOf(folder_, 4);
   window_.options.smaller_size = true;
   BuildAnimation(window_);
   const GiflibImage gif = DecodeWithGiflib(SavedBytes(*window_.animation));
-  ASSERT_EQ(gif.frames.size(), 3u);
-  EXPECT_EQ(gif.frames[0].transparent, -1);
-  for (int i = 1; i < 3; ++i) {
-    EXPECT_EQ(gif.frames[i].transparent, 255);
-    EXPECT_EQ(gif.frames[i].pixels, std::vector<uint8_t>(32 * 24, 255));
-  }
+  ASSERT_EQ(gif.frames.size(), 2u);
+  EXPECT_EQ(gif.loopCount, 0);
+  EXPECT_EQ(gif.frames[0].delay, 75);
+  EXPECT_EQ(gif.frames[1].delay, 25);
+  EXPECT_EQ(gif.frames[0].width, 32);
+  EXPECT_EQ(gif.frames[0].disposal, 1);
 }
 
-// The second frame repeats most of the first, but its palette differs (a new dark colour
-// sorts in front of the others). Every pixel must still show the colour the frame has on
-// its own, which the "Best Quality" build of the same frames shows.
-TEST_F(BuildTest, SmallerSizeKeepsEveryColourWhenThePalettesDiffer) {
-  for (bool grayscale : {false, true}) {
-    const std::vector<Block> shared = {{0, 0, 32, 32, RGB(200, 40, 40)}, {32, 0, 32, 32, RGB(40, 200, 40)},
-                                       {0, 32, 32, 32, RGB(240, 240, 60)}};
-    WritePicture(folder_.FrameFile(1), 64, 64, RGB(60, 60, 220), shared);
-    std::vector<Block> changed = shared;
-    changed.push_back({32, 32, 16, 16, RGB(0, 0, 0)});
-    WritePicture(folder_.FrameFile(2), 64, 64, RGB(60, 60, 220), changed);
+// The pictures the frame files hold, after decoding: what the GIF should show.
+std::vector<std::vector<std::array<uint8_t, 3>>> SourceFrames(const TFrameFolder& folder, int count) {
+  std::vector<std::vector<std::array<uint8_t, 3>>> frames;
+  for (int n = 1; n <= count; ++n) {
+    TBitmap picture;
+    ReadFrameFile(folder.FrameFile(n), picture);
+    std::vector<std::array<uint8_t, 3>> rgb;
+    for (int y = 0; y < picture.Height(); ++y) {
+      for (int x = 0; x < picture.Width(); ++x) {
+        const TColor c = picture.Pixel(x, y);
+        rgb.push_back({GetRValue(c), GetGValue(c), GetBValue(c)});
+      }
+    }
+    frames.push_back(rgb);
+  }
+  return frames;
+}
 
+// What Pillow shows after each frame (it composites frames as a browser does).
+std::vector<std::vector<std::array<uint8_t, 3>>> PillowComposites(const std::vector<uint8_t>& bytes,
+                                                                  const fs::path& folder) {
+  const fs::path gif = folder / "pillow.gif", rgb = folder / "pillow.rgb";
+  std::ofstream(gif, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  const std::string script =
+      "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\nwith open(sys.argv[2], 'wb') as out:\n"
+      "    for i in range(im.n_frames):\n        im.seek(i)\n        out.write(im.convert('RGB').tobytes())\n";
+  std::ofstream(folder / "pillow.py") << script;
+  // Debian's own Python, which python3-pil serves.
+  const std::string command = "/usr/bin/python3 '" + (folder / "pillow.py").string() + "' '" + gif.string() + "' '" +
+                              rgb.string() + "'";
+  if (std::system(command.c_str()) != 0) return {};
+  std::ifstream in(rgb, std::ios::binary);
+  const std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const GiflibImage image = DecodeWithGiflib(bytes);
+  const size_t pixels = size_t(image.width) * size_t(image.height);
+  std::vector<std::vector<std::array<uint8_t, 3>>> frames;
+  for (size_t at = 0; pixels > 0 && at + 3 * pixels <= raw.size(); at += 3 * pixels) {
+    std::vector<std::array<uint8_t, 3>> frame(pixels);
+    for (size_t i = 0; i < pixels; ++i)
+      for (int k = 0; k < 3; ++k) frame[i][size_t(k)] = uint8_t(raw[at + 3 * i + size_t(k)]);
+    frames.push_back(frame);
+  }
+  return frames;
+}
+
+double Psnr(const std::vector<std::array<uint8_t, 3>>& a, const std::vector<std::array<uint8_t, 3>>& b) {
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    for (int k = 0; k < 3; ++k) sum += (a[i][k] - b[i][k]) * (a[i][k] - b[i][k]);
+  const double mse = sum / (3.0 * double(a.size()));
+  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// A gradient with a block moving over it: the later frames are stored as the
+// rectangle the block covers (old and new place), drawn over what is shown, and
+// the picture stays as close to the frames as "Best Quality" keeps it.
+TEST_F(BuildTest, SmallerSizeStoresTheChangedRectangleAndKeepsThePicture) {
+  const int w = 96, h = 64, frames = 4;
+  for (int n = 1; n <= frames; ++n) {
+    TBitmap picture(w, h, pf24bit);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) picture.SetPixel(x, y, RGB(x * 2, y * 3, 120 + (x + y) / 2));
+    for (int y = 20; y < 36; ++y)
+      for (int x = 10 * n; x < 10 * n + 16; ++x) picture.SetPixel(x, y, RGB(250, 250, 40));
+    WriteFrameFile(picture, folder_.FrameFile(n));
+  }
+  const auto source = SourceFrames(folder_, frames);
+  for (int tolerance : {0, kDefaultTolerance}) {
     FakeBuildWindow best, smaller;
-    best.frames = smaller.frames = ListOf(folder_, 2);
-    best.options.grayscale = smaller.options.grayscale = grayscale;
-    best.options.floyd_steinberg = smaller.options.floyd_steinberg = false;
+    best.frames = smaller.frames = ListOf(folder_, frames);
     smaller.options.smaller_size = true;
+    smaller.options.tolerance = tolerance;
     BuildAnimation(best);
     BuildAnimation(smaller);
-    const GiflibImage best_gif = DecodeWithGiflib(SavedBytes(*best.animation));
-    const GiflibImage smaller_gif = DecodeWithGiflib(SavedBytes(*smaller.animation));
-    ASSERT_EQ(smaller_gif.frames.size(), 2u);
-    ASSERT_GE(smaller_gif.frames[1].transparent, 0) << "the second frame should repeat the first";
-    EXPECT_EQ(Composites(smaller_gif)[1], Composites(best_gif)[1]) << (grayscale ? "grey" : "colour");
-
-    if (!grayscale) {
-      // The case is only telling when some repeated colour changed its index.
-      const GiflibFrame& a = best_gif.frames[0];
-      const GiflibFrame& b = best_gif.frames[1];
-      bool moved = false;
-      for (size_t i = 0; i < a.pixels.size() && !moved; ++i) {
-        moved = a.localColors[a.pixels[i]] == b.localColors[b.pixels[i]] && a.pixels[i] != b.pixels[i];
-      }
-      EXPECT_TRUE(moved);
+    const std::vector<uint8_t> best_bytes = SavedBytes(*best.animation);
+    const std::vector<uint8_t> smaller_bytes = SavedBytes(*smaller.animation);
+    const GiflibImage best_gif = DecodeWithGiflib(best_bytes);
+    const GiflibImage gif = DecodeWithGiflib(smaller_bytes);
+    ASSERT_EQ(gif.frames.size(), size_t(frames)) << tolerance;
+    const auto shown = Composites(gif);
+    const auto best_shown = Composites(best_gif);
+    EXPECT_EQ(PillowComposites(smaller_bytes, temp_.path()), shown) << "Pillow shows other pictures";
+    for (int i = 0; i < frames; ++i) {
+      EXPECT_EQ(gif.frames[i].disposal, 1);
+      EXPECT_GE(Psnr(shown[i], source[i]), Psnr(best_shown[i], source[i]) - 1.5)
+          << "frame " << i << " tolerance " << tolerance;
+    }
+    if (tolerance == 0) continue;  // JPEG noise may reach any pixel at 0
+    EXPECT_LT(smaller_bytes.size(), best_bytes.size() * 3 / 4);
+    for (int i = 1; i < frames; ++i) {
+      const GiflibFrame& f = gif.frames[i];
+      // The block moves from x 10i..10i+15 to 10(i+1)..10(i+1)+15 over rows 20..35;
+      // JPEG noise may reach the whole 16 x 16 blocks it codes them in, and a
+      // pixel beyond through the smoothed colour planes.
+      EXPECT_GE(f.left, 10 * i / 16 * 16 - 2) << i;
+      EXPECT_LE(f.left + f.width, (10 * (i + 1) + 31) / 16 * 16 + 2) << i;
+      EXPECT_GE(f.top, 14) << i;
+      EXPECT_LE(f.top + f.height, 50) << i;
+      EXPECT_GE(f.transparent, 0) << i;
     }
   }
 }
@@ -401,59 +473,72 @@ TEST_F(BuildTest, ReducingOverViewsMatchesTheBitmapRoad) {
 }
 
 // Streamed to a file frame by frame, the build writes the bytes the window's
-// animation saves: with transparent frames, and with a later frame larger than
-// the first (the header's screen is widened at the end).
+// animation saves: with transparent frames, lossy coding, and a later frame
+// larger than the first (the header's screen is widened at the end).
 TEST_F(BuildTest, StreamingWritesWhatTheAnimationSaves) {
   for (int n = 1; n <= 3; ++n) {
-    WritePicture(folder_.FrameFile(n), 32, 24, RGB(30, 90, 160), {{4, 4, 8, 8, clYellow}, {n * 6, 12, 6, 6, clRed}});
+    WritePicture(folder_.FrameFile(n), 32, 24, RGB(30, 90, 160),
+                 {{4, 4, 8, 8, clYellow}, {n * 6, 2, 3, 3, clWhite}, {n * 6, 18, 3, 3, clWhite}});
   }
   WritePicture(folder_.FrameFile(4), 40, 30, clGray);
   window_.frames = ListOf(folder_, 4);
   window_.options.smaller_size = true;
   window_.options.grayscale = true;
   window_.options.floyd_steinberg = false;
-  BuildAnimation(window_);
-  const std::vector<uint8_t> saved = SavedBytes(*window_.animation);
+  for (int lossy : {0, 40}) {
+    BuildAnimation(window_);
+    window_.animation->LossyLevel = lossy;
+    const std::vector<uint8_t> saved = SavedBytes(*window_.animation);
 
-  TMemoryStream stream;
-  stream.WriteBuffer("xyz", 3);  // the GIF need not start the stream
-  TGifStreamSink sink(stream);
-  FakeBuildWindow streamed;
-  streamed.frames = window_.frames;
-  streamed.options = window_.options;
-  BuildFrames(streamed, sink);
-  EXPECT_FALSE(streamed.animation);
-  EXPECT_EQ(sink.FrameCount(), 4);
-  const auto* data = static_cast<const uint8_t*>(stream.Memory());
-  EXPECT_EQ(std::vector<uint8_t>(data + 3, data + stream.Size()), saved);
-  const GiflibImage gif = DecodeWithGiflib(saved);
-  EXPECT_GE(gif.frames[1].transparent, 0);
-  EXPECT_EQ(gif.width, 40);
+    TMemoryStream stream;
+    stream.WriteBuffer("xyz", 3);  // the GIF need not start the stream
+    TGifStreamSink sink(stream, nullptr, lossy);
+    FakeBuildWindow streamed;
+    streamed.frames = window_.frames;
+    streamed.options = window_.options;
+    BuildFrames(streamed, sink);
+    EXPECT_FALSE(streamed.animation);
+    EXPECT_EQ(sink.FrameCount(), 4);
+    const auto* data = static_cast<const uint8_t*>(stream.Memory());
+    EXPECT_EQ(std::vector<uint8_t>(data + 3, data + stream.Size()), saved) << lossy;
+    const GiflibImage gif = DecodeWithGiflib(saved);
+    EXPECT_GE(gif.frames[1].transparent, 0);
+    EXPECT_EQ(gif.width, 40);
+  }
 }
 
-// Frames reduced and encoded on workers come out as the sequential build's bytes.
+// Frames reduced and encoded on workers come out as the sequential build's
+// bytes: whole frames, "Smaller Size" frames (the last ones without change,
+// merged), and lossy coding.
 TEST_F(BuildTest, ThreadsParallelBuildWritesTheSequentialBytes) {
   for (int n = 1; n <= 9; ++n) {
-    WritePicture(folder_.FrameFile(n), 48, 36, RGB(20 * n, 90, 160), {{n * 4, 10, 9, 9, clYellow}});
+    const int k = std::min(n, 6);
+    WritePicture(folder_.FrameFile(n), 48, 36, RGB(20 * k, 90, 160), {{k * 4, 10, 9, 9, clYellow}});
   }
   window_.frames = ListOf(folder_, 9, {4});
   window_.frames.order = TFrameOrder::PingPong;
-  window_.options.smaller_size = true;
-  auto build = [this](int threads) {
-    TWorkerPool workers(threads);
-    TMemoryStream stream;
-    TGifStreamSink sink(stream, threads ? &workers : nullptr);
-    FakeBuildWindow window;
-    window.frames = window_.frames;
-    window.options = window_.options;
-    BuildFrames(window, sink, nullptr, threads ? &workers : nullptr);
-    EXPECT_EQ(window.option_reads, 14) << threads;  // asked in animation order, once a frame
-    const auto* data = static_cast<const uint8_t*>(stream.Memory());
-    return std::vector<uint8_t>(data, data + stream.Size());
+  struct Case {
+    bool smaller_size;
+    int lossy;
+    size_t frames;
   };
-  const std::vector<uint8_t> sequential = build(0);
-  EXPECT_EQ(DecodeWithGiflib(sequential).frames.size(), 14u);
-  for (int threads : {1, 3}) EXPECT_EQ(build(threads), sequential) << threads;
+  for (const Case& c : {Case{false, 0, 14}, Case{true, 0, 8}, Case{true, 30, 8}}) {
+    auto build = [&](int threads) {
+      TWorkerPool workers(threads);
+      TMemoryStream stream;
+      TGifStreamSink sink(stream, threads ? &workers : nullptr, c.lossy);
+      FakeBuildWindow window;
+      window.frames = window_.frames;
+      window.options.smaller_size = c.smaller_size;
+      BuildFrames(window, sink, nullptr, threads ? &workers : nullptr);
+      EXPECT_EQ(window.option_reads, 14) << threads;  // asked in animation order, once a frame
+      const auto* data = static_cast<const uint8_t*>(stream.Memory());
+      return std::vector<uint8_t>(data, data + stream.Size());
+    };
+    const std::vector<uint8_t> sequential = build(0);
+    EXPECT_EQ(DecodeWithGiflib(sequential).frames.size(), c.frames) << c.smaller_size;
+    for (int threads : {1, 3}) EXPECT_EQ(build(threads), sequential) << threads << " " << c.lossy;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "assembly/build_text.h"
+#include "assembly/frame_edits.h"
 #include "assembly/frame_marks.h"
 #include "assembly/option_text.h"
 #include "platform/exceptions.h"
@@ -22,6 +23,7 @@ TEST(FrameListRules, ExclusionIsAFlagTheCaptionShows) {
   EXPECT_EQ(FrameItemCaption(list.frames[1]), "2 (0:00:00.5ms)");
   EXPECT_EQ(FrameItemCaption(list.frames[2]), "[X]3 (0:00:00.7ms)");
   EXPECT_EQ(list.IncludedCount(), 1);
+  EXPECT_EQ(IncludedFrames(list), std::vector<int>{1});
   SetExcluded(list, {1, 2}, false);  // restoring an unmarked frame changes nothing
   EXPECT_EQ(FrameItemCaption(list.frames[1]), "2 (0:00:00.5ms)");
   EXPECT_EQ(FrameItemCaption(list.frames[2]), "3 (0:00:00.7ms)");
@@ -30,28 +32,6 @@ TEST(FrameListRules, ExclusionIsAFlagTheCaptionShows) {
   odd.caption = "[X] files";
   list.frames.push_back(odd);
   EXPECT_EQ(list.IncludedCount(), 3);
-}
-
-TEST(FrameListRules, BuildOrder) {
-  struct Case {
-    int count;
-    TFrameOrder order;
-    std::vector<int> walk;
-  };
-  const Case cases[] = {
-      {4, TFrameOrder::Forward, {0, 1, 2, 3}},
-      {4, TFrameOrder::Reverse, {3, 2, 1, 0}},
-      {4, TFrameOrder::PingPong, {0, 1, 2, 3, 2, 1}},
-      {2, TFrameOrder::PingPong, {0, 1}},
-      {1, TFrameOrder::PingPong, {0}},
-      {0, TFrameOrder::Reverse, {}},
-  };
-  for (const Case& c : cases) {
-    TFrameList list;
-    list.frames.resize(c.count);
-    list.order = c.order;
-    EXPECT_EQ(BuildOrder(list), c.walk) << c.count << " " << static_cast<int>(c.order);
-  }
 }
 
 TEST(FrameListRules, DelayFollowsFrameTimeAndSpeed) {
@@ -64,7 +44,7 @@ TEST(FrameListRules, DelayFollowsFrameTimeAndSpeed) {
       {250, 0, 100, 25}, {25, 0, 100, 2}, {5000, 0, 100, 500},  // latency div 10
       {250, 0, 200, 12}, {250, 0, 50, 50},                      // the speed scales it
       {250, 700, 100, 70}, {250, 700, 400, 17},                 // the frame's own time
-      {25, 0, 400, 2}, {250, 5, 100, 2},                        // never below 2
+      {25, 0, 400, 2},                                          // never below 2 when scaled
       {250, 1000000, 100, 65535},                               // nor above 65535
   };
   for (const Case& c : cases) {
@@ -74,6 +54,8 @@ TEST(FrameListRules, DelayFollowsFrameTimeAndSpeed) {
     frame.delay_ms = c.delay_ms;
     EXPECT_EQ(FrameDelay(list, frame, c.latency), c.delay) << c.latency << " " << c.delay_ms << " " << c.speed;
   }
+  EXPECT_EQ(FrameFileName(0), "frame1.bmp");
+  EXPECT_EQ(FrameFileName(9), "frame10.bmp");
 }
 
 TEST(ZoomText, BuildReadsTheTextItself) {
@@ -110,6 +92,35 @@ TEST(BuildText, DelayAndProgress) {
   EXPECT_EQ(BuildProgressText(9, 10), "9/10 90%");
   EXPECT_EQ(BuildProgressText(0, 3), "0/3 0%");
   EXPECT_EQ(BuildProgressText(2, 3), "2/3 66%");
+}
+
+TEST(FrameEdits, PlayOrder) {
+  using V = std::vector<int>;
+  struct Case {
+    V included;
+    TFrameOrder order;
+    V shown;
+  };
+  const Case cases[] = {
+      {{0, 2, 3}, TFrameOrder::Forward, {0, 2, 3}},
+      {{0, 2, 3}, TFrameOrder::Reverse, {3, 2, 0}},
+      {{0, 1, 2, 3}, TFrameOrder::PingPong, {0, 1, 2, 3, 2, 1}},  // neither end twice in a row
+      {{4, 7}, TFrameOrder::PingPong, {4, 7}},
+      {{5}, TFrameOrder::PingPong, {5}},
+      {{}, TFrameOrder::Reverse, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PlayOrder(c.included, c.order), c.shown);
+}
+
+TEST(FrameEdits, ScaledDelay) {
+  struct Case {
+    int latency_ms, speed, delay;
+  };
+  const Case cases[] = {
+      {250, 100, 25}, {255, 100, 25}, {250, 200, 12}, {250, 25, 100},
+      {250, 400, 6},  {25, 400, 2},   {5000, 25, 2000}, {10, 100, 1},  // 100 % keeps the plain rule
+  };
+  for (const Case& c : cases) EXPECT_EQ(ScaledDelay(c.latency_ms, c.speed), c.delay) << c.latency_ms << " " << c.speed;
 }
 
 }  // namespace

@@ -18,13 +18,14 @@ TEST(FrameFolder, CleanUpDeletesOnlyTheFrameFilesUpTo10000) {
   const TFrameFolder folder(root + "/temp");
   folder.DeleteFrameFiles();  // no folder: nothing happens
   folder.Create();
-  for (const char* name : {"0.jpg", "1.jpg", "10000.jpg", "10001.jpg", "0.bmp", "4.bmp", "x.jpg"}) {
+  for (const char* name : {"frame0.bmp", "frame1.bmp", "frame10000.bmp", "frame10001.bmp", "0.jpg", "1.jpg",
+                           "10000.jpg", "10001.jpg", "0.bmp", "4.bmp", "x.jpg"}) {
     std::ofstream(folder.Path() + "/" + name) << "x";
   }
   folder.DeleteFrameFiles();
-  for (const char* gone : {"0.jpg", "1.jpg", "10000.jpg"}) EXPECT_FALSE(fs::exists(folder.Path() + "/" + gone));
-  for (const char* kept : {"10001.jpg", "0.bmp", "4.bmp", "x.jpg"}) EXPECT_TRUE(fs::exists(folder.Path() + "/" + kept));
-  EXPECT_EQ(folder.FrameFile(12), folder.Path() + "/12.jpg");
+  for (const char* gone : {"frame0.bmp", "frame1.bmp", "frame10000.bmp", "0.jpg", "1.jpg", "10000.jpg"}) EXPECT_FALSE(fs::exists(folder.Path() + "/" + gone));
+  for (const char* kept : {"frame10001.bmp", "10001.jpg", "0.bmp", "4.bmp", "x.jpg"}) EXPECT_TRUE(fs::exists(folder.Path() + "/" + kept));
+  EXPECT_EQ(folder.FrameFile(12), folder.Path() + "/frame12.bmp");
   EXPECT_EQ(folder.StillFile(3), folder.Path() + "/3.bmp");
   fs::remove_all(root);
 }

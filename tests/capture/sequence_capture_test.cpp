@@ -193,7 +193,7 @@ TEST(SequenceCapture, ErrorsHideTheProgressWindow) {
   // A frame file that cannot be written stops the capture.
   graph.has_video = true;
   FakeWindow second;
-  fs::create_directories(temp.path() + "/1.jpg");  // a folder where the first file should go
+  fs::create_directories(TFrameFolder(temp.path()).FrameFile(1));  // a folder where the first file should go
   EXPECT_ANY_THROW(RunSequenceCapture(second, graph, flag, TFrameFolder(temp.path())));
   EXPECT_EQ(second.log.back(), "hide");
   EXPECT_TRUE(second.captions.empty());

@@ -177,7 +177,9 @@ TEST_F(CliTest, ConvertWithEveryOptionOfTheWindow) {
   const std::string plain = temp_ / "plain.gif";
   const std::vector<std::string> common = {"--start", "1", "--end", "5", "--grayscale", "--dither", "nearest",
                                            "--crop", "10,10,10,10", "--zoom", "50", "--round-corners"};
-  std::vector<std::string> smaller = {"convert", clip_->path(), "-o", out, "--smaller-size", "--frames-dir",
+  // Tolerance 0 over one grey table and no dithering: every pixel left alone shows
+  // exactly the grey its own frame would have.
+  std::vector<std::string> smaller = {"convert", clip_->path(), "-o", out, "--tolerance", "0", "--frames-dir",
                                       temp_ / "frames"};
   smaller.insert(smaller.end(), common.begin(), common.end());
   std::vector<std::string> best = {"convert", clip_->path(), "-o", plain};
@@ -191,18 +193,55 @@ TEST_F(CliTest, ConvertWithEveryOptionOfTheWindow) {
   EXPECT_EQ(gif.height, (kHeight - 20) / 2);
   int transparent_frames = 0;
   for (const GiflibFrame& f : gif.frames) {
-    EXPECT_EQ(f.localColors.size(), 256u);
+    EXPECT_LE(f.localColors.size(), 256u);
     for (const auto& c : f.localColors) EXPECT_TRUE(c[0] == c[1] && c[1] == c[2]);  // grey
     transparent_frames += f.transparent >= 0;
   }
   EXPECT_EQ(gif.frames[0].transparent, -1);
   EXPECT_GT(transparent_frames, 0);
-  // Transparency changes the file, never the picture.
+  // Changed rectangles and transparency change the file, never the picture.
   const std::vector<Picture> shown = Composites(gif);
   EXPECT_EQ(shown, Composites(DecodeWithGiflib(ReadBytes(plain))));
   for (const Picture& p : shown) EXPECT_GT(p[0][0], 240);  // the rounded-off corner is white
   // --frames-dir keeps the frame files.
-  for (int n = 1; n <= 16; ++n) EXPECT_TRUE(fs::exists(temp_ / ("frames/" + std::to_string(n) + ".jpg"))) << n;
+  for (int n = 1; n <= 16; ++n) EXPECT_TRUE(fs::exists(temp_ / ("frames/frame" + std::to_string(n) + ".bmp"))) << n;
+}
+
+// Each way to a smaller file, against the same range in "Best Quality".
+TEST_F(CliTest, ConvertSmallerLossyAndMaxSize) {
+  auto convert = [&](const std::string& name, std::vector<std::string> extra) {
+    std::vector<std::string> args = {"convert", clip_->path(), "--start", "1", "--end", "3", "-o", temp_ / name};
+    args.insert(args.end(), extra.begin(), extra.end());
+    CliRun run = RunCli(temp_, args);
+    EXPECT_EQ(run.exitCode, 0) << name << ": " << run.err;
+    return run;
+  };
+  convert("best.gif", {});
+  convert("smaller.gif", {"--smaller-size"});
+  convert("lossy.gif", {"--lossy", "24"});
+  const size_t best = ReadBytes(temp_ / "best.gif").size();
+  const size_t smaller = ReadBytes(temp_ / "smaller.gif").size();
+  EXPECT_LT(smaller, best);
+  EXPECT_LE(ReadBytes(temp_ / "lossy.gif").size(), best);  // how much depends on the palette
+  for (const char* name : {"smaller.gif", "lossy.gif"}) {
+    const std::vector<Picture> shown = Composites(DecodeWithGiflib(ReadBytes(temp_ / name)));
+    ASSERT_FALSE(shown.empty());
+    TBitmap reference;
+    GrabFrame(1000 + 250 * int(shown.size() - 1), reference);
+    EXPECT_GE(Psnr(shown.back(), reference), kPsnrFloor - 6) << name;
+  }
+
+  const size_t limit = smaller * 2 / 3;
+  const CliRun fit = convert("fit.gif", {"--max-size", std::to_string(limit)});
+  EXPECT_LE(ReadBytes(temp_ / "fit.gif").size(), limit);
+  EXPECT_NE(fit.out.find("--max-size: chose tolerance"), std::string::npos) << fit.out;
+  // A size nothing reaches is refused, and no file is left.
+  std::vector<std::string> tiny = {"convert", clip_->path(), "--start", "1", "--end", "3",
+                                   "-o", temp_ / "tiny.gif", "--max-size", "100"};
+  const CliRun refused = RunCli(temp_, tiny);
+  EXPECT_EQ(refused.exitCode, 1) << refused.err;
+  EXPECT_NE(refused.err.find("--max-size"), std::string::npos) << refused.err;
+  EXPECT_FALSE(fs::exists(temp_ / "tiny.gif"));
 }
 
 TEST_F(CliTest, StillSavesThePickedOfFiveSuccessiveFrames) {
@@ -261,7 +300,8 @@ TEST_F(CliTest, ValuesOptionsCannotTakeAreBadUsage) {
   const std::vector<std::vector<std::string>> cases = {
       {"--latency", "10"}, {"--latency", "5001"}, {"--latency", "fast"}, {"--zoom", "4"},
       {"--crop", "1,2,3"}, {"--dither", "stucki"}, {"--exclude", "0"},  {"--start", "1:2"},
-      {"--end", "soon"},
+      {"--end", "soon"}, {"--tolerance", "256"}, {"--lossy", "-1"}, {"--max-size", "0"},
+      {"--max-size", "2X"},
   };
   for (const auto& option : cases) {
     std::vector<std::string> args = {"convert", clip_->path(), "-o", out};

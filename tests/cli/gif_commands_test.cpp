@@ -74,6 +74,49 @@ TEST(GifCommands, ErrorsAndUsage) {
   EXPECT_EQ(ReadBytes(temp / "in.gif"), ReadBytes((kData / "im_mono.gif").string()));
 }
 
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+// A 1 x 1 GIF with a two-colour global table and `frames` frames of the given image data.
+std::vector<uint8_t> TinyGif(int frames, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> bytes = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+  for (int i = 0; i < frames; ++i) {
+    bytes.insert(bytes.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0});
+    bytes.insert(bytes.end(), data.begin(), data.end());
+  }
+  bytes.push_back(0x3B);
+  return bytes;
+}
+
+TEST(GifCommands, DamagedInputsAreNamedAndWarningsSummed) {
+  TempFolder temp;
+  // 30 frames of empty image data: one warning each.
+  WriteBytes(temp / "warnings.gif", TinyGif(30, {2, 0}));
+  const CliRun noisy = RunCli(temp, {"gif", "info", temp / "warnings.gif"});
+  EXPECT_EQ(noisy.exitCode, 0) << noisy.err;
+  EXPECT_EQ(LineCount(noisy.err), 21) << noisy.err;
+  EXPECT_NE(noisy.err.find("warnings.gif: 10 more warnings suppressed"), std::string::npos) << noisy.err;
+
+  // Index 3 of a two-colour table: the input is at fault, not the output.
+  WriteBytes(temp / "outside.gif", TinyGif(1, {2, 2, 0x5C, 0x01, 0}));
+  const CliRun outside = RunCli(temp, {"gif", "recode", temp / "outside.gif", "-o", temp / "out.gif"});
+  EXPECT_EQ(outside.exitCode, 1);
+  EXPECT_NE(outside.err.find("outside.gif: frame 0 uses colour index 3, outside its colour table of 2 entries"),
+            std::string::npos)
+      << outside.err;
+  EXPECT_FALSE(fs::exists(temp / "out.gif"));
+
+  // A picture wider than GIF allows is refused, not wrapped.
+  TBitmap wide(70000, 1, pf24bit);
+  wide.SaveToFile(temp / "wide.bmp");
+  const CliRun make = RunCli(temp, {"gif", "make", "-o", temp / "wide.gif", temp / "wide.bmp"});
+  EXPECT_EQ(make.exitCode, 1);
+  EXPECT_NE(make.err.find("wide.bmp: Image dimensions above the GIF limit of 65535 pixels"), std::string::npos)
+      << make.err;
+}
+
 TEST(GifCommands, FramesWritesIndicesTablesAndPictures) {
   TempFolder temp;
   const std::string file = (kData / "gs_interlaced_comment.gif").string();

@@ -10,6 +10,9 @@
 
 namespace {
 
+// The Floyd-Steinberg engine without a dead zone, for exact arithmetic.
+constexpr int32_t kSpreadEverything = -1;
+
 // A lookup that records every colour it is asked for, in order, and makes
 // a scripted error: the n-th call matches (c - errors[n]) on every channel,
 // later calls match exactly.
@@ -122,7 +125,7 @@ TEST(DitherEngines, StepColumnSkipsAPixelWithoutMovingErrors) {
   // The first pixel errs by 16; skipping the second must leave the carried
   // 7/16 for the third pixel.
   ScriptedLookup lookup({16});
-  TFloydSteinbergDitherer engine(3, &lookup);
+  TFloydSteinbergDitherer engine(3, &lookup, kSpreadEverything);
   Rgb m;
   engine.MapPixel(100, 100, 100, m[0], m[1], m[2]);
   engine.StepColumn();
@@ -149,30 +152,49 @@ TEST(FloydSteinberg, CorrectionRoundsTowardZeroAndClamps) {
   };
   for (const Case& c : cases) {
     ScriptedLookup lookup({c.error});
-    TFloydSteinbergDitherer engine(2, &lookup);
+    TFloydSteinbergDitherer engine(2, &lookup, kSpreadEverything);
     FeedByPixel(engine, 2, 1, {{128, 128, 128}, {c.input, c.input, c.input}});
     EXPECT_EQ(lookup.asked[1][0], c.corrected) << "error " << c.error;
   }
 }
 
-TEST(FloydSteinberg, ErrorRowOffsetsAndZeroErrorRule) {
-  // 3 x 3 pictures of grey 100; the scripted errors fall on row 0 only.
-  // Right-to-left rows read cell x + 2; a zero error clears only the carried
-  // error, so cells written two rows back are read again.
+TEST(FloydSteinberg, ErrorGoesToTheNeighboursTheKernelNames) {
+  // 3 x 3 pictures of grey 100 with one error of 16: 7/16 to the next pixel
+  // of the walk, 3/16, 5/16 and 1/16 to the pixels behind, under and ahead
+  // of it in the next row (behind and ahead follow the walk direction).
   struct Case {
     const char* what;
     std::vector<int> errors;
     std::vector<uint8_t> reds;  // corrected red of each call, in walk order
   };
   const Case cases[] = {
-      {"last pixel errs", {0, 0, 16}, {100, 100, 100, 100, 105, 103, 100, 100, 103}},
-      {"first pixel errs", {16, 0, 0}, {100, 107, 100, 100, 105, 100, 103, 100, 100}},
+      // Row 1 walks x = 2, 1, 0 and reads 1, 5 and 3 sixteenths.
+      {"(1,0) errs", {0, 16, 0}, {100, 100, 107, 101, 105, 103, 100, 100, 100}},
+      // Walking right to left from x = 2, "ahead" in row 2 is x = 1 and
+      // "behind" falls off the edge.
+      {"(2,1) errs", {0, 0, 0, 16}, {100, 100, 100, 100, 107, 100, 100, 101, 105}},
   };
   for (const Case& c : cases) {
     ScriptedLookup lookup(c.errors);
-    TFloydSteinbergDitherer engine(3, &lookup);
+    TFloydSteinbergDitherer engine(3, &lookup, kSpreadEverything);
     FeedByPixel(engine, 3, 3, std::vector<Rgb>(9, Rgb{100, 100, 100}));
     EXPECT_EQ(Channel(lookup.asked), c.reds) << c.what;
+  }
+}
+
+TEST(FloydSteinberg, SmallErrorsStayPut) {
+  // The first pixel errs by e on every channel; the second reads 7e/16
+  // unless the error's squared length (3e^2) is inside the dead zone.
+  struct Case {
+    int error;
+    uint8_t corrected;
+  };
+  const Case cases[] = {{8, 100}, {-8, 100}, {9, 104}, {-9, 97}, {16, 107}};
+  for (const Case& c : cases) {
+    ScriptedLookup lookup({c.error});
+    TFloydSteinbergDitherer engine(2, &lookup);
+    FeedByPixel(engine, 2, 1, {{128, 128, 128}, {100, 100, 100}});
+    EXPECT_EQ(lookup.asked[1][0], c.corrected) << "error " << c.error;
   }
 }
 

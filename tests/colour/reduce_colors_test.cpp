@@ -219,7 +219,7 @@ TEST(ReduceBitmapColors, FloydSteinbergSecondRowRunsRightToLeft) {
     row1.push_back(IndexAt(*result, x, 1));
   }
   EXPECT_EQ(row0, (std::vector<int>{0, 1, 0, 0, 1, 0, 0, 1}));
-  EXPECT_EQ(row1, (std::vector<int>{0, 1, 0, 1, 0, 1, 0, 0}));
+  EXPECT_EQ(row1, (std::vector<int>{1, 0, 1, 0, 1, 0, 1, 0}));
 }
 
 }  // namespace

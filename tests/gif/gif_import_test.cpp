@@ -132,6 +132,12 @@ TEST(GifImport, TransparentBitmaps) {
       EXPECT_EQ(frame->LocalColorMap->ColorAt(t), RGB(0, 0, 0));
       EXPECT_EQ(frame->IndexAt(0, 16), t);
       EXPECT_NE(frame->IndexAt(1, 16), t);
+      // The rendering shows the masked pixels too, and its mask marks them.
+      TBitmap* rendered = frame->RenderedBitmap();
+      ASSERT_NE(rendered, nullptr);
+      EXPECT_EQ(static_cast<const uint8_t*>(rendered->ScanLine(16))[0], t);
+      ASSERT_TRUE(frame->HasTransparencyMask());
+      EXPECT_EQ(static_cast<const uint8_t*>(frame->MaskBitmap->ScanLine(16))[0] & 0x80, 0x80);
     } else if (c.distinctColors < 256) {
       EXPECT_EQ(frame->LocalColorMap->EntryCount, c.markTransparent ? 4 : 3) << "no colour added";
     }

@@ -211,6 +211,7 @@ TEST(GIFPainter, DisposalOnTheTargetPixels) {
     bool transparent;
     // Expected colours at (0,0), (2,2), (3,3), (3,0) after the last frame.
     TColor at00, at22, at33, at30;
+    TColor backdrop = kBlue;
   };
   const FrameSpec base = Frame().Color(kRed).Delay(1);
   const Case cases[] = {
@@ -222,6 +223,15 @@ TEST(GIFPainter, DisposalOnTheTargetPixels) {
        kRed,
        kWhite,
        kRed},
+      {"to background fills with the colour a system colour stands for",
+       {base, Frame().Color(kGreen).Bounds(0, 0, 2, 2).Delay(1).Disposal(2),
+        Frame().Color(kWhite).Bounds(3, 3, 1, 1).Delay(1)},
+       false,
+       ColorToRGB(clBtnFace),
+       kRed,
+       kWhite,
+       kRed,
+       clBtnFace},
       {"to background restores what lay under a transparent image",
        {base, Frame().Color(kGreen).Bounds(0, 0, 2, 2).Delay(1).Disposal(2),
         Frame().Color(kWhite).Bounds(3, 3, 1, 1).Delay(1)},
@@ -260,7 +270,7 @@ TEST(GIFPainter, DisposalOnTheTargetPixels) {
     SCOPED_TRACE(c.name);
     TestClock clock;
     auto image = MakeImage(c.frames);
-    image->BackdropColor = kBlue;
+    image->BackdropColor = c.backdrop;
     auto canvas = Surface(kGrey);
     // The frame before the last one is seen while it is on screen.
     std::vector<TColor> seen;
@@ -433,19 +443,66 @@ TEST(GIFPainterThreads, AHandlerMayDestroyTheImage) {
     if (!CheckSynchronize()) std::this_thread::yield();
 }
 
-TEST(GIFPainterDraw, ASynchronousHandlerMayDestroyTheImage) {
+TEST(GIFPainterDraw, AHandlerMayDestroyTheImageInsideDraw) {
+  // Synchronous: the whole run is inside Draw. Threaded: Draw serves the
+  // queue until the first frame is shown, and the first event runs there.
+  for (bool threaded : {false, true}) {
+    SCOPED_TRACE(threaded ? "threaded" : "synchronous");
+    TestClock clock;
+    auto image = MakeImage({Frame(), Frame(), Frame()});
+    image->PaintOptions = Options({paintAnimated, paintLooped});
+    int calls = 0;
+    if (threaded) {
+      image->PaintOptions |= PaintFlag(paintThreaded);
+      image->OnBeginAnimation = [&](TObject*) {
+        ++calls;
+        image.reset();
+      };
+    } else {
+      image->OnAfterFrame = [&](TObject*) {
+        if (++calls == 2) image.reset();
+      };
+    }
+    auto canvas = Surface(kGrey);
+    TGIFImage* raw = image.get();
+    raw->Draw(canvas->Canvas(), kFull);
+    EXPECT_EQ(image, nullptr);
+    EXPECT_EQ(calls, threaded ? 1 : 2);
+    // A threaded painter ends on its own; serve its last steps.
+    for (int i = 0; threaded && i < 1000; ++i)
+      if (!CheckSynchronize()) std::this_thread::yield();
+  }
+}
+
+TEST(GIFPainterThreads, RenderingAheadLeavesTheImageToTheGuiThread) {
   TestClock clock;
-  auto image = MakeImage({Frame(), Frame(), Frame()});
-  image->PaintOptions = Options({paintAnimated, paintLooped});
-  int calls = 0;
-  image->OnAfterFrame = [&](TObject*) {
-    if (++calls == 2) image.reset();  // from inside Draw's own run
+  // Frames without a local table take their palette from the image.
+  auto image = MakeImage({Frame().Delay(1), Frame().Delay(1), Frame().Delay(1), Frame().Delay(1)});
+  image->GlobalColorMap()->AppendColor(kRed);
+  image->GlobalColorMap()->AppendColor(kBlue);
+  for (int i = 0; i < image->Frames->ItemCount(); ++i) image->Frames->Frame(i)->LocalColorMap->EmptyMap();
+  std::atomic<int> offThread{0};
+  image->OnProgress = [&](TObject*, TProgressStage, uint8_t, bool, const TRect&, const std::string&) {
+    if (!InMainThread()) ++offThread;
   };
+  image->OnChange = [&](TObject*) {
+    if (!InMainThread()) ++offThread;
+  };
+  int shown = 0;
+  image->OnAfterFrame = [&](TObject*) { ++shown; };
+  std::vector<std::string> warnings;
+  image->WarningHandler = [&](TObject*, int, const std::string& message) { warnings.push_back(message); };
   auto canvas = Surface(kGrey);
-  TGIFImage* raw = image.get();
-  raw->Draw(canvas->Canvas(), kFull);
-  EXPECT_EQ(image, nullptr);
-  EXPECT_EQ(calls, 2);
+  TGIFPainter* owner = nullptr;
+  image->StartPainter(&owner, canvas->Canvas(), kFull, Options({paintThreaded, paintAnimated}))->Launch();
+  // The GUI thread asks for the image's palette while the painter renders.
+  while (owner != nullptr) {
+    image->GetPalette();
+    if (!CheckSynchronize()) std::this_thread::yield();
+  }
+  EXPECT_EQ(shown, 4);
+  EXPECT_EQ(offThread.load(), 0);
+  EXPECT_EQ(warnings, std::vector<std::string>{});
 }
 
 TEST(GIFPainterThreads, ErrorsEndTheRunAndReachTheWarningHandler) {

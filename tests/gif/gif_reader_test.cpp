@@ -15,6 +15,7 @@
 #include "gif/gif_reader.h"
 #include "platform/picture.h"
 #include "platform/stream.h"
+#include "tests/gif/gif_test_support.h"
 #include "tests/gif/giflib_file_oracle.h"
 
 namespace {
@@ -293,12 +294,24 @@ TEST(GifReader, DamagedStreams) {
   {
     auto bytes = base;
     bytes.resize(ImageDataOffset(false) + 1);  // after the minimum code size
-    cases.push_back({"cut before the first sub-block", bytes, "", {}, 1});
+    cases.push_back({"cut before the first sub-block", bytes, "", {"Premature end of data"}, 1});
   }
   {
     auto bytes = base;
     bytes.resize(ImageDataOffset(false));
-    cases.push_back({"cut before the minimum code size", bytes, "", {}, 1});
+    cases.push_back({"cut before the minimum code size", bytes, "", {"Premature end of data"}, 1});
+  }
+  {
+    // Image data of several sub-blocks, cut right after the first one.
+    gf::File file;
+    file.width = 64;
+    file.height = 40;
+    file.frames.push_back(MakeFrame(0, 0, 64, 40, 8, 11));
+    auto bytes = gf::Encode(file);
+    const size_t data = 13 + 10 + 3 * 256;
+    ASSERT_EQ(bytes[data + 1], 255);
+    bytes.resize(data + 2 + 255);
+    cases.push_back({"cut at the end of a sub-block", bytes, "", {"Premature end of data"}, 1});
   }
   {
     auto bytes = base;
@@ -332,7 +345,9 @@ TEST(GifReader, DamagedStreams) {
 TEST(GifReader, UncoveredPixelsKeepTheFillValue) {
   for (bool transparent : {false, true}) {
     auto bytes = SmallFile(transparent, 3);
-    bytes.resize(ImageDataOffset(transparent) + 1);  // no image data at all
+    // Data of a clear code and the end code: no pixel.
+    bytes.resize(ImageDataOffset(transparent) + 1);
+    bytes.insert(bytes.end(), {1, 0x2C, 0, 0x3B});
     TGIFImage image;
     EXPECT_EQ(LoadInto(image, bytes).error, "");
     ASSERT_EQ(image.Frames->ItemCount(), 1);
@@ -340,6 +355,83 @@ TEST(GifReader, UncoveredPixelsKeepTheFillValue) {
     EXPECT_EQ(std::vector<uint8_t>(frame->Pixels.get(), frame->Pixels.get() + frame->PixelsSize),
               std::vector<uint8_t>(8, transparent ? 3 : 0));
   }
+}
+
+// A file of `frames` frames, each declaring width x height and carrying the
+// given image data (minimum code size, sub-blocks, terminator).
+std::vector<uint8_t> FramesWithData(int frames, int width, int height, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> bytes = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+  for (int i = 0; i < frames; ++i) {
+    Append(bytes, {0x2C, 0, 0, 0, 0, width & 0xFF, width >> 8, height & 0xFF, height >> 8, 0});
+    bytes.insert(bytes.end(), data.begin(), data.end());
+  }
+  bytes.push_back(0x3B);
+  return bytes;
+}
+
+TEST(GifReader, FramesWithoutDataTakeNoMemory) {
+  // Sixteen frames declaring 16384 x 16384 with empty image data: 4 GiB if
+  // each took its declared size.
+  TGIFImage image;
+  const Loaded loaded = LoadInto(image, FramesWithData(16, 16384, 16384, {2, 0}));
+  EXPECT_EQ(loaded.error, "");
+  ASSERT_EQ(image.Frames->ItemCount(), 16);
+  for (int i = 0; i < 16; ++i) {
+    const TGIFSubImage* frame = image.Frames->Frame(i);
+    EXPECT_EQ(frame->ImageWidth(), 16384);
+    EXPECT_EQ(frame->ImageHeight(), 16384);
+    EXPECT_EQ(frame->PixelsSize, 0);
+    EXPECT_TRUE(frame->IsEmptyFrame());
+  }
+}
+
+TEST(GifReader, PixelsOfAllFramesStayWithinTheMemoryBudget) {
+  // 8 x 8 frames of one sub-block each (clear code, one pixel, end code): 64 bytes a frame.
+  const std::vector<uint8_t> data = {2, 2, 0x4C, 0x01, 0};
+  const int64_t saved = GIFLoadMemoryBudget;
+  struct Case {
+    int64_t budget;
+    int frames;
+    std::string error;
+    int kept;
+  };
+  for (const Case& c : {Case{64 * 3, 3, "", 3}, Case{64 * 3 - 1, 3, "budget", 2}, Case{10, 1, "budget", 0}}) {
+    SCOPED_TRACE("budget " + std::to_string(c.budget));
+    GIFLoadMemoryBudget = c.budget;
+    TGIFImage image;
+    const Loaded loaded = LoadInto(image, FramesWithData(c.frames, 8, 8, data));
+    EXPECT_EQ(loaded.error, c.error.empty() ? "" : LoadBudgetMessage());
+    EXPECT_EQ(image.Frames->ItemCount(), c.kept);
+    if (!c.error.empty()) {
+      EXPECT_EQ(loaded.positionAfter, 0);
+    }
+  }
+  GIFLoadMemoryBudget = saved;
+  EXPECT_EQ(LoadBudgetMessage(), "Image data exceeds the memory budget of 1024 MB");
+}
+
+// Counts the reads that reach a memory stream.
+class CountingStream : public TMemoryStream {
+ public:
+  int64_t Read(void* buffer, int64_t count) override {
+    ++reads;
+    return TMemoryStream::Read(buffer, count);
+  }
+  int reads = 0;
+};
+
+TEST(GifReader, ReadsTheStreamInLargePieces) {
+  // A megabyte of padding between the frame and the trailer.
+  auto bytes = SmallFile();
+  bytes.insert(bytes.end() - 1, size_t{1} << 20, 0);
+  CountingStream stream;
+  stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  stream.SetPosition(0);
+  TGIFImage image;
+  image.LoadFromStream(&stream);
+  EXPECT_EQ(image.Frames->ItemCount(), 1);
+  EXPECT_EQ(stream.Position(), static_cast<int64_t>(bytes.size()));
+  EXPECT_LT(stream.reads, 100);
 }
 
 TEST(GifReader, FramesCutInsideTheirDataKeepTheFillValueAfterTheLastPixel) {

@@ -61,6 +61,43 @@ TEST(GifRecode, GiflibReadsBackWhatOtherEncodersWrote) {
   }
 }
 
+TEST(GifRecode, KeepsSortFlagsAndWritesFilesWithoutAnyColourTable) {
+  // One 1 x 1 frame of index 1 (clear code, 1, end code at 3 bits).
+  const std::vector<uint8_t> frame = {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0};
+  const std::vector<uint8_t> twoColours = {0, 0, 0, 255, 255, 255};
+  struct Case {
+    const char* name;
+    uint8_t screenFlags;  // 0x80 global table, 0x08 sorted
+    uint8_t frameFlags;   // 0x80 local table, 0x20 sorted
+  };
+  const Case cases[] = {
+      {"sorted global table", 0x88, 0x00},
+      {"sorted local table", 0x00, 0xA0},
+      {"no colour table at all", 0x00, 0x00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, c.screenFlags, 0, 0};
+    if (c.screenFlags & 0x80) bytes.insert(bytes.end(), twoColours.begin(), twoColours.end());
+    bytes.insert(bytes.end(), frame.begin(), frame.end());
+    bytes[bytes.size() - 6] = c.frameFlags;
+    if (c.frameFlags & 0x80) bytes.insert(bytes.end() - 5, twoColours.begin(), twoColours.end());
+    bytes.push_back(0x3B);
+    const std::vector<uint8_t> out = Recode(bytes, cmLZW);
+    EXPECT_EQ(out[10] & 0x88, c.screenFlags & 0x88);
+    const size_t descriptor = 13 + ((c.screenFlags & 0x80) ? 6 : 0);
+    ASSERT_EQ(out[descriptor], 0x2C);
+    EXPECT_EQ(out[descriptor + 9] & 0xA0, c.frameFlags & 0xA0);
+    TMemoryStream in;
+    in.WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
+    in.SetPosition(0);
+    TGIFImage back;
+    back.LoadFromStream(&in);
+    ASSERT_EQ(back.Frames->ItemCount(), 1);
+    EXPECT_EQ(back.Frames->Frame(0)->IndexAt(0, 0), 1);
+  }
+}
+
 TEST(GifRecode, KeepsEveryKindOfExtension) {
   gf::File file;
   file.gif89 = true;

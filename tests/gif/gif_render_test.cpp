@@ -174,6 +174,43 @@ TEST(GifRender, SetFrameBoundsGrowsTheScreen) {
   EXPECT_EQ(frame->Pixels[1], 0);
 }
 
+TEST(GifRender, BoundsBeyondTheGifLimitAreRefusedNotWrapped) {
+  struct Case {
+    int left, top, width, height;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {0, 0, 65535, 1, true},  {65534, 0, 1, 1, true},  {0, 0, 65536, 1, false}, {0, 0, 70000, 1, false},
+      {0, 0, 1, 70000, false}, {-1, 0, 1, 1, false},   {65000, 0, 1000, 1, false}, {0, 65535, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.top) + " " + std::to_string(c.width) + "x" +
+                 std::to_string(c.height));
+    TGIFImage image;
+    auto* frame = new TGIFSubImage(&image);
+    image.AddFrame(frame);
+    if (c.accepted) {
+      frame->SetFrameBounds(c.left, c.top, c.width, c.height);
+      EXPECT_EQ(frame->ImageWidth(), c.width);
+      EXPECT_EQ(image.GetWidth(), c.left + c.width);
+    } else {
+      try {
+        frame->SetFrameBounds(c.left, c.top, c.width, c.height);
+        ADD_FAILURE() << "accepted";
+      } catch (const GIFException& e) {
+        EXPECT_STREQ(e.what(), "Image dimensions above the GIF limit of 65535 pixels");
+      }
+      EXPECT_EQ(frame->ImageWidth(), 0);
+    }
+  }
+  // A picture wider than GIF allows, as an import brings it.
+  TBitmap wide(70000, 1, pf8bit);
+  TGIFImage image;
+  EXPECT_THROW(image.AddFrame(&wide), GIFException);
+  EXPECT_EQ(image.Frames->ItemCount(), 0);
+  EXPECT_THROW(image.SetWidth(65536), GIFException);
+}
+
 TEST(GifRender, SingleFrameScreenBitmapSharesTheFrameBitmap) {
   TGIFImage image;
   TGIFSubImage* frame = AddFrame(image, 3, 2, {0, 1, 2, 3, 2, 1});
@@ -201,16 +238,23 @@ TEST(GifRender, ScreenBitmapPlacesAFrameSmallerThanTheScreen) {
 }
 
 TEST(GifRender, TransparentDrawingKeepsTheBackground) {
-  for (int scale : {1, 2}) {
+  // Neither black nor white is in the table, so colours that went through
+  // the frame's palette on the way would snap.
+  for (int scale : {1, 2, 3}) {
     SCOPED_TRACE(scale);
     TGIFImage image;
-    AddFrame(image, 2, 1, {1, 2}, 4, 2);
-    TBitmap target(2 * scale, scale, pf24bit);
+    TGIFSubImage* frame = AddFrame(image, 3, 1, {1, 2, 0}, 0, 2);
+    for (TColor color : {RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 255, 0)}) frame->LocalColorMap->AppendColor(color);
+    TBitmap target(3 * scale, scale, pf24bit);
     target.Canvas()->Brush.Color = RGB(200, 100, 50);
-    target.Canvas()->FillRect(TRect{0, 0, 2 * scale, scale});
-    image.Frames->Frame(0)->DrawFrame(target.Canvas(), TRect{0, 0, 2 * scale, scale}, true, false);
-    EXPECT_EQ(target.Pixel(0, 0), RGB(1, 2, 3));
-    EXPECT_EQ(target.Pixel(2 * scale - 1, scale - 1), RGB(200, 100, 50));
+    target.Canvas()->FillRect(TRect{0, 0, 3 * scale, scale});
+    frame->DrawFrame(target.Canvas(), TRect{0, 0, 3 * scale, scale}, true, false);
+    for (int y = 0; y < scale; ++y)
+      for (int i = 0; i < scale; ++i) {
+        EXPECT_EQ(target.Pixel(i, y), RGB(0, 0, 255));
+        EXPECT_EQ(target.Pixel(scale + i, y), RGB(200, 100, 50));
+        EXPECT_EQ(target.Pixel(2 * scale + i, y), RGB(255, 0, 0));
+      }
   }
 }
 

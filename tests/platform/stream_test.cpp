@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/buffered_read_stream.h"
 #include "platform/exceptions.h"
 #include "platform/list.h"
 #include "platform/persistent.h"
@@ -40,6 +41,48 @@ TEST(MemoryStream, SeekPastEndThenWriteExtendsWithZeros) {
   EXPECT_THROW(stream.Seek(-5, soCurrent), EStreamError);
   stream.SetSize(2);
   EXPECT_EQ(stream.Position(), 2);
+}
+
+TEST(BufferedReadStream, ReadsAndSeeksAsItsSourceWouldAndHandsBackThePosition) {
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += static_cast<char>('a' + i % 26);
+  TMemoryStream source;
+  source.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+  // Steps: seek (origin, offset) then read count bytes, against a 16-byte buffer.
+  struct Step {
+    TSeekOrigin origin;
+    int64_t offset;
+    int64_t count;
+  };
+  const Step steps[] = {
+      {soCurrent, 0, 1},     // first byte, fills the buffer
+      {soCurrent, 0, 5},     // inside the buffer
+      {soCurrent, -3, 4},    // back inside the buffer
+      {soCurrent, 0, 20},    // across the buffer's end
+      {soBeginning, 900, 3}, // far ahead
+      {soCurrent, -800, 40}, // far back, longer than the buffer
+      {soEnd, -2, 10},       // short at the end
+      {soEnd, 5, 1},         // past the end
+  };
+  source.SetPosition(7);
+  TBufferedReadStream buffered(&source, 16);
+  TMemoryStream plain;
+  plain.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+  plain.SetPosition(7);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::to_string(step.offset) + "/" + std::to_string(step.count));
+    ASSERT_EQ(buffered.Seek(step.offset, step.origin), plain.Seek(step.offset, step.origin));
+    std::string got(static_cast<size_t>(step.count), '?'), want = got;
+    ASSERT_EQ(buffered.Read(got.data(), step.count), plain.Read(want.data(), step.count));
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(buffered.Position(), plain.Position());
+  }
+  EXPECT_EQ(buffered.Size(), 1000);
+  buffered.Seek(123, soBeginning);
+  buffered.Release();
+  EXPECT_EQ(source.Position(), 123);
+  EXPECT_EQ(buffered.Write("x", 1), 0);
+  EXPECT_THROW(buffered.SetSize(1), EStreamError);
 }
 
 TEST(FileStream, RoundTripAndClearErrors) {

@@ -1,0 +1,144 @@
+#include "colour/palette_refinement.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "colour/nearest_entry.h"
+
+namespace {
+
+// At most this many passes; most pictures settle well before.
+constexpr int kMaxPasses = 10;
+// A pass that lowers the error by less than 1/kStopRatio of it ends the work.
+constexpr int64_t kStopRatio = 500;
+
+// Sorts 24-bit keys in two passes of 12 bits.
+void SortKeys(std::vector<uint32_t>& keys) {
+  std::vector<uint32_t> other(keys.size());
+  std::vector<uint32_t> counts(4096);
+  for (int shift : {0, 12}) {
+    std::fill(counts.begin(), counts.end(), 0);
+    for (uint32_t key : keys) ++counts[(key >> shift) & 4095];
+    uint32_t total = 0;
+    for (uint32_t& c : counts) {
+      const uint32_t n = c;
+      c = total;
+      total += n;
+    }
+    for (uint32_t key : keys) other[counts[(key >> shift) & 4095]++] = key;
+    keys.swap(other);
+  }
+}
+
+int32_t Distance(uint32_t a, uint32_t b) {
+  const int32_t dr = int32_t(a >> 16) - int32_t(b >> 16);
+  const int32_t dg = int32_t(a >> 8 & 0xFF) - int32_t(b >> 8 & 0xFF);
+  const int32_t db = int32_t(a & 0xFF) - int32_t(b & 0xFF);
+  return dr * dr + dg * dg + db * db;
+}
+
+}  // namespace
+
+TColourSample::TColourSample(int64_t pixels, int32_t limit) {
+  limit = std::max(limit, 1);
+  FStep = pixels > limit ? pixels * 256 / limit : 256;
+  FKeys.reserve(size_t(std::min<int64_t>(pixels, limit) + 1));
+}
+
+void TColourSample::AddRow(const uint8_t* bgr, int32_t width) {
+  const int64_t end = FPosition + width;
+  while (FNext < end) {
+    const uint8_t* px = bgr + 3 * (FNext - FPosition);
+    FKeys.push_back(uint32_t(px[2]) << 16 | uint32_t(px[1]) << 8 | px[0]);
+    if (FStep == 256) {
+      ++FNext;
+      continue;
+    }
+    // Steps jitter between half and one and a half of the mean, so that the
+    // sample does not fall into columns when the step divides the width.
+    FJitter = FJitter * 1664525u + 1013904223u;
+    const int64_t step = (FStep / 2 + int64_t((FJitter >> 16) % uint32_t(FStep))) / 256;
+    FNext += std::max<int64_t>(step, 1);
+  }
+  FPosition = end;
+}
+
+std::vector<TWeightedColour> TColourSample::Histogram() {
+  SortKeys(FKeys);
+  std::vector<TWeightedColour> colours;
+  for (size_t i = 0; i < FKeys.size();) {
+    size_t j = i + 1;
+    while (j < FKeys.size() && FKeys[j] == FKeys[i]) ++j;
+    colours.push_back({FKeys[i], uint32_t(j - i)});
+    i = j;
+  }
+  return colours;
+}
+
+void RefinePalette(uint32_t* palette, int32_t size, int32_t first, int32_t count,
+                   const std::vector<TWeightedColour>& colours) {
+  size = std::clamp(size, 0, 256);
+  first = std::clamp(first, 0, size);
+  count = std::clamp(count, 0, size - first);
+  if (colours.empty() || count == 0) return;
+
+  TNearestEntrySearch search;
+  std::vector<uint32_t> best(palette, palette + size);
+  int64_t bestError = -1;
+  int64_t sums[256][4];
+  std::vector<uint64_t> worst(colours.size());  // weight x squared distance of each colour
+  std::vector<uint32_t> order;
+
+  for (int pass = 0; pass < kMaxPasses; ++pass) {
+    search.SetPalette(palette, size);
+    std::memset(sums, 0, sizeof sums);
+    int64_t error = 0;
+    for (size_t k = 0; k < colours.size(); ++k) {
+      const uint32_t c = colours[k].Colour;
+      const int64_t w = colours[k].Weight;
+      const int32_t i = search.Search(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c));
+      const int32_t d = Distance(c, palette[i]);
+      sums[i][0] += w * int64_t(c >> 16);
+      sums[i][1] += w * int64_t(c >> 8 & 0xFF);
+      sums[i][2] += w * int64_t(c & 0xFF);
+      sums[i][3] += w;
+      worst[k] = uint64_t(w) * uint64_t(d);
+      error += w * d;
+    }
+    const bool gained = bestError < 0 || error < bestError;
+    const bool enough = bestError >= 0 && (bestError - error) * kStopRatio <= error;
+    if (gained) {
+      best.assign(palette, palette + size);
+      bestError = error;
+    }
+    if (error == 0 || !gained || enough) break;
+
+    // Move each entry to the mean of its colours; note the empty ones.
+    std::vector<int32_t> empty;
+    for (int32_t i = first; i < first + count; ++i) {
+      const int64_t n = sums[i][3];
+      if (n == 0) {
+        empty.push_back(i);
+        continue;
+      }
+      const uint32_t r = uint32_t((sums[i][0] + n / 2) / n);
+      const uint32_t g = uint32_t((sums[i][1] + n / 2) / n);
+      const uint32_t b = uint32_t((sums[i][2] + n / 2) / n);
+      palette[i] = r << 16 | g << 8 | b;
+    }
+    if (empty.empty()) continue;
+    // Empty entries go to the colours that cost the most error, in a fixed
+    // order (cost, then colour) so that the result is reproducible.
+    order.clear();
+    for (size_t k = 0; k < colours.size(); ++k)
+      if (worst[k] > 0) order.push_back(uint32_t(k));
+    const size_t take = std::min(order.size(), empty.size());
+    std::partial_sort(order.begin(), order.begin() + ptrdiff_t(take), order.end(),
+                      [&](uint32_t a, uint32_t b) {
+                        if (worst[a] != worst[b]) return worst[a] > worst[b];
+                        return colours[a].Colour < colours[b].Colour;
+                      });
+    for (size_t e = 0; e < take; ++e) palette[empty[e]] = colours[order[e]].Colour;
+  }
+  std::copy(best.begin(), best.end(), palette);
+}

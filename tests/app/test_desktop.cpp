@@ -1,0 +1,406 @@
+// What makes the window a desktop program: keys, dropping a video, the recent
+// videos, resizing, the preview fitting its box, the look following the
+// palette, and the feedback after saves, choices and exclusions.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QSlider>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+
+#include "app/animation_view.h"
+#include "app/app_start.h"
+#include "app/form1.h"
+#include "app/media_widgets.h"
+#include "app/message_form.h"
+#include "app/progress.h"
+#include "app/save_status.h"
+#include "app/settings.h"
+#include "app/spin_edit.h"
+#include "app/style.h"
+#include "capture/frame_files.h"
+#include "gif/gif_extensions.h"
+#include "gif/gif_image.h"
+#include "gif/gif_sub_image.h"
+#include "platform/bitmap.h"
+#include "tests/app/fake_graph.h"
+#include "tests/app/scripted_dialogs.h"
+#include "tests/app/workflow_support.h"
+
+namespace {
+
+constexpr int64_t kMs = 10000;  // 100-ns units in a millisecond
+
+class DesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    form.FrameFolder = dir.path().toStdString() + "/";
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  }
+
+  // Opens a video through Ctrl+O; the fake graph plays anything.
+  void OpenVideo(const QString& path = "/videos/clip.mpg") {
+    graph->durationMs = 60000;
+    dialogs.answers.push_back(path);
+    Key(Qt::Key_O, Qt::ControlModifier);
+    graph->position = 10000 * kMs;
+  }
+
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(&form, key, modifiers);
+  }
+
+  // `count` drawn frames listed as a capture would, with the frame page shown.
+  void ListDrawnFrames(int count) {
+    ::ListDrawnFrames(form, count);
+    form.PageControl1->setTabVisible(1, true);
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+  }
+
+  TFakeGraph* graph = new TFakeGraph;
+  QTemporaryDir dir;
+  TScriptedDialogs dialogs;
+  TVaglo vaglo{std::unique_ptr<TFakeGraph>(graph)};
+  TForm1& form = *vaglo.Form1;
+};
+
+TEST_F(DesktopTest, PlayerKeysWorkLikeTheirButtonsOnThePlayerPage) {
+  OpenVideo();
+  ASSERT_EQ(form.Edit1->text(), "/videos/clip.mpg");
+  ASSERT_EQ(graph->state, "running");
+  Key(Qt::Key_Space);
+  EXPECT_EQ(graph->state, "paused");
+  Key(Qt::Key_Space);
+  EXPECT_EQ(graph->state, "running");
+
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int64_t moveMs;
+  };
+  const Case steps[] = {
+      {Qt::Key_Left, Qt::NoModifier, -100},
+      {Qt::Key_Right, Qt::NoModifier, 100},
+      {Qt::Key_Left, Qt::ShiftModifier, -5000},
+      {Qt::Key_Right, Qt::ShiftModifier, 5000},
+  };
+  for (const Case& c : steps) {
+    graph->position = 10000 * kMs;
+    Key(c.key, c.modifiers);
+    EXPECT_EQ(graph->position, (10000 + c.moveMs) * kMs) << c.key << " " << c.modifiers;
+    EXPECT_EQ(graph->state, "paused");
+  }
+
+  graph->position = 2000 * kMs;
+  Key(Qt::Key_I);
+  graph->position = 4500 * kMs;
+  Key(Qt::Key_O);
+  EXPECT_EQ(form.startpos, 2000);
+  EXPECT_EQ(form.endpos, 4500);
+
+  // On the frame page the arrows and letters belong to its controls.
+  form.PageControl1->setTabVisible(1, true);
+  form.PageControl1->setCurrentWidget(form.TabSheet2);
+  graph->position = 10000 * kMs;
+  for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_I, Qt::Key_Space}) Key(key);
+  EXPECT_EQ(graph->position, 10000 * kMs);
+  EXPECT_EQ(form.startpos, 2000);
+  EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+TEST_F(DesktopTest, EscCancelsTheRunningOperationFromEitherWindow) {
+  Key(Qt::Key_Escape);  // nothing runs: nothing to cancel
+  EXPECT_FALSE(form.Progress().CancelRequested());
+  for (QWidget* target : std::initializer_list<QWidget*>{&form, form.ListView1, vaglo.MessageForm}) {
+    form.Progress().ProgressStart();
+    ASSERT_FALSE(form.Progress().CancelRequested());
+    QTest::keyClick(target, Qt::Key_Escape);
+    EXPECT_TRUE(form.Progress().CancelRequested()) << target->objectName().toStdString();
+    EXPECT_TRUE(vaglo.MessageForm->isVisible());  // the box goes when the operation ends
+    form.Progress().ProgressEnd();
+  }
+  EXPECT_TRUE(vaglo.MessageForm->CancelButton->toolTip().contains("(Esc)"));
+}
+
+TEST_F(DesktopTest, StepKeysDoNothingBeforeAVideoIsOpened) {
+  Key(Qt::Key_Right);
+  Key(Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_TRUE(graph->calls.empty());
+}
+
+TEST_F(DesktopTest, KeysAreNamedInTooltipsAndOnTheHelpPage) {
+  const std::pair<QAbstractButton*, const char*> named[] = {
+      {form.SpeedButton1, "Play (Space)"},     {form.SpeedButton2, "Pause (Space)"},
+      {form.videoposition1, "(Left)"},         {form.videoposition2, "(Shift+Left)"},
+      {form.videoposition3, "(Shift+Right)"},  {form.videoposition4, "(Right)"},
+      {form.setstartposition, "(I)"},          {form.setendposition, "(O)"},
+      {form.Button1, "(Ctrl+O)"},              {form.Button7, "(Ctrl+S)"},
+      {form.Button10, "(Del)"},
+  };
+  for (const auto& [button, text] : named) EXPECT_TRUE(button->toolTip().contains(text)) << button->toolTip().toStdString();
+  const QString help = form.HelpText->toPlainText();
+  for (const char* key : {"Space", "Left / Right", "Shift+Left / Right", "I / O", "Ctrl+O", "Ctrl+S", "Delete", "Esc"})
+    EXPECT_TRUE(help.contains(key)) << key;
+}
+
+TEST_F(DesktopTest, DeleteLeavesTheSelectedFramesOutAndGreysThem) {
+  ListDrawnFrames(3);
+  form.ListView1->item(1)->setSelected(true);
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(form.ListView1->item(1)->text(), "[X]2 (frame)");
+  EXPECT_EQ(form.ListView1->item(0)->text(), "1 (frame)");
+  const QPalette& colours = form.ListView1->palette();
+  EXPECT_EQ(form.ListView1->item(1)->foreground().color(), colours.color(QPalette::Disabled, QPalette::Text));
+  EXPECT_EQ(form.ListView1->item(0)->foreground().color(), colours.color(QPalette::Text));
+  form.suiButton2->click();
+  EXPECT_EQ(form.ListView1->item(1)->foreground().color(), colours.color(QPalette::Text));
+}
+
+TEST_F(DesktopTest, CtrlSBuildsAndSavesAndTheStatusLineNamesTheFile) {
+  ListDrawnFrames(3);
+  const std::string target = dir.path().toStdString() + "/saved.gif";
+  dialogs.answers.push_back(QString::fromStdString(target));
+  Key(Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(std::filesystem::exists(target));
+  EXPECT_EQ(form.Label2->text(), "Saved saved.gif (" + FileSizeText(std::filesystem::file_size(target)) + ")");
+
+  // The still page's status line after "Save to".
+  TBitmap still;
+  DrawFrame(2, still);
+  form.SetImage1(still);
+  form.Button4->setEnabled(true);
+  const std::string jpeg = dir.path().toStdString() + "/still.jpg";
+  dialogs.answers.push_back(QString::fromStdString(jpeg));
+  form.Button4->click();
+  EXPECT_EQ(form.StillStatus->text(), "Saved still.jpg (" + FileSizeText(std::filesystem::file_size(jpeg)) + ")");
+  EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+TEST_F(DesktopTest, SpeedAndOrderReachTheSavedAnimation) {
+  ListDrawnFrames(3);
+  form.suiSpinEdit2->SetValue(250);
+  form.SpeedEdit->SetValue(200);
+  form.OrderBox->setCurrentIndex(2);  // ping-pong
+  ASSERT_TRUE(form.SpeedEdit->isEnabled() && form.OrderBox->isEnabled());
+  const std::string target = dir.path().toStdString() + "/edited.gif";
+  dialogs.answers.push_back(QString::fromStdString(target));
+  Key(Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(std::filesystem::exists(target));
+  TGIFImage saved;
+  saved.LoadFromFile(target);
+  ASSERT_EQ(saved.Frames->ItemCount(), 4);  // 1 2 3 2
+  for (int i = 0; i < saved.Frames->ItemCount(); ++i) {
+    const TGIFGraphicControlExtension* control = saved.Frames->Frame(i)->ControlExtension;
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->DelayCentiseconds(), 12) << "frame " << i;  // 250 ms at 200 %
+  }
+}
+
+TEST(SaveStatus, SizesReadAsPeopleSayThem) {
+  EXPECT_EQ(FileSizeText(0), "0 bytes");
+  EXPECT_EQ(FileSizeText(1023), "1023 bytes");
+  EXPECT_EQ(FileSizeText(1024), "1.0 KB");
+  EXPECT_EQ(FileSizeText(12 * 1024 + 300), "12.3 KB");
+  EXPECT_EQ(FileSizeText(5 * 1024 * 1024 + 1024 * 100), "5.1 MB");
+}
+
+TEST_F(DesktopTest, TheChosenStillIsMarked) {
+  TBitmap frame;
+  for (int k = 0; k < 5; ++k) {
+    DrawFrame(k, frame);
+    form.StillPicture(k).Assign(&frame);
+  }
+  emit form.captureimage3->Clicked();
+  TPictureBox* thumbnails[] = {form.captureimage1, form.captureimage2, form.captureimage3, form.captureimage4,
+                               form.captureimage5};
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(thumbnails[k]->property("chosen").toBool(), k == 2) << k;
+  // The chosen thumbnail wears a frame of the highlight colour.
+  const QImage chosen = form.captureimage3->grab().toImage();
+  const QImage other = form.captureimage2->grab().toImage();
+  const QColor highlight = form.captureimage3->palette().color(QPalette::Highlight);
+  EXPECT_EQ(chosen.pixelColor(0, 0), highlight);
+  EXPECT_NE(other.pixelColor(0, 0), highlight);
+  EXPECT_EQ(FrameNumberOf(form.Image1Picture()), FrameNumberOf(form.StillPicture(2)));
+}
+
+// A drag carrying these URLs, dropped on the window; whether it was taken.
+bool Drop(TForm1& form, const QList<QUrl>& urls) {
+  QMimeData data;
+  data.setUrls(urls);
+  QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  enter.ignore();
+  QApplication::sendEvent(&form, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  drop.ignore();
+  QApplication::sendEvent(&form, &drop);
+  return drop.isAccepted();
+}
+
+TEST_F(DesktopTest, DroppingAVideoFileOpensItAndListsItAsRecent) {
+  const QString video = dir.filePath("dropped.mp4");
+  std::ofstream(video.toStdString()) << "not really a video";
+  EXPECT_FALSE(Drop(form, {QUrl("https://example.com/clip.mp4")}));
+  EXPECT_FALSE(Drop(form, {QUrl::fromLocalFile(dir.filePath("missing.mp4"))}));
+  EXPECT_FALSE(Drop(form, {QUrl::fromLocalFile(dir.path())}));  // a folder
+  EXPECT_FALSE(Drop(form, {QUrl::fromLocalFile(video), QUrl::fromLocalFile(video)}));
+  EXPECT_TRUE(graph->calls.empty());
+
+  ASSERT_TRUE(Drop(form, {QUrl::fromLocalFile(video)}));
+  EXPECT_EQ(form.Edit1->text(), video);
+  EXPECT_EQ(graph->calls.at(2), "RenderFile " + video.toStdString());
+  EXPECT_EQ(RecentVideos().value(0), video);
+  EXPECT_TRUE(form.Button6->isEnabled());
+}
+
+TEST_F(DesktopTest, RecentVideosKeepTheLastEightNewestFirstAndOpenFromTheMenu) {
+  for (int i = 0; i < 10; ++i) AddRecentVideo(QString("/videos/%1.mpg").arg(i));
+  AddRecentVideo("/videos/4.mpg");  // opened again: moves to the front, listed once
+  const QStringList recent = RecentVideos();
+  ASSERT_EQ(recent.size(), kRecentVideoCount);
+  EXPECT_EQ(recent.first(), "/videos/4.mpg");
+  EXPECT_EQ(recent.at(1), "/videos/9.mpg");
+  EXPECT_EQ(recent.count("/videos/4.mpg"), 1);
+
+  emit form.RecentMenu->aboutToShow();
+  const QList<QAction*> actions = form.RecentMenu->actions();
+  ASSERT_EQ(actions.size(), kRecentVideoCount);
+  actions.at(1)->trigger();
+  EXPECT_EQ(form.Edit1->text(), "/videos/9.mpg");
+  EXPECT_EQ(RecentVideos().first(), "/videos/9.mpg");
+}
+
+// Every control of `controls` lies inside its parent.
+void ExpectInside(const std::vector<QWidget*>& controls, QSize size) {
+  for (QWidget* control : controls) {
+    const QRect area = control->parentWidget()->rect();
+    EXPECT_TRUE(area.contains(control->geometry())) << control->objectName().toStdString() << " at " << size.width()
+                                                    << "x" << size.height();
+    EXPECT_GT(control->height(), 0) << control->objectName().toStdString();
+  }
+}
+
+TEST_F(DesktopTest, TheWindowResizesDownToALaptopScreenAndItsPicturesGrowWithIt) {
+  // A 1366 x 768 screen at 125 %: 1093 x 614 points, less a panel and the title bar.
+  const QSize minimum = form.minimumSize();
+  EXPECT_LE(minimum.width(), 1093);
+  EXPECT_LE(minimum.height() + 40 + 40, 614);
+  EXPECT_EQ(form.size(), TForm1::DesignSize());
+  ListDrawnFrames(2);
+
+  const QRect video = form.VideoWindow1->geometry();
+  const QRect list = form.ListView1->geometry();
+  const QRect preview = form.ScrollBox3->geometry();
+  const QRect memo = form.suiGroupBox5->geometry();
+  const QRect save = form.Button7->geometry();
+  const std::vector<QWidget*> controls = {
+      form.VideoWindow1, form.DSTrackBar1, form.SoundLevel,   form.Label1,     form.suiGroupBox5, form.videoinfomemo,
+      form.Button1,      form.RecentButton, form.ListView1,   form.Button10,   form.ScrollBox3,   form.EditsGroup,
+      form.suiGroupBox1, form.suiGroupBox6, form.Button9,     form.suiButton3, form.ScrollBox1,   form.Button4,
+      form.suiButton4,   form.HelpText};
+  for (const QSize size : {minimum, QSize(1093, 560), QSize(1366, 768), QSize(1920, 1080)}) {
+    form.resize(size);
+    QApplication::processEvents();
+    ASSERT_EQ(form.size(), size);
+    const int dx = size.width() - TForm1::DesignSize().width();
+    const int dy = size.height() - TForm1::DesignSize().height();
+    EXPECT_EQ(form.VideoWindow1->size(), video.size() + QSize(dx, dy));
+    EXPECT_EQ(form.ListView1->height(), list.height() + dy);
+    EXPECT_EQ(form.ScrollBox3->size(), preview.size() + QSize(dx, dy));
+    EXPECT_EQ(form.suiGroupBox5->geometry(), memo.translated(dx, 0).adjusted(0, 0, 0, dy));
+    EXPECT_EQ(form.Button7->geometry(), save.translated(dx, dy));
+    for (int page = 0; page < form.PageControl1->count(); ++page) {
+      form.PageControl1->setTabVisible(page, true);
+      form.PageControl1->setCurrentIndex(page);
+      QApplication::processEvents();
+    }
+    ExpectInside(controls, size);
+  }
+}
+
+TEST_F(DesktopTest, ThePreviewShrinksToFitIsCentredAndGrowsOnlyWhenAsked) {
+  ListDrawnFrames(2);
+  form.resize(TForm1::DesignSize());
+  QApplication::processEvents();
+  const QRect box = form.ScrollBox3->viewport()->rect();
+  auto shown = [this] { return form.imageanimate->geometry(); };
+
+  form.suiSpinEdit4->SetText("500");  // 800 x 600, larger than the box
+  EXPECT_EQ(form.Label8->text(), "% (800x600)");
+  EXPECT_TRUE(box.contains(shown()));
+  EXPECT_TRUE(shown().width() == box.width() || shown().height() == box.height());
+  EXPECT_NEAR(double(shown().width()) / shown().height(), 800.0 / 600.0, 0.02);
+  EXPECT_LE(std::abs(shown().center().x() - box.center().x()), 1);
+  EXPECT_LE(std::abs(shown().center().y() - box.center().y()), 1);
+
+  form.suiSpinEdit4->SetText("50");  // 80 x 60: kept at its size, centred
+  EXPECT_EQ(shown().size(), QSize(80, 60));
+  EXPECT_LE(std::abs(shown().center().x() - box.center().x()), 1);
+  form.PreviewEnlarge->setChecked(true);
+  EXPECT_TRUE(shown().width() == box.width() || shown().height() == box.height());
+  EXPECT_EQ(form.Label8->text(), "% (80x60)");
+
+  // The animation fits the same way, and follows the window's size.
+  form.PreviewEnlarge->setChecked(false);
+  form.suiSpinEdit4->SetText("400");
+  form.Button9->click();
+  ASSERT_NE(form.Animation().Animation(), nullptr);
+  EXPECT_TRUE(form.ScrollBox3->viewport()->rect().contains(shown()));
+  form.resize(1600, 1000);
+  QApplication::processEvents();
+  EXPECT_EQ(shown().size(), QSize(640, 480));  // room enough: its own size
+}
+
+TEST(Style, ColoursComeFromThePaletteLightAndDark) {
+  QPalette light;
+  light.setColor(QPalette::Window, QColor(0xEF, 0xEF, 0xEF));
+  light.setColor(QPalette::Base, Qt::white);
+  light.setColor(QPalette::WindowText, Qt::black);
+  EXPECT_EQ(PageColour(light), QColor(0xFB, 0xFB, 0xFB));
+
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+  dark.setColor(QPalette::Base, QColor(0x2A, 0x2A, 0x2A));
+  dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+  dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+  dark.setColor(QPalette::Button, QColor(0x40, 0x40, 0x40));
+  EXPECT_LT(PageColour(dark).lightness(), 80);
+  const QString sheet = VagloStyleSheet(dark);
+  // None of the light look's page, frame and button colours is left.
+  for (const char* light_colour : {"#fbfbfb", "#e9edf2", "#f1f4f7"}) EXPECT_FALSE(sheet.contains(light_colour)) << light_colour;
+  EXPECT_TRUE(sheet.contains(PageColour(dark).name()));
+
+  // The program follows a palette change of the desktop.
+  TScriptedDialogs dialogs;
+  TVaglo vaglo{std::make_unique<TFakeGraph>()};
+  const QPalette before = QApplication::palette();
+  QApplication::setPalette(dark);
+  EXPECT_EQ(qApp->styleSheet(), VagloStyleSheet(QApplication::palette()));
+  EXPECT_TRUE(qApp->styleSheet().contains(PageColour(QApplication::palette()).name()));
+  QApplication::setPalette(before);
+  EXPECT_EQ(qApp->styleSheet(), VagloStyleSheet(QApplication::palette()));
+}
+
+}  // namespace
