@@ -11,13 +11,17 @@
 
 namespace {
 
-// Measured on the build: the finished GIF holds about two bytes per pixel of
-// every frame (its indices and their coded copy). Besides, the decoder's pooled
-// pictures and the grabbed copies at the video's size take about 16 bytes per
-// video pixel, and the frame being treated and reduced about 8 per pixel.
-constexpr uint64_t kKeptBytesPerPixel = 2;
+// Measured on the build: the decoder's pooled pictures and the grabbed copies
+// at the video's size take about 16 bytes per video pixel; a frame being
+// treated and reduced about 8 per treated pixel; a frame being encoded, or
+// held back until the next one is known, about 2 (its indices and their coded
+// copy); "Smaller Size" keeps two 24-bit pictures of the screen and the
+// changed rectangle, about 10; a GIF in memory about 1 per pixel of each frame.
 constexpr uint64_t kVideoWorkBytesPerPixel = 16;
 constexpr uint64_t kFrameWorkBytesPerPixel = 8;
+constexpr uint64_t kEncodeBytesPerPixel = 2;
+constexpr uint64_t kSmallerSizeBytesPerPixel = 10;
+constexpr uint64_t kCodedBytesPerPixel = 1;
 
 uint64_t Pixels(int width, int height) {
   return width > 0 && height > 0 ? uint64_t(width) * uint64_t(height) : 0;
@@ -67,7 +71,8 @@ std::optional<uint64_t> LimitRoom(int resource, const char* status_field) {
 
 }  // namespace
 
-uint64_t EstimateBuildBytes(int video_width, int video_height, const TFrameOptions& options, int frames) {
+uint64_t EstimateBuildBytes(int video_width, int video_height, const TFrameOptions& options, int frames,
+                            const TBuildHolding& holding) {
   int width = video_width;
   int height = video_height;
   if (options.crop_left > 0 || options.crop_right > 0 || options.crop_top > 0 || options.crop_bottom > 0) {
@@ -85,8 +90,14 @@ uint64_t EstimateBuildBytes(int video_width, int video_height, const TFrameOptio
     height = ZoomedSide(height, *zoom);
   }
   const uint64_t treated = Pixels(width, height);
-  return uint64_t(std::max(frames, 0)) * kKeptBytesPerPixel * treated +
-         kVideoWorkBytesPerPixel * Pixels(video_width, video_height) + kFrameWorkBytesPerPixel * treated;
+  // Each worker and the build's own thread have one frame in treatment and
+  // one in encoding; one more frame waits for the next.
+  const uint64_t at_once = uint64_t(std::max(holding.workers, 0)) + 1;
+  uint64_t bytes = kVideoWorkBytesPerPixel * Pixels(video_width, video_height) +
+                   at_once * kFrameWorkBytesPerPixel * treated + (at_once + 1) * kEncodeBytesPerPixel * treated;
+  if (options.smaller_size) bytes += kSmallerSizeBytesPerPixel * treated;
+  if (holding.bytes_in_memory) bytes += 2 * uint64_t(std::max(frames, 0)) * kCodedBytesPerPixel * treated;
+  return bytes;
 }
 
 std::optional<uint64_t> AvailableMemoryBytes() {

@@ -1,6 +1,8 @@
-// Whether the build of an animation can fit in memory, judged before the
-// capture starts: the built GIF keeps every frame's pixels until it is saved,
-// so a long range of large frames can need more memory than there is.
+// Whether the streamed build of an animation can fit in memory, judged before
+// the capture starts. Each frame is written as soon as it is built, so the
+// build holds a few frames at a time whatever their number; only a build kept
+// in memory as GIF bytes (the size search) grows with the frame count. Very
+// large frames can still need more memory than there is.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +11,16 @@
 
 #include "assembly/frame_treatment.h"
 
-// Bytes the build needs at its peak for `frames` frames of a video whose
-// pictures measure video_width x video_height, treated with `options`.
-uint64_t EstimateBuildBytes(int video_width, int video_height, const TFrameOptions& options, int frames);
+// How the build holds its work.
+struct TBuildHolding {
+  int workers = 0;            // build workers: frames treated and encoded at once
+  bool bytes_in_memory = false;  // the GIF is written to memory (two tries of it at once)
+};
+
+// Bytes the build needs at its peak for `frames` frames (in play order) of a
+// video whose pictures measure video_width x video_height, treated with `options`.
+uint64_t EstimateBuildBytes(int video_width, int video_height, const TFrameOptions& options, int frames,
+                            const TBuildHolding& holding);
 
 // Bytes this process may still take: the least of the memory the system
 // reports available (with free swap), the control group's limit and the

@@ -234,7 +234,7 @@ std::unique_ptr<TMemoryStream> BuildToFit(int64_t limit, const TFrameOptions& op
   return chosen;
 }
 
-// Refuses, before the capture, a build whose frames cannot all be held in memory.
+// Refuses, before the capture, a build that cannot fit in memory.
 void RefuseBuildBeyondMemory(TCommandVideo& video, const TConvertArgs& args, int32_t start, int32_t end) {
   if (CheckCaptureRange(start, end, args.latency)) return;  // the capture refuses it with its own message
   const int32_t captured = FrameCountOf(start, end, args.latency);
@@ -246,7 +246,11 @@ void RefuseBuildBeyondMemory(TCommandVideo& video, const TConvertArgs& args, int
   TFrameOptions options = args.frame;
   options.reference_width = video.graph.VideoWidth();
   options.reference_height = video.graph.VideoHeight();
-  const uint64_t needed = EstimateBuildBytes(options.reference_width, options.reference_height, options, built);
+  // Ping-pong plays the frames between the ends twice.
+  const int shown = args.edits.order == TFrameOrder::PingPong && built > 2 ? 2 * built - 2 : built;
+  const TBuildHolding holding{TWorkerPool::FrameThreads(), args.max_size.has_value()};
+  const uint64_t needed =
+      EstimateBuildBytes(options.reference_width, options.reference_height, options, shown, holding);
   if (const auto refusal = CheckBuildFits(needed, AvailableMemoryBytes())) {
     throw TUserError{*refusal + " (" + std::to_string(built) + " frames of " +
                      std::to_string(options.reference_width) + "x" + std::to_string(options.reference_height) +

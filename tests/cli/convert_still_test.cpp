@@ -395,8 +395,10 @@ TEST_F(CliTest, AnAnimationTooLargeForMemoryIsRefusedBeforeTheCapture) {
   options.frames = 6;
   options.audio = false;
   const TempClip huge(options);
-  // 240 frames of 20000 x 20000 pixels: hundreds of gigabytes.
-  const CliRun run = RunCli(temp_, {"convert", huge.path(), "--latency", "25", "--zoom", "500",
+  // 240 frames of 20000 x 20000 pixels kept in memory as GIF bytes while the
+  // size search tries them: hundreds of gigabytes. (Streamed to the file they
+  // would need a few frames' worth at a time.)
+  const CliRun run = RunCli(temp_, {"convert", huge.path(), "--latency", "25", "--zoom", "500", "--max-size", "10M",
                                     "--frames-dir", temp_ / "frames", "-o", temp_ / "out.gif"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("memory"), std::string::npos) << run.err;
