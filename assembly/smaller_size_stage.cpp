@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "assembly/build_pipeline.h"
 #include "gif/gif_extensions.h"
@@ -13,6 +14,21 @@
 namespace {
 
 constexpr int kMaxDelay = 65535;  // the delay field holds 16 bits
+
+// How much farther (RGB distance) than its reduced colour the colour already shown
+// may be from a changed pixel's own colour for the pixel to be left to the canvas,
+// and another colour of the frame's table for the pixel to take it, per step of
+// the tolerance. Chosen by measurement on natural video (bench/quality): at the
+// default tolerance they save about a quarter of the bytes of camera-like clips
+// for under half a decibel. Tolerance 0 keeps the exact rule: no slack at all.
+constexpr double kSkipSlackPerStep = 1.5;
+constexpr double kPaletteSlackPerStep = 1.125;
+
+// The skip rule of `tolerance` over the frame `source`; none at 0.
+std::optional<TSkipRule> SkipRule(TPixelView source, int tolerance, bool first) {
+  if (tolerance <= 0) return std::nullopt;
+  return TSkipRule{source, first ? 0 : kSkipSlackPerStep * tolerance, kPaletteSlackPerStep * tolerance};
+}
 
 TPixelView BgrView(TBitmap& bitmap) {
   const int height = bitmap.Height();
@@ -59,7 +75,8 @@ void TSmallerSizeStage::AddFrame(TGIFImage& result, TBitmap& picture, const TFra
     const TMutablePixelView drawn = drawn_.MutableView();
     for (int y = 0; y < view.height; ++y) std::memcpy(drawn.Row(y), view.Row(y), size_t(view.width) * 3);
     TReduced reduced(picture, options);
-    MakeRectFrame(reduced.View(), 0, 0, nullptr, shown_.MutableView(), frame_);
+    const std::optional<TSkipRule> skip = SkipRule(view, options.tolerance, true);
+    MakeRectFrame(reduced.View(), 0, 0, nullptr, shown_.MutableView(), frame_, skip ? &*skip : nullptr);
     Append(result, frame_, delay);
     return;
   }
@@ -76,7 +93,9 @@ void TSmallerSizeStage::AddFrame(TGIFImage& result, TBitmap& picture, const TFra
                                     rect_view.stride, const_cast<uint8_t*>(rect_view.pixels),
                                     nullptr, 0});
   TReduced reduced(rect, options);
-  MakeRectFrame(reduced.View(), change_.left, change_.top, &change_, shown_.MutableView(), frame_);
+  const std::optional<TSkipRule> skip = SkipRule(view, options.tolerance, false);
+  MakeRectFrame(reduced.View(), change_.left, change_.top, &change_, shown_.MutableView(), frame_,
+                skip ? &*skip : nullptr);
   KeepChanged(view, change_, drawn_.MutableView());
   if (frame_.Empty()) {
     Lengthen(result, delay);
