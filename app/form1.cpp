@@ -23,7 +23,9 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 
 #include "app/anchors.h"
 #include "app/animation_view.h"
@@ -65,6 +67,18 @@ QLabel* Text(QWidget* parent, const char* name, int x, int y, const QString& cap
 
 QPushButton* Button(QWidget* parent, const char* name, int x, int y, int w, int h, const QString& caption) {
   return Place<QPushButton>(parent, name, x, y, w, h, caption);
+}
+
+// Lays a row of buttons out from `x`, each at least as wide as its caption
+// needs in the style's font: the small captions are clipped otherwise.
+void FitRowToText(std::initializer_list<QPushButton*> row, int x, int gap) {
+  for (QPushButton* button : row) {
+    button->ensurePolished();
+    const int needed = button->fontMetrics().horizontalAdvance(button->text()) + 8;
+    const int width = std::max(button->width(), needed);
+    button->setGeometry(x, button->y(), width, button->height());
+    x += width + gap;
+  }
 }
 
 QGroupBox* Group(QWidget* parent, const char* name, int x, int y, int w, int h, const QString& caption) {
@@ -197,6 +211,7 @@ void TForm1::BuildPage0() {
     step->setProperty("small", true);
     step->setEnabled(false);
   }
+  FitRowToText({videoposition1, videoposition2, videoposition3, videoposition4}, 92, 1);
   DSTrackBar1 = Place<TMediaTrackBar>(player, "DSTrackBar1", 24, 272, 249, 33);
   DSTrackBar1->SetGraph(graph_.get());
   astart = Place<TPictureBox>(player, "astart", 24, 305, 16, 16);
@@ -234,6 +249,7 @@ void TForm1::BuildPage0() {
   setendposition = Button(suiGroupBox2, "setendposition", 80, 64, 65, 27, "Set End -->|");
   setstartposition->setProperty("small", true);
   setendposition->setProperty("small", true);
+  FitRowToText({setstartposition, setendposition}, 8, 4);
   setstartend = Text(suiGroupBox2, "setstartend", 160, 66, "0 <--> 0");
   setstartend->setMinimumSize(177, 32);
   setstartend->setAlignment(Qt::AlignLeft | Qt::AlignTop);

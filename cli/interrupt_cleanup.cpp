@@ -24,11 +24,28 @@ sigset_t InterruptSignals() {
   return signals;
 }
 
+// Other threads may still be writing files into a watched folder. Renaming
+// the folder first makes their later opens by path fail; a file whose open
+// was already under way may still land in it, so removal is retried.
+void RemoveWhileOthersWrite(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path doomed = path;
+  if (fs::is_directory(path, error)) {
+    const fs::path renamed = path + ".removing";
+    fs::rename(path, renamed, error);
+    if (!error) doomed = renamed;
+  }
+  for (int attempt = 0; attempt < 100 && fs::exists(fs::symlink_status(doomed, error)); ++attempt) {
+    fs::remove_all(doomed, error);
+    if (error) ::usleep(1000);
+  }
+}
+
 [[noreturn]] void CleanUpAndExit(int signal_number) {
   std::lock_guard lock(paths_mutex);  // held until exit: nothing new is made or kept
   for (const std::optional<std::string>& path : watched_paths) {
-    std::error_code error;
-    if (path) std::filesystem::remove_all(*path, error);
+    if (path) RemoveWhileOthersWrite(*path);
   }
   if (::isatty(STDERR_FILENO) == 1) {
     static const char kClearLine[] = "\r\x1b[K";  // the progress bar's line

@@ -455,7 +455,9 @@ TEST_F(CliTest, AnInterruptedConvertLeavesNothingBehind) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << signal_number;
     EXPECT_EQ(WEXITSTATUS(status), 128 + signal_number);
-    EXPECT_TRUE(fs::is_empty(tmpdir)) << "the private frame folder is left after signal " << signal_number;
+    std::string left;
+    for (const auto& entry : fs::recursive_directory_iterator(tmpdir)) left += " " + entry.path().string();
+    EXPECT_TRUE(left.empty()) << "left after signal " << signal_number << ":" << left;
     EXPECT_FALSE(fs::exists(out));
     for (const auto& entry : fs::directory_iterator(temp_.path())) {
       EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << signal_number;
