@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+
+#include "gif/lzw_choice.h"
 
 namespace {
 
@@ -34,39 +37,66 @@ void FreeOneEntry(const std::array<int64_t, 256>& uses, const std::array<uint32_
   map[rare] = nearest;
 }
 
-// Whether a pixel of the box x0..x1, y0..y1 is left to the canvas (flag 0).
-bool HidesInside(const std::vector<uint8_t>& flags, int width, int x0, int x1, int y0, int y1) {
-  for (int y = y0; y <= y1; ++y) {
-    const uint8_t* f = flags.data() + size_t(y) * size_t(width);
-    for (int x = x0; x <= x1; ++x)
-      if (!f[x]) return true;
+// For each table entry, the entries nearest to it in colour, nearest first.
+constexpr int kNeighbours = 8;
+struct TNeighbours {
+  std::array<uint8_t, 256> count{};
+  std::array<std::array<uint8_t, kNeighbours>, 256> entries{};
+};
+
+void FindNeighbours(const std::vector<uint32_t>& colours, TNeighbours& out) {
+  const int n = int(colours.size());
+  for (int i = 0; i < n; ++i) {
+    std::array<std::pair<int, int>, 256> by_distance;
+    int found = 0;
+    for (int j = 0; j < n; ++j)
+      if (j != i) by_distance[size_t(found++)] = {SquaredDistance(colours[size_t(i)], colours[size_t(j)]), j};
+    const int kept = std::min(found, kNeighbours);
+    std::partial_sort(by_distance.begin(), by_distance.begin() + kept, by_distance.begin() + found);
+    out.count[size_t(i)] = uint8_t(kept);
+    for (int k = 0; k < kept; ++k) out.entries[size_t(i)][size_t(k)] = uint8_t(by_distance[size_t(k)].second);
   }
-  return false;
 }
+
+constexpr int kOffered = 4;  // alternatives offered per pixel
 
 }  // namespace
 
-void MakeRectFrame(TPixelView reduced, int left, int top, const TFrameChange* change,
-                   TMutablePixelView shown, TRectFrame& out) {
+bool MaySkip(uint32_t other, uint32_t reduced, uint32_t own, double slack) {
+  if (reduced == own) return other == own;
+  return std::sqrt(double(SquaredDistance(other, own))) <=
+         std::sqrt(double(SquaredDistance(reduced, own))) + slack;
+}
+
+void MakeRectFrame(TPixelView reduced, int left, int top, TFrameChange* change,
+                   TMutablePixelView shown, TRectFrame& out, const TSkipRule* skip) {
   std::array<uint32_t, 256> colours{};
   for (int k = 0; k < reduced.palette_size && k < 256; ++k) colours[k] = reduced.palette[k];
 
-  // Which pixels are drawn, their bounds and how often each entry is used. The
-  // drawn flag goes into out.pixels for now: 1 drawn, 0 left to the canvas.
+  // What each pixel may be, in out.pixels for now: kLeft (the canvas shows through),
+  // kDrawn, or kEither. The frame is cropped to the pixels that must be drawn.
+  enum : uint8_t { kLeft = 0, kDrawn = 1, kEither = 2 };
   const int width = reduced.width, height = reduced.height;
   out.pixels.resize(size_t(width) * size_t(height));
-  std::array<int64_t, 256> uses{};
   int x0 = width, x1 = -1, y0 = height, y1 = -1;
   for (int y = 0; y < height; ++y) {
     const uint8_t* r = reduced.Row(y);
     const uint8_t* s = shown.Row(top + y) + 3 * left;
+    const uint8_t* own = skip ? skip->source.Row(top + y) + 3 * left : nullptr;
     uint8_t* d = out.pixels.data() + size_t(y) * size_t(width);
     for (int x = 0; x < width; ++x) {
-      const bool drawn =
-          !change || (change->Changed(x, y) && colours[r[x]] != ShownColour(s + 3 * x));
-      d[x] = drawn;
-      if (!drawn) continue;
-      ++uses[r[x]];
+      uint8_t what = kDrawn;
+      if (change) {
+        const uint32_t before = ShownColour(s + 3 * x);
+        if (!change->Changed(x, y))
+          what = kLeft;
+        else if (colours[r[x]] == before)
+          what = skip ? kEither : kLeft;
+        else if (skip && MaySkip(before, colours[r[x]], ShownColour(own + 3 * x), skip->slack))
+          what = kEither;
+      }
+      d[x] = what;
+      if (what != kDrawn) continue;
       x0 = std::min(x0, x);
       x1 = std::max(x1, x);
       y0 = std::min(y0, y);
@@ -74,6 +104,16 @@ void MakeRectFrame(TPixelView reduced, int left, int top, const TFrameChange* ch
     }
   }
   if (y1 < 0) {
+    if (change) {
+      // Nothing drawn: only pixels whose reduced colour is already shown stay marked.
+      for (int y = 0; y < height; ++y) {
+        const uint8_t* r = reduced.Row(y);
+        const uint8_t* s = shown.Row(top + y) + 3 * left;
+        uint8_t* m = change->changed.data() + size_t(y) * size_t(change->width);
+        for (int x = 0; x < width; ++x)
+          if (colours[r[x]] != ShownColour(s + 3 * x)) m[x] = 0;
+      }
+    }
     out.left = out.top = out.width = out.height = 0;
     out.pixels.clear();
     out.colours.clear();
@@ -81,12 +121,32 @@ void MakeRectFrame(TPixelView reduced, int left, int top, const TFrameChange* ch
     return;
   }
 
-  // The compact table: used entries in order, then the transparent one.
+  // How often each entry is used inside the crop, and whether any pixel there
+  // must or may show the canvas.
+  std::array<int64_t, 256> uses{};
+  bool must_hide = false, may_hide = false;
+  for (int y = y0; y <= y1; ++y) {
+    const uint8_t* r = reduced.Row(y);
+    const uint8_t* d = out.pixels.data() + size_t(y) * size_t(width);
+    for (int x = x0; x <= x1; ++x) {
+      if (d[x] == kLeft) {
+        must_hide = true;
+        continue;
+      }
+      may_hide = may_hide || d[x] == kEither;
+      ++uses[r[x]];
+    }
+  }
+
+  // The compact table: used entries in order, then the transparent one. A full
+  // table makes room for transparency only when some pixel must show the canvas;
+  // otherwise every pixel is drawn.
   std::array<int, 256> map;
   for (int k = 0; k < 256; ++k) map[k] = k;
   int used = 0;
   for (int k = 0; k < 256; ++k) used += uses[k] > 0;
-  if (used == 256 && HidesInside(out.pixels, width, x0, x1, y0, y1)) FreeOneEntry(uses, colours, map);
+  if (used == 256 && must_hide) FreeOneEntry(uses, colours, map);
+  const bool with_transparent = must_hide || (may_hide && used < 256);
   std::array<int, 256> slot;
   slot.fill(-1);
   out.colours.clear();
@@ -99,33 +159,72 @@ void MakeRectFrame(TPixelView reduced, int left, int top, const TFrameChange* ch
   for (int k = 0; k < 256; ++k)
     if (uses[k] > 0) slot[k] = slot[map[k]];
 
-  // Crop to the drawn pixels, write the indices and show the drawn colours.
+  // Crop to the drawn pixels and write the indices. With a skip rule each pixel
+  // is offered what else it may take: the transparent index where the rule or an
+  // equal colour allows, and the table's colours near its own that lie no farther
+  // from the pixel's colour than the rule allows. The LZW walk settles them.
   const int transparent = int(out.colours.size());
-  bool any_hidden = false;
   out.left = left + x0;
   out.top = top + y0;
   out.width = x1 - x0 + 1;
   out.height = y1 - y0 + 1;
+  const size_t count = size_t(out.width) * size_t(out.height);
+  std::vector<uint8_t> offered_count(skip ? count : 0, 0);
+  std::vector<uint8_t> offered(skip ? count * kOffered : 0);
+  TNeighbours neighbours;
+  if (skip) FindNeighbours(out.colours, neighbours);
   for (int y = 0; y < out.height; ++y) {
     const uint8_t* r = reduced.Row(y0 + y) + x0;
     const uint8_t* flag = out.pixels.data() + size_t(y0 + y) * size_t(width) + x0;
     uint8_t* d = out.pixels.data() + size_t(y) * size_t(out.width);  // never ahead of flag
-    uint8_t* s = shown.Row(out.top + y) + 3 * out.left;
+    const uint8_t* own = skip ? skip->source.Row(out.top + y) + 3 * out.left : nullptr;
     for (int x = 0; x < out.width; ++x) {
-      if (!flag[x]) {
-        d[x] = uint8_t(transparent);
-        any_hidden = true;
-        continue;
+      const uint8_t what = flag[x];
+      d[x] = what == kLeft ? uint8_t(transparent) : uint8_t(slot[r[x]]);
+      if (!skip || what == kLeft) continue;
+      const size_t i = size_t(y) * size_t(out.width) + size_t(x);
+      uint8_t* o = offered.data() + i * kOffered;
+      int n = 0;
+      if (what == kEither && with_transparent) o[n++] = uint8_t(transparent);
+      const uint32_t mine = out.colours[d[x]];
+      const uint32_t colour = ShownColour(own + 3 * x);
+      for (int k = 0; k < neighbours.count[d[x]] && n < kOffered; ++k) {
+        const uint8_t other = neighbours.entries[d[x]][k];
+        if (MaySkip(out.colours[other], mine, colour, skip->palette_slack)) o[n++] = other;
       }
-      const int index = slot[r[x]];
-      const uint32_t c = out.colours[size_t(index)];
-      d[x] = uint8_t(index);
-      s[3 * x] = uint8_t(c);
-      s[3 * x + 1] = uint8_t(c >> 8);
-      s[3 * x + 2] = uint8_t(c >> 16);
+      offered_count[i] = uint8_t(n);
     }
   }
-  out.pixels.resize(size_t(out.width) * size_t(out.height));
+  out.pixels.resize(count);
+  if (skip) {
+    const int entries = int(out.colours.size()) + (with_transparent ? 1 : 0);
+    int depth = 1;
+    while ((1 << depth) < entries) ++depth;
+    ChooseLzwIndices(out.pixels.data(), int64_t(count),
+                     TLzwAlternatives{offered_count.data(), offered.data(), kOffered}, depth);
+  }
+
+  // Show the drawn colours; unmark changed pixels that still show an older one.
+  bool any_hidden = false;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* r = reduced.Row(y);
+    uint8_t* s = shown.Row(top + y) + 3 * left;
+    uint8_t* m = change ? change->changed.data() + size_t(y) * size_t(change->width) : nullptr;
+    const bool in_rows = y >= y0 && y <= y1;
+    const uint8_t* d = in_rows ? out.pixels.data() + size_t(y - y0) * size_t(out.width) : nullptr;
+    for (int x = 0; x < width; ++x) {
+      const bool inside = in_rows && x >= x0 && x <= x1;
+      if (inside && d[x - x0] != transparent) {
+        const uint32_t c = out.colours[size_t(d[x - x0])];
+        s[3 * x] = uint8_t(c);
+        s[3 * x + 1] = uint8_t(c >> 8);
+        s[3 * x + 2] = uint8_t(c >> 16);
+        continue;
+      }
+      any_hidden = any_hidden || inside;
+      if (m && m[x] && colours[r[x]] != ShownColour(s + 3 * x)) m[x] = 0;
+    }
+  }
   out.transparent_index = -1;
   if (any_hidden) {
     out.colours.push_back(0);

@@ -3,11 +3,27 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "assembly/frame_reduce.h"
 #include "gif/gif_sub_image.h"
 
 namespace {
+
+// How much farther (RGB distance) than its reduced colour the colour already shown
+// may be from a changed pixel's own colour for the pixel to be left to the canvas,
+// and another colour of the frame's table for the pixel to take it, per step of
+// the tolerance. Chosen by measurement on natural video (bench/quality): at the
+// default tolerance they save about a quarter of the bytes of camera-like clips
+// for under half a decibel. Tolerance 0 keeps the exact rule: no slack at all.
+constexpr double kSkipSlackPerStep = 1.5;
+constexpr double kPaletteSlackPerStep = 1.125;
+
+// The skip rule of `tolerance` over the frame `source`; none at 0.
+std::optional<TSkipRule> SkipRule(TPixelView source, int tolerance, bool first) {
+  if (tolerance <= 0) return std::nullopt;
+  return TSkipRule{source, first ? 0 : kSkipSlackPerStep * tolerance, kPaletteSlackPerStep * tolerance};
+}
 
 // The reduced frame's indices with the colours they stand for.
 TPixelView IndexedView(const TGIFSubImage& frame, std::array<uint32_t, 256>& palette) {
@@ -22,11 +38,14 @@ TPixelView IndexedView(const TGIFSubImage& frame, std::array<uint32_t, 256>& pal
 }
 
 // `picture` reduced as the options say, turned into the frame `out` describes.
+// `source` is the whole frame, for the skip rule.
 void ReduceToRectFrame(TPixelView picture, const TFrameOptions& options, int left, int top,
-                       const TFrameChange* change, TShownCanvas& shown, TRectFrame& out) {
+                       TFrameChange* change, TPixelView source, TShownCanvas& shown, TRectFrame& out) {
   const std::unique_ptr<TGIFSubImage> reduced = ReduceView(picture, options);
   std::array<uint32_t, 256> palette{};
-  MakeRectFrame(IndexedView(*reduced, palette), left, top, change, shown.MutableView(), out);
+  const std::optional<TSkipRule> skip = SkipRule(source, options.tolerance, change == nullptr);
+  MakeRectFrame(IndexedView(*reduced, palette), left, top, change, shown.MutableView(), out,
+                skip ? &*skip : nullptr);
 }
 
 TStagedFrame Staged(const TRectFrame& rect) {
@@ -51,7 +70,7 @@ TStagedFrame TSmallerSizeStage::Process(TPixelView view, const TFrameOptions& op
     drawn_.Reset(view.width, view.height);
     const TMutablePixelView drawn = drawn_.MutableView();
     for (int y = 0; y < view.height; ++y) std::memcpy(drawn.Row(y), view.Row(y), size_t(view.width) * 3);
-    ReduceToRectFrame(view, options, 0, 0, nullptr, shown_, frame_);
+    ReduceToRectFrame(view, options, 0, 0, nullptr, view, shown_, frame_);
     return Staged(frame_);
   }
 
@@ -61,7 +80,7 @@ TStagedFrame TSmallerSizeStage::Process(TPixelView view, const TFrameOptions& op
   const TMutablePixelView rect{TPixelLayout::Bgr24, change_.width, change_.height,
                                ptrdiff_t(change_.width) * 3, rect_.data()};
   CopyChangedRect(view, change_, rect);
-  ReduceToRectFrame(AsConst(rect), options, change_.left, change_.top, &change_, shown_, frame_);
+  ReduceToRectFrame(AsConst(rect), options, change_.left, change_.top, &change_, view, shown_, frame_);
   KeepChanged(view, change_, drawn_.MutableView());
   if (frame_.Empty()) return {};
   return Staged(frame_);

@@ -8,8 +8,11 @@
 // that moved by more than the tolerance since they were last drawn, reduced on its
 // own so that its colour table is spent on that rectangle alone; unchanged
 // pixels inside it are transparent and every frame keeps what is under it
-// ("do not dispose"). A frame with nothing to draw is not stored: the build
-// shows the frame before it longer instead.
+// ("do not dispose"). Above tolerance 0, a changed pixel whose shown colour is
+// about as close to its own as its reduced colour may stay transparent, and a
+// pixel may take a nearby colour of the frame's table, wherever that lets the
+// frame's LZW strings run longer (rect_frame.h). A frame with nothing to draw
+// is not stored: the build shows the frame before it longer instead.
 //
 // One stage serves one build, frame after frame in animation order, on one thread.
 #pragma once

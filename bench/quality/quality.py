@@ -9,7 +9,7 @@ frames (RGB, "exact" where a frame is bit-exact), frames that came back
 exact, and wall time.
 
     bench/quality/quality.py [--cli build/bench/cli/vaglo-cli] [--gifski PATH]
-                             [--clips natural,gradients,screen] [--keep DIR]
+                             [--clips natural,gradients,camera,screen] [--keep DIR]
 
 Tools are rows of TOOLS below: a name and a function that makes the GIF from
 the frame PNGs (or, for Vaglo, from the clip itself). Add a row to compare
@@ -69,6 +69,21 @@ def gradients_clip(work):
     return synthetic_clip(work, "gradients", grain=False)
 
 
+def camera_clip(work):
+    """A fixed camera: a still, detailed picture with a small object moving
+    across it, under sensor noise (about 2.5 levels) that changes every
+    frame, encoded as a camera would (H.264, 4:2:0)."""
+    path = os.path.join(work, "camera.mp4")
+    graph = ("mandelbrot=size=640x360:rate=25:start_scale=0.3:end_scale=0.3:maxiter=200[m];"
+             "gradients=size=640x360:rate=25:speed=0.00001:c0=0x305070:c1=0xe0c080:c2=0x60a050[g];"
+             "[m][g]blend=all_mode=softlight,loop=loop=-1:size=1:start=0[bg];"
+             "testsrc2=size=120x90:rate=25[o];"
+             "[bg][o]overlay=x='40+t*90':y='150+40*sin(t*2)',noise=alls=9:allf=t,format=yuv420p")
+    run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", graph, "-t", "5",
+         "-c:v", "libx264", "-crf", "16", "-preset", "fast", path])
+    return path
+
+
 def screen_clip(work):
     """A screen recording of a real X session, kept in tests/data: made once
     by record_screen.sh (Xvfb, xterm, xclock, xeyes, ffmpeg x11grab)."""
@@ -80,7 +95,8 @@ def screen_clip(work):
     return path
 
 
-CLIPS = {"natural": natural_clip, "gradients": gradients_clip, "screen": screen_clip}
+CLIPS = {"natural": natural_clip, "gradients": gradients_clip, "camera": camera_clip,
+         "screen": screen_clip}
 
 
 # ---------------------------------------------------------------------------
@@ -237,7 +253,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--cli", default=os.path.join(ROOT, "build/bench/cli/vaglo-cli"))
     parser.add_argument("--gifski", default=shutil.which("gifski") or "gifski")
-    parser.add_argument("--clips", default="natural,gradients,screen")
+    parser.add_argument("--clips", default="natural,gradients,camera,screen")
     parser.add_argument("--keep", help="keep the clips, frames and GIFs in this folder")
     args = parser.parse_args()
     if not os.access(args.cli, os.X_OK):

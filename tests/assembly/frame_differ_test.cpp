@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "assembly/rect_frame.h"
@@ -155,6 +158,96 @@ TEST(RectFrame, NothingToDrawGivesAnEmptyFrame) {
   TRectFrame out;
   MakeRectFrame(reduced.View(), 0, 0, &change, shown.Mutable(), out);
   EXPECT_TRUE(out.Empty());
+}
+
+double Distance(const uint8_t* bgr, uint32_t rgb) {
+  const double db = bgr[0] - double(rgb & 0xFF), dg = bgr[1] - double((rgb >> 8) & 0xFF),
+               dr = bgr[2] - double(rgb >> 16);
+  return std::sqrt(db * db + dg * dg + dr * dr);
+}
+
+uint32_t Rgb(const uint8_t* bgr) { return uint32_t(bgr[2]) << 16 | uint32_t(bgr[1]) << 8 | bgr[0]; }
+
+// A noisy frame over an older picture of it, reduced to a coarse table with
+// dithering-like error; some pixels are rendered exactly. Pixels the rule lets
+// keep the older colour or take a neighbouring entry may end up with more error
+// than their reduced colour only by the slack, exact pixels stay exact, and the
+// frame drawn over the older picture gives the picture the stage now shows.
+TEST(RectFrame, SkipRuleRaisesNoPixelsErrorBeyondItsSlack) {
+  const int w = 48, h = 32;
+  const double slack = 6, palette_slack = 4;
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> noise(-6, 6);
+  auto clamp = [](int v) { return uint8_t(std::clamp(v, 0, 255)); };
+  Indexed reduced{w, h, std::vector<uint8_t>(size_t(w) * h), {}};
+  for (int k = 0; k < 64; ++k)  // a 4 x 4 x 4 grid of colours
+    reduced.palette.push_back(uint32_t((k & 3) * 80) << 16 | uint32_t(((k >> 2) & 3) * 80) << 8 | uint32_t((k >> 4) * 80));
+  Picture source(w, h), before(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int r = 40 + 4 * x, g = 30 + 5 * y, b = 120 + 2 * (x - y);
+      const bool exact = x % 7 == 0;
+      const int k = exact ? (x + y) % 64 : 0;
+      if (exact) {
+        const uint32_t c = reduced.palette[size_t(k)];
+        source.Set(x, y, {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)});
+      } else {
+        source.Set(x, y, {clamp(b + noise(random)), clamp(g + noise(random)), clamp(r + noise(random))});
+      }
+      const uint8_t* s = source.At(x, y);
+      before.Set(x, y, {clamp(s[0] + noise(random)), clamp(s[1] + noise(random)), clamp(s[2] + 2)});
+      // The entry nearest to the colour plus some dithering error.
+      int best = 0;
+      double best_distance = 1e9;
+      const uint8_t jittered[3] = {clamp(s[0] + 2 * noise(random)), clamp(s[1] + 2 * noise(random)),
+                                   clamp(s[2] + 2 * noise(random))};
+      for (int e = 0; e < 64; ++e) {
+        const double d = Distance(exact ? s : jittered, reduced.palette[size_t(e)]);
+        if (d < best_distance) best_distance = d, best = e;
+      }
+      reduced.pixels[size_t(y) * w + x] = uint8_t(best);
+    }
+  }
+  TFrameChange change{0, 0, w, h, std::vector<uint8_t>(size_t(w) * h, 1)};
+  for (int y = 10; y < 14; ++y)
+    for (int x = 20; x < 30; ++x) change.changed[size_t(y) * w + x] = 0;
+  const TFrameChange marked = change;
+  Picture shown = before;
+  TRectFrame out;
+  const TSkipRule rule{source.View(), slack, palette_slack};
+  MakeRectFrame(reduced.View(), 0, 0, &change, shown.Mutable(), out, &rule);
+
+  Picture drawn = before;  // the frame drawn over the older picture
+  int left_alone = 0, other_entry = 0;
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) {
+      const uint8_t index = out.pixels[size_t(y) * out.width + x];
+      if (index == out.transparent_index) continue;
+      const uint32_t c = out.colours.at(index);
+      drawn.Set(out.left + x, out.top + y, {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)});
+    }
+  EXPECT_EQ(drawn.bytes, shown.bytes);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (!marked.Changed(x, y)) continue;
+      const uint32_t mine = reduced.palette[reduced.pixels[size_t(y) * w + x]];
+      const uint8_t* s = source.At(x, y);
+      const uint32_t now = Rgb(shown.At(x, y));
+      if (mine == Rgb(s)) {
+        ASSERT_EQ(now, mine) << x << "," << y << " was exact";
+        continue;
+      }
+      ASSERT_LE(Distance(s, now), Distance(s, mine) + std::max(slack, palette_slack) + 1e-9) << x << "," << y;
+      if (now == Rgb(before.At(x, y)) && now != mine) {
+        ++left_alone;
+        EXPECT_FALSE(change.Changed(x, y)) << "left alone but still marked: " << x << "," << y;
+      } else if (now != mine) {
+        ++other_entry;
+      }
+    }
+  }
+  EXPECT_GT(left_alone, 0);
+  EXPECT_GT(other_entry, 0);
 }
 
 }  // namespace

@@ -1,0 +1,146 @@
+#include "gif/lzw_choice.h"
+
+#include <memory>
+
+#include "gif/hash_table.h"
+
+namespace {
+
+constexpr uint32_t kLastCode = 4095;  // as the encoder: a full table is reset instead
+constexpr int kLookAhead = 16;        // pixels a candidate string is followed to compare two
+constexpr int kMaxOffered = 15;       // alternatives looked at per pixel
+
+class TChooser {
+ public:
+  TChooser(uint8_t* pixels, int64_t count, const TLzwAlternatives& offered)
+      : pixels_(pixels), count_(count), offered_(offered) {}
+
+  // The string `code` extended by pixel `at`: the code of the first of the
+  // pixel's indices the table holds, or -1; `index` takes that index.
+  int Extend(uint32_t code, int64_t at, uint32_t& index) const {
+    index = pixels_[at];
+    int next = dict_->FetchSlot(THashTable::SlotOf(code, index));
+    if (next >= 0) return next;
+    const uint8_t* alt = offered_.alternatives + at * offered_.stride;
+    for (int k = 0; k < offered_.counts[at]; ++k) {
+      next = dict_->FetchSlot(THashTable::SlotOf(code, alt[k]));
+      if (next >= 0) {
+        index = alt[k];
+        return next;
+      }
+    }
+    return -1;
+  }
+
+  // Whether pixel `at` may take `index`.
+  bool Offers(int64_t at, uint32_t index) const {
+    if (at >= count_) return false;
+    if (pixels_[at] == index) return true;
+    const uint8_t* alt = offered_.alternatives + at * offered_.stride;
+    for (int k = 0; k < offered_.counts[at]; ++k)
+      if (alt[k] == index) return true;
+    return false;
+  }
+
+  // How many of the pixels from `at` on can still extend the string `code`, up
+  // to kLookAhead.
+  int Reach(uint32_t code, int64_t at) const {
+    int steps = 0;
+    uint32_t index;
+    for (; steps < kLookAhead && at < count_; ++steps, ++at) {
+      const int next = Extend(code, at, index);
+      if (next < 0) break;
+      code = uint32_t(next);
+    }
+    return steps;
+  }
+
+  // Of the pixel's indices, the one whose string (`current` extended by it, or
+  // the index alone when `current` is negative) reaches furthest; `code` takes
+  // that string's code. Answers false when no index extends `current`.
+  bool Best(int64_t i, int64_t current, uint32_t& index, uint32_t& code) const {
+    const uint8_t* alt = offered_.alternatives + i * offered_.stride;
+    uint32_t found_index[1 + kMaxOffered];
+    uint32_t found_code[1 + kMaxOffered];
+    int found = 0;
+    for (int k = -1; k < offered_.counts[i] && k < kMaxOffered; ++k) {
+      const uint32_t candidate = k < 0 ? pixels_[i] : alt[k];
+      int string = int(candidate);
+      if (current >= 0) string = dict_->FetchSlot(THashTable::SlotOf(uint32_t(current), candidate));
+      if (string < 0) continue;
+      found_index[found] = candidate;
+      found_code[found++] = uint32_t(string);
+    }
+    if (found == 0) return false;
+    // Furthest reach first; on a tie an index the next pixel may take too, then
+    // the index of the pixel before (so runs grow into strings of their own),
+    // then the earliest offered.
+    int best = 0;
+    if (found > 1) {
+      const uint32_t before = i > 0 ? pixels_[i - 1] : ~0u;
+      int best_score = -1;
+      for (int k = 0; k < found; ++k) {
+        const int score = 4 * Reach(found_code[k], i + 1) + 2 * Offers(i + 1, found_index[k]) +
+                          (found_index[k] == before);
+        if (score > best_score) {
+          best_score = score;
+          best = k;
+        }
+      }
+    }
+    index = found_index[best];
+    code = found_code[best];
+    return true;
+  }
+
+  void Run(int depth) {
+    dict_ = std::make_unique<THashTable>();
+    const uint32_t min_code_size = depth <= 1 ? 2u : uint32_t(depth);
+    const uint32_t first_free = (1u << min_code_size) + 2;
+    uint32_t next = first_free;
+    uint32_t index = 0, code = 0;
+    Best(0, -1, index, code);
+    pixels_[0] = uint8_t(index);
+    uint32_t current = index;
+    for (int64_t i = 1; i < count_; ++i) {
+      if (offered_.counts[i] == 0) {
+        // No choice: the encoder's own step.
+        const int string = dict_->FetchSlot(THashTable::SlotOf(current, pixels_[i]));
+        if (string >= 0) {
+          current = uint32_t(string);
+          continue;
+        }
+      } else if (Best(i, current, index, code)) {
+        pixels_[i] = uint8_t(index);
+        current = code;
+        continue;
+      } else {
+        // The string ends here: the next one starts with the index that reaches furthest.
+        Best(i, -1, index, code);
+        pixels_[i] = uint8_t(index);
+      }
+      const uint32_t c = pixels_[i];
+      if (next >= kLastCode) {
+        dict_->EmptyAll();
+        next = first_free;
+      } else {
+        dict_->StoreSlot(THashTable::SlotOf(current, c), int(next));
+        ++next;
+      }
+      current = c;
+    }
+  }
+
+ private:
+  uint8_t* pixels_;
+  int64_t count_;
+  TLzwAlternatives offered_;
+  std::unique_ptr<THashTable> dict_;
+};
+
+}  // namespace
+
+void ChooseLzwIndices(uint8_t* pixels, int64_t count, const TLzwAlternatives& offered, int depth) {
+  if (count <= 0 || offered.counts == nullptr) return;
+  TChooser(pixels, count, offered).Run(depth);
+}

@@ -1,0 +1,29 @@
+// Choosing among a few indices per pixel so that LZW codes a frame in fewer codes.
+//
+// A frame drawn over what a viewer already shows often has pixels that may take
+// any of a few indices and look (nearly) the same: their own, the transparent one,
+// a neighbouring colour. Which one each pixel takes decides how long the coder's
+// strings grow. ChooseLzwIndices walks the pixels exactly as TLZWEncoder does (the
+// same string table, the same code numbering, the same table resets) and, where a
+// pixel has a choice, takes an index that continues the current string; where
+// several do, the one whose string continues furthest over the next pixels; on a
+// tie one the next pixel may take as well, then the index of the pixel before,
+// then the earliest offered (the pixel's own index first). The encoder then
+// codes the chosen indices with exactly the strings this walk built.
+#pragma once
+
+#include <cstdint>
+
+// The indices a frame's pixels may take besides their own: for pixel i,
+// counts[i] (at most `stride`) alternatives at alternatives[i * stride].
+struct TLzwAlternatives {
+  const uint8_t* counts = nullptr;
+  const uint8_t* alternatives = nullptr;
+  int stride = 0;
+};
+
+// `pixels` (count indices in coding order) holds each pixel's own index and is
+// overwritten with the chosen one. `depth` is the colour table's depth in bits
+// (as the frame will be written). With no alternatives the pixels come back
+// unchanged.
+void ChooseLzwIndices(uint8_t* pixels, int64_t count, const TLzwAlternatives& offered, int depth);
