@@ -148,6 +148,7 @@ TOOLS = [
     ("gifsicle -O3 on vaglo", gifsicle_on("vaglo")),
     ("gifsicle -O3 on --smaller-size", gifsicle_on("vaglo --smaller-size")),
     ("gifsicle -O3 --lossy=80 on vaglo", gifsicle_on("vaglo", "--lossy=80")),
+    ("gifsicle -O3 --lossy=80 on --smaller", gifsicle_on("vaglo --smaller-size", "--lossy=80")),
     ("ffmpeg palettegen single", ffmpeg_single),
     ("ffmpeg palettegen diff+rect", ffmpeg_diff),
     ("gifski (default)", gifski),
