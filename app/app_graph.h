@@ -4,8 +4,10 @@
 #pragma once
 
 #include <QImage>
+#include <memory>
 #include <optional>
 
+#include "capture/capture_host.h"
 #include "capture/video_player.h"
 
 class TMediaGraph;
@@ -15,6 +17,9 @@ class TAppGraph : public TPlayerGraph {
   // The FFmpeg graph underneath, for the capture workflows (sample grabber,
   // frame stepping); null for graphs that only stand in for one.
   virtual TMediaGraph* Media() { return nullptr; }
+
+  // The captures' view of this graph: its sample grabber and frame stepping.
+  virtual std::unique_ptr<TCaptureGraph> CaptureGraph() = 0;
 
   // True while the graph runs (not paused, not stopped).
   virtual bool Playing() const = 0;

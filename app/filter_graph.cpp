@@ -1,6 +1,10 @@
 #include "app/filter_graph.h"
 
+#include "capture/media_capture_graph.h"
+
 TFilterGraph::TFilterGraph(TAudioSinkFactory audioSinks) : graph_(std::move(audioSinks)) {}
+
+std::unique_ptr<TCaptureGraph> TFilterGraph::CaptureGraph() { return std::make_unique<TMediaCaptureGraph>(graph_); }
 
 void TFilterGraph::Deactivate() {
   graph_.Deactivate();

@@ -12,6 +12,7 @@ class TFilterGraph final : public TAppGraph {
 
   TMediaGraph& Graph() { return graph_; }
   TMediaGraph* Media() override { return &graph_; }
+  std::unique_ptr<TCaptureGraph> CaptureGraph() override;
 
   bool Active() const override { return graph_.Active(); }
   bool Playing() const override { return graph_.Active() && graph_.State() == TGraphState::Running; }

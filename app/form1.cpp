@@ -589,7 +589,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::FormClose() {
   frameTimer_->stop();
   animation_->Stop();
-  DeleteFrameFiles(FrameFolder);
+  if (!FrameFolder.empty()) Frames().DeleteFrameFiles();  // a missing folder is skipped
 }
 
 int TForm1::Latency() const { return suiSpinEdit2->Value(); }
@@ -622,11 +622,4 @@ void RunHandler(QWidget* window, const std::function<void()>& handler) {
       form->Progress().ProgressEnd();
     Dialogs().ShowError(window, QString::fromUtf8(error.what()));
   }
-}
-
-void DeleteFrameFiles(const std::string& folder) {
-  if (folder.empty()) return;
-  std::error_code ignored;
-  if (!std::filesystem::is_directory(folder, ignored)) return;
-  TFrameFolder(folder).DeleteFrameFiles();
 }

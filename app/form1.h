@@ -317,8 +317,3 @@ class TForm1 : public QWidget {
 // Runs a handler; an error it does not catch ends it and shows the standard
 // error box with the error's message. The program goes on.
 void RunHandler(QWidget* window, const std::function<void()>& handler);
-
-// Deletes the frame files of frames 0 .. 10000 in `folder`, and "0.jpg" ..
-// "10000.jpg" of earlier versions (one attempt each, failures and missing
-// files ignored). Still pictures and the folder itself stay.
-void DeleteFrameFiles(const std::string& folder);

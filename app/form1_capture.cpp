@@ -5,7 +5,6 @@
 #include <QTabWidget>
 
 #include "app/bitmap_image.h"
-#include "app/capture_graph.h"
 #include "app/form1.h"
 #include "app/form1_hosts.h"
 #include "app/progress.h"
@@ -47,7 +46,7 @@ class TWindowCapture : public TCaptureWindow, public TFormProgress {
 
 void TForm1::suitempButton6Click() {
   TWindowCapture window(*this);
-  const std::unique_ptr<TCaptureGraph> graph = MakeCaptureGraph(FilterGraph1());
+  const std::unique_ptr<TCaptureGraph> graph = FilterGraph1().CaptureGraph();
   const TCaptureResult result = RunSequenceCapture(window, *graph, SampleFlag, Frames());
   if (result.outcome == TCaptureOutcome::Cancelled) {
     if (result.frames > 0) ShowFramePage();  // the frames captured so far, not built

@@ -3,7 +3,6 @@
 #include <QLabel>
 
 #include "app/bitmap_image.h"
-#include "app/capture_graph.h"
 #include "app/form1.h"
 #include "app/media_widgets.h"
 #include "app/progress.h"
@@ -60,9 +59,9 @@ void TForm1::PlaceMark(bool start) {
     // position; pausing passes the frame at the position (the one the mark
     // stores) through the grabber.
     if (TMediaGraph* media = FilterGraph1().Media(); media && media->Rendered() && media->State() == TGraphState::Stopped)
-      MakeCaptureGraph(FilterGraph1())->Pause();
+      FilterGraph1().CaptureGraph()->Pause();
     TBitmap frame;
-    if (MakeCaptureGraph(FilterGraph1())->CopyLastSample(frame) && !frame.Empty())
+    if (FilterGraph1().CaptureGraph()->CopyLastSample(frame) && !frame.Empty())
       picture->setPixmap(BitmapToPixmap(frame));
   } catch (const std::exception&) {
     Dialogs().ShowMessage(this, "Encoder error ! ");

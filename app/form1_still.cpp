@@ -9,7 +9,6 @@
 #include <QTabWidget>
 
 #include "app/bitmap_image.h"
-#include "app/capture_graph.h"
 #include "app/form1.h"
 #include "app/form1_hosts.h"
 #include "app/media_widgets.h"
@@ -42,7 +41,7 @@ void TForm1::suitempButton3Click() {
   // The capture pumps messages while it waits: a second click must not start another one inside it.
   const TInputLocked locked(Progress());
   TWindowStill window(*this);
-  const std::unique_ptr<TCaptureGraph> graph = MakeCaptureGraph(FilterGraph1());
+  const std::unique_ptr<TCaptureGraph> graph = FilterGraph1().CaptureGraph();
   const std::optional<TStillResult> result = RunStillCapture(window, *graph, SampleFlag, Frames());
   if (!result) return;
 

@@ -121,10 +121,3 @@ void TProgress::UnlockInput() { lock_->Release(); }
 void PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void SleepMs(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
-
-void SettleWait() {
-  for (int round = 0; round < 11; ++round) {
-    PumpMessages();
-    SleepMs(200);
-  }
-}

@@ -55,9 +55,5 @@ class TInputLocked {
 // Processes every window message waiting and returns without waiting for more.
 void PumpMessages();
 
-// 11 rounds of pumping and sleeping 200 ms: lets a pause of the video take
-// effect while the window stays live.
-void SettleWait();
-
 // Sleeps `ms` milliseconds on the calling thread.
 void SleepMs(int ms);

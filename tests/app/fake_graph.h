@@ -7,6 +7,24 @@
 #include <vector>
 
 #include "app/app_graph.h"
+#include "platform/exceptions.h"
+
+// The captures' view of a fake graph: the player's operations, no picture to
+// grab, no frame stepping.
+class TFakeCaptureGraph : public TCaptureGraph {
+ public:
+  explicit TFakeCaptureGraph(TAppGraph& graph) : graph_(graph) {}
+  bool Active() override { return graph_.Active(); }
+  void Pause() override { graph_.Pause(); }
+  int64_t CurrentPosition() override { return graph_.CurrentPosition(); }
+  void Seek(int64_t position) override { graph_.SetPosition(position); }
+  uint32_t DurationMs() override { return graph_.DurationMs(); }
+  bool CopyLastSample(TBitmap&) override { return false; }
+  void StepFrame() override { throw EInvalidOperation("The video cannot be stepped frame by frame"); }
+
+ private:
+  TAppGraph& graph_;
+};
 
 class TFakeGraph : public TAppGraph {
  public:
@@ -67,4 +85,5 @@ class TFakeGraph : public TAppGraph {
   std::vector<TFilterDescription> Filters() override { return filters; }
   std::optional<TVideoSize> VideoSize() override { return videoSize; }
   std::optional<QImage> TakeNewFrame() override { return std::nullopt; }
+  std::unique_ptr<TCaptureGraph> CaptureGraph() override { return std::make_unique<TFakeCaptureGraph>(*this); }
 };

@@ -245,19 +245,6 @@ TEST_F(WindowTest, AnErrorInAHandlerShowsTheErrorBoxAndTheProgramGoesOn) {
   EXPECT_EQ(clicks.count(), 1);
 }
 
-TEST(FormClose, DeletesFrameFilesUpTo10000AndKeepsTheRest) {
-  QTemporaryDir dir;
-  const std::filesystem::path folder = dir.path().toStdString();
-  const char* files[] = {"0.jpg", "1.jpg", "57.jpg", "10000.jpg", "10001.jpg", "0.bmp", "4.bmp", "x.jpg"};
-  for (const char* name : files) std::ofstream(folder / name) << "x";
-  DeleteFrameFiles(dir.path().toStdString() + "/");
-  std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    left.push_back(entry.path().filename().string());
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"0.bmp", "10001.jpg", "4.bmp", "x.jpg"}));
-}
-
 TEST_F(WindowTest, FormCloseWithoutAFrameFolderReportsNothing) {
   QTemporaryDir dir;
   form.FrameFolder = dir.path().toStdString() + "/missing/";
