@@ -21,9 +21,13 @@ constexpr int32_t kFileHeaderSize = 14;
 // ---------------------------------------------------------------------------
 
 TDIBReader::TDIBReader(TBitmap* bitmap, TPixelFormat pixelFormat) : TDIB(bitmap, pixelFormat) {
-  bitmap->SetPixelFormat(pixelFormat);
-  FWidth = bitmap->GetWidth();
-  FHeight = bitmap->GetHeight();
+  if (bitmap->PixelFormat() != pixelFormat) {
+    converted_.Assign(bitmap);  // shares the pixels until the conversion below
+    converted_.SetPixelFormat(pixelFormat);
+    FBitmap = &converted_;
+  }
+  FWidth = FBitmap->GetWidth();
+  FHeight = FBitmap->GetHeight();
 }
 
 void* TDIBReader::RowAddress(int32_t row) { return FBitmap->ScanLine(row); }

@@ -42,14 +42,18 @@ class TDIB {
   int32_t FHeight = 0;
 };
 
-// Reads the rows of an existing bitmap. Construction converts the bitmap
-// to the given pixel format in place; it stays converted afterwards.
+// Reads the rows of an existing bitmap in the given pixel format: its own
+// rows when it has that format, else those of a converted copy made here.
+// The caller's bitmap is left as it was.
 class TDIBReader final : public TDIB {
  public:
   TDIBReader(TBitmap* bitmap, TPixelFormat pixelFormat);
-  // The bitmap's own scan line; outside 0..Height()-1 the bitmap raises
+  // The scan line read; outside 0..Height()-1 the bitmap raises
   // EInvalidGraphic "Scan line index out of range".
   void* RowAddress(int32_t row) override;
+
+ private:
+  TBitmap converted_;  // the copy read when the bitmap's format is another
 };
 
 // Builds a bottom-up picture of the given size in memory, 8 bits a pixel

@@ -15,8 +15,8 @@ class TDIB;
 // An octree palette of `colors` entries (1..256) for the picture; leaves are
 // created at `colorBits` (1..8). With system colours, entries 0..9 and
 // 246..255 are the 20 static system colours and entries 10..245 hold 236
-// octree colours, whatever `colors` says. The bitmap is converted to 24 bits
-// a pixel in place. Entries past the tree's last leaf are black.
+// octree colours, whatever `colors` says. The bitmap is read in 24 bits a
+// pixel and left as it was. Entries past the tree's last leaf are black.
 HPALETTE BuildOptimalPalette(TBitmap* bitmap, int32_t colors, int32_t colorBits,
                              bool withSystemColors);
 // The same over an existing 24-bit row reader of the picture.

@@ -18,8 +18,8 @@
 //   whose colour table has 256 entries, the palette's followed by black;
 // - an empty bitmap when the method or dithering ordinal is out of range or
 //   the palette has no colours (for instance an empty given palette).
-// The source is converted to 24 bits a pixel in place (except for
-// crKeepTrueColor) and otherwise left alone. `bits` (1..8) sets the colour
+// The source is left alone (a source of another format is read through a
+// 24-bit copy). `bits` (1..8) sets the colour
 // count of crOptimized; `palette` is used by crGivenPalette only, and the
 // caller keeps it. Errors propagate after everything made here is freed; a
 // source of width or height 0 raises GIFException "Invalid image dimensions",

@@ -116,11 +116,12 @@ TEST(DIBWriter, Errors) {
   EXPECT_EQ(huge.PixelSize(), 0);
 }
 
-TEST(DIBReader, ConvertsTheBitmapInPlaceAndReadsItsRows) {
+TEST(DIBReader, ReadsAConvertedCopyAndLeavesTheBitmapAlone) {
   TBitmap bitmap(3, 2, pf32bit);
   bitmap.SetPixel(2, 1, RGB(200, 100, 50));
   TDIBReader reader(&bitmap, pf24bit);
-  EXPECT_EQ(bitmap.PixelFormat(), pf24bit);
+  EXPECT_EQ(bitmap.PixelFormat(), pf32bit);
+  EXPECT_EQ(bitmap.Pixel(2, 1), RGB(200, 100, 50));
   EXPECT_EQ(reader.Width(), 3);
   EXPECT_EQ(reader.Height(), 2);
   const auto* row = static_cast<const uint8_t*>(reader.RowAddress(1));

@@ -56,10 +56,10 @@ TEST(OptimalPalette, DeclaresEveryEntryWithTheLeafColoursFirst) {
 }
 
 TEST(OptimalPalette, SystemColoursFrameTheOctreeColours) {
-  auto bitmap = std::make_unique<TBitmap>(4, 4, pf32bit);  // converted to 24 bits
+  auto bitmap = std::make_unique<TBitmap>(4, 4, pf32bit);  // read through a 24-bit copy
   bitmap->SetPixel(1, 1, RGB(10, 200, 30));
   OwnedPalette palette(BuildOptimalPalette(bitmap.get(), 256, 8, true));
-  EXPECT_EQ(bitmap->PixelFormat(), pf24bit);
+  EXPECT_EQ(bitmap->PixelFormat(), pf32bit);
   const std::vector<TPaletteEntry> entries = palette.Entries();
   ASSERT_EQ(entries.size(), 256u);
   const std::vector<TPaletteEntry>& statics = StaticSystemColors();

@@ -167,7 +167,7 @@ TEST(ReduceBitmapColors, StopsWithAnEmptyBitmap) {
                                      8, nullptr);
     ASSERT_NE(result, nullptr) << c.what;
     EXPECT_TRUE(result->GetEmpty()) << c.what;
-    EXPECT_EQ(source.PixelFormat(), pf24bit) << c.what;
+    EXPECT_EQ(source.PixelFormat(), pfDevice) << c.what;  // left as it was
   }
 }
 

@@ -93,7 +93,7 @@ TEST(GifImport, DefaultSettingsGiveTheWebPaletteAndA24BitSource) {
   EXPECT_EQ(map->ColorAt(1), RGB(0, 0, 51));
   for (int i = 216; i < 256; ++i) EXPECT_EQ(map->ColorAt(i), RGB(0, 0, 0));
   EXPECT_EQ(frame->IndexAt(1, 1), 5 * 36);
-  EXPECT_EQ(bitmap.PixelFormat(), pf24bit) << "the source is converted in place";
+  EXPECT_EQ(bitmap.PixelFormat(), pf32bit) << "the source is left as it was";
 }
 
 TEST(GifImport, TransparentBitmaps) {
