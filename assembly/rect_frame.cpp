@@ -60,6 +60,24 @@ void FindNeighbours(const std::vector<uint32_t>& colours, TNeighbours& out) {
 
 constexpr int kOffered = 4;  // alternatives offered per pixel
 
+// The slot of each colour of a frame's table, to find a colour's entry.
+class TColourSlots {
+ public:
+  void Index(const std::vector<uint32_t>& colours) {
+    sorted_.clear();
+    for (size_t k = 0; k < colours.size(); ++k) sorted_.push_back({colours[k], int(k)});
+    std::sort(sorted_.begin(), sorted_.end());
+  }
+  // The slot of `colour`, or -1.
+  int Find(uint32_t colour) const {
+    const auto at = std::lower_bound(sorted_.begin(), sorted_.end(), std::pair<uint32_t, int>{colour, -1});
+    return at != sorted_.end() && at->first == colour ? at->second : -1;
+  }
+
+ private:
+  std::vector<std::pair<uint32_t, int>> sorted_;
+};
+
 }  // namespace
 
 bool MaySkip(uint32_t other, uint32_t reduced, uint32_t own, double slack) {
@@ -160,8 +178,9 @@ void MakeRectFrame(TPixelView reduced, int left, int top, TFrameChange* change,
     if (uses[k] > 0) slot[k] = slot[map[k]];
 
   // Crop to the drawn pixels and write the indices. With a skip rule each pixel
-  // is offered what else it may take: the transparent index where the rule or an
-  // equal colour allows, and the table's colours near its own that lie no farther
+  // is offered what else it may take: where it may be left to the canvas, the
+  // transparent index and the entry of the colour shown there (drawing that
+  // changes nothing); and the table's colours near its own that lie no farther
   // from the pixel's colour than the rule allows. The LZW walk settles them.
   const int transparent = int(out.colours.size());
   out.left = left + x0;
@@ -172,7 +191,11 @@ void MakeRectFrame(TPixelView reduced, int left, int top, TFrameChange* change,
   std::vector<uint8_t> offered_count(skip ? count : 0, 0);
   std::vector<uint8_t> offered(skip ? count * kOffered : 0);
   TNeighbours neighbours;
-  if (skip) FindNeighbours(out.colours, neighbours);
+  TColourSlots slots;
+  if (skip) {
+    FindNeighbours(out.colours, neighbours);
+    slots.Index(out.colours);
+  }
   for (int y = 0; y < out.height; ++y) {
     const uint8_t* r = reduced.Row(y0 + y) + x0;
     const uint8_t* flag = out.pixels.data() + size_t(y0 + y) * size_t(width) + x0;
@@ -181,10 +204,18 @@ void MakeRectFrame(TPixelView reduced, int left, int top, TFrameChange* change,
     for (int x = 0; x < out.width; ++x) {
       const uint8_t what = flag[x];
       d[x] = what == kLeft ? uint8_t(transparent) : uint8_t(slot[r[x]]);
-      if (!skip || what == kLeft) continue;
+      if (!skip) continue;
       const size_t i = size_t(y) * size_t(out.width) + size_t(x);
       uint8_t* o = offered.data() + i * kOffered;
       int n = 0;
+      if (what != kDrawn) {
+        const int as_shown = slots.Find(ShownColour(shown.Row(out.top + y) + 3 * (out.left + x)));
+        if (as_shown >= 0 && as_shown != d[x]) o[n++] = uint8_t(as_shown);
+      }
+      if (what == kLeft) {
+        offered_count[i] = uint8_t(n);
+        continue;
+      }
       if (what == kEither && with_transparent) o[n++] = uint8_t(transparent);
       const uint32_t mine = out.colours[d[x]];
       const uint32_t colour = ShownColour(own + 3 * x);
@@ -214,15 +245,17 @@ void MakeRectFrame(TPixelView reduced, int left, int top, TFrameChange* change,
     const uint8_t* d = in_rows ? out.pixels.data() + size_t(y - y0) * size_t(out.width) : nullptr;
     for (int x = 0; x < width; ++x) {
       const bool inside = in_rows && x >= x0 && x <= x1;
+      const uint32_t before = ShownColour(s + 3 * x);
+      uint32_t now = before;
       if (inside && d[x - x0] != transparent) {
-        const uint32_t c = out.colours[size_t(d[x - x0])];
-        s[3 * x] = uint8_t(c);
-        s[3 * x + 1] = uint8_t(c >> 8);
-        s[3 * x + 2] = uint8_t(c >> 16);
-        continue;
+        now = out.colours[size_t(d[x - x0])];
+        s[3 * x] = uint8_t(now);
+        s[3 * x + 1] = uint8_t(now >> 8);
+        s[3 * x + 2] = uint8_t(now >> 16);
+      } else {
+        any_hidden = any_hidden || inside;
       }
-      any_hidden = any_hidden || inside;
-      if (m && m[x] && colours[r[x]] != ShownColour(s + 3 * x)) m[x] = 0;
+      if (m && m[x] && now == before && now != colours[r[x]]) m[x] = 0;
     }
   }
   out.transparent_index = -1;

@@ -7,7 +7,7 @@
 namespace {
 
 constexpr uint32_t kLastCode = 4095;  // as the encoder: a full table is reset instead
-constexpr int kLookAhead = 16;        // pixels a candidate string is followed to compare two
+constexpr int kLookAhead = 64;        // pixels a candidate string is followed to compare two
 constexpr int kMaxOffered = 15;       // alternatives looked at per pixel
 
 class TChooser {

@@ -171,8 +171,9 @@ uint32_t Rgb(const uint8_t* bgr) { return uint32_t(bgr[2]) << 16 | uint32_t(bgr[
 // A noisy frame over an older picture of it, reduced to a coarse table with
 // dithering-like error; some pixels are rendered exactly. Pixels the rule lets
 // keep the older colour or take a neighbouring entry may end up with more error
-// than their reduced colour only by the slack, exact pixels stay exact, and the
-// frame drawn over the older picture gives the picture the stage now shows.
+// than their reduced colour only by the slack, exact and unchanged pixels keep
+// their colours, and the frame drawn over the older picture gives the picture
+// the stage now shows.
 TEST(RectFrame, SkipRuleRaisesNoPixelsErrorBeyondItsSlack) {
   const int w = 48, h = 32;
   const double slack = 6, palette_slack = 4;
@@ -209,8 +210,13 @@ TEST(RectFrame, SkipRuleRaisesNoPixelsErrorBeyondItsSlack) {
     }
   }
   TFrameChange change{0, 0, w, h, std::vector<uint8_t>(size_t(w) * h, 1)};
+  // An unchanged block, half of it showing a colour of the table (which the frame
+  // may draw there as well as leave).
   for (int y = 10; y < 14; ++y)
-    for (int x = 20; x < 30; ++x) change.changed[size_t(y) * w + x] = 0;
+    for (int x = 20; x < 30; ++x) {
+      change.changed[size_t(y) * w + x] = 0;
+      if (x < 25) before.Set(x, y, {0, 80, 160});
+    }
   const TFrameChange marked = change;
   Picture shown = before;
   TRectFrame out;
@@ -229,7 +235,10 @@ TEST(RectFrame, SkipRuleRaisesNoPixelsErrorBeyondItsSlack) {
   EXPECT_EQ(drawn.bytes, shown.bytes);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      if (!marked.Changed(x, y)) continue;
+      if (!marked.Changed(x, y)) {
+        ASSERT_EQ(Rgb(shown.At(x, y)), Rgb(before.At(x, y))) << x << "," << y << " was unchanged";
+        continue;
+      }
       const uint32_t mine = reduced.palette[reduced.pixels[size_t(y) * w + x]];
       const uint8_t* s = source.At(x, y);
       const uint32_t now = Rgb(shown.At(x, y));
