@@ -141,7 +141,9 @@ def gifski(args, ctx, gif):
 TOOLS = [
     ("vaglo", vaglo),  # first: its frame files are everyone's reference
     ("vaglo --dither nearest", vaglo_nearest),
-    ("vaglo --smaller-size", vaglo_with("--smaller-size")),  # the window's "Smaller Size"
+    ("vaglo --smaller-size", vaglo_with("--smaller-size")),
+    # The window's "Smaller Size": choosing it selects nearest-colour dithering.
+    ("vaglo --smaller-size --dither nearest", vaglo_with("--smaller-size", "--dither", "nearest")),
     ("vaglo --tolerance 0", vaglo_with("--tolerance", "0")),
     ("vaglo --tolerance 8", vaglo_with("--tolerance", "8")),
     ("vaglo --smaller-size --lossy 32", vaglo_with("--smaller-size", "--lossy", "32")),
@@ -215,20 +217,20 @@ def bench_clip(args, name, work):
         rows.append((tool, (os.path.getsize(gif), mses, seconds), None))
     print(f"\n{name}: {os.path.basename(clip)}, {ctx['w']}x{ctx['h']}, {len(ctx['pngs'])} frames"
           f" (one every {LATENCY_MS} ms from {START_S} s)")
-    print(f"{'tool':34} {'bytes':>10} {'mean dB':>8} {'worst dB':>8} {'exact':>6} {'wall s':>7}")
+    print(f"{'tool':38} {'bytes':>10} {'mean dB':>8} {'worst dB':>8} {'exact':>6} {'wall s':>7}")
     for tool, measured, error in rows:
         if measured is None:
-            print(f"{tool:34} failed: {error}")
+            print(f"{tool:38} failed: {error}")
             continue
         size, mses, seconds = measured
         frames = len(mses)
         mean_mse = sum(mses) / frames if frames else math.nan
         # Mean PSNR: of the mean squared error over all frames; worst: the
         # frame with the largest error.
-        print(f"{tool:34} {size:10d} {fmt_db(psnr(mean_mse)):>8} {fmt_db(psnr(max(mses))):>8}"
+        print(f"{tool:38} {size:10d} {fmt_db(psnr(mean_mse)):>8} {fmt_db(psnr(max(mses))):>8}"
               f" {sum(1 for m in mses if m == 0):>3}/{frames:<2} {seconds:7.2f}")
         if frames != len(ctx["pngs"]):
-            print(f"{'':34} (decoded {frames} frames, expected {len(ctx['pngs'])})")
+            print(f"{'':38} (decoded {frames} frames, expected {len(ctx['pngs'])})")
     return results
 
 
