@@ -2,15 +2,34 @@
 
 #include <algorithm>
 
-TNearestEntrySearch::TNearestEntrySearch()
-    : FCache(new uint32_t[size_t(1) << kCacheBits]),
-      FCubeStart(new int32_t[kCubes]),
-      FCubeCount(new uint16_t[kCubes]),
-      FCandidates(new uint8_t[size_t(kCubes) * 256]),
-      FOuterStart(new int32_t[kOuterCubes]),
-      FOuterCount(new uint16_t[kOuterCubes]),
-      FOuterCandidates(new uint8_t[size_t(kOuterCubes) * 256]),
-      FOuterColours(new int16_t[size_t(kOuterCubes) * 256 * 3]) {
+namespace {
+
+constexpr int32_t CubesAt(int32_t shift) { return 1 << (3 * (8 - shift)); }
+
+}  // namespace
+
+void TNearestEntrySearch::TLevel::Allocate(int32_t cubes, bool withColours) {
+  start.reset(new int32_t[size_t(cubes)]);
+  count.reset(new uint16_t[size_t(cubes)]);
+  plane = size_t(cubes) * 256;
+  indices.reset(new uint8_t[plane]);
+  if (withColours) colours.reset(new int16_t[plane * 3]);
+}
+
+void TNearestEntrySearch::TLevel::Forget(int32_t cubes) {
+  std::fill(start.get(), start.get() + cubes, -1);
+  used = 0;
+}
+
+TNearestEntrySearch::TEntryList TNearestEntrySearch::TLevel::ListAt(int32_t offset) const {
+  if (!colours) return {indices.get() + offset, nullptr, nullptr, nullptr};
+  int16_t* reds = colours.get() + offset;
+  return {indices.get() + offset, reds, reds + plane, reds + 2 * plane};
+}
+
+TNearestEntrySearch::TNearestEntrySearch() : FCache(new uint32_t[size_t(1) << kCacheBits]) {
+  for (int32_t level = 0; level < kLevels; ++level)
+    FLevels[level].Allocate(CubesAt(kLevelShift[level]), level + 1 < kLevels);
   for (int32_t i = 0; i < 256; ++i) FAllEntries[i] = uint8_t(i);
   SetPalette(nullptr, 0);
 }
@@ -26,10 +45,7 @@ void TNearestEntrySearch::SetPalette(const uint32_t* colours, int32_t count) {
     FEntryGreens[i] = int16_t(FGreens[i]);
     FEntryBlues[i] = int16_t(FBlues[i]);
   }
-  std::fill(FCubeStart.get(), FCubeStart.get() + kCubes, -1);
-  FCandidatesUsed = 0;
-  std::fill(FOuterStart.get(), FOuterStart.get() + kOuterCubes, -1);
-  FOuterUsed = 0;
+  for (int32_t level = 0; level < kLevels; ++level) FLevels[level].Forget(CubesAt(kLevelShift[level]));
   const uint32_t black = uint32_t(Search(0, 0, 0));
   std::fill(FCache.get(), FCache.get() + (size_t(1) << kCacheBits), black);
 }
@@ -78,39 +94,34 @@ int32_t TNearestEntrySearch::PickCandidates(int32_t loR, int32_t loG, int32_t lo
   return kept;
 }
 
-void TNearestEntrySearch::BuildOuterCube(int32_t outer) {
-  const int32_t loR = (outer >> 6) << 5, loG = (outer >> 3 & 7) << 5, loB = (outer & 7) << 5;
-  const TEntryList all{FAllEntries, FEntryReds, FEntryGreens, FEntryBlues};
-  const size_t plane = size_t(kOuterCubes) * 256;
-  int16_t* colours = FOuterColours.get() + FOuterUsed;
-  const TEntryList out{FOuterCandidates.get() + FOuterUsed, colours, colours + plane, colours + 2 * plane};
-  const int32_t n = PickCandidates(loR, loG, loB, 32, all, FCount, out);
-  FOuterStart[outer] = FOuterUsed;
-  FOuterCount[outer] = uint16_t(n);
-  FOuterUsed += n;
-}
-
-void TNearestEntrySearch::BuildCube(int32_t cube) {
-  const int32_t r = cube >> 8, g = cube >> 4 & 15, b = cube & 15;
-  const int32_t outer = (r >> 1) << 6 | (g >> 1) << 3 | (b >> 1);
-  if (FOuterStart[outer] < 0) BuildOuterCube(outer);
-  const size_t plane = size_t(kOuterCubes) * 256;
-  const int32_t at = FOuterStart[outer];
-  int16_t* colours = FOuterColours.get() + at;
-  const TEntryList from{FOuterCandidates.get() + at, colours, colours + plane, colours + 2 * plane};
-  const TEntryList out{FCandidates.get() + FCandidatesUsed, nullptr, nullptr, nullptr};
-  const int32_t n = PickCandidates(r << 4, g << 4, b << 4, 16, from, FOuterCount[outer], out);
-  FCubeStart[cube] = FCandidatesUsed;
-  FCubeCount[cube] = uint16_t(n);
-  FCandidatesUsed += n;
+void TNearestEntrySearch::BuildCube(int32_t level, int32_t red, int32_t green, int32_t blue) {
+  TEntryList from{FAllEntries, FEntryReds, FEntryGreens, FEntryBlues};
+  int32_t n = FCount;
+  if (level > 0) {
+    const TLevel& outer = FLevels[level - 1];
+    const int32_t cube = CubeOf(level - 1, red, green, blue);
+    if (outer.start[cube] < 0) BuildCube(level - 1, red, green, blue);
+    from = outer.ListAt(outer.start[cube]);
+    n = outer.count[cube];
+  }
+  TLevel& here = FLevels[level];
+  const int32_t shift = kLevelShift[level];
+  const int32_t mask = ~((1 << shift) - 1);
+  const int32_t cube = CubeOf(level, red, green, blue);
+  const int32_t kept =
+      PickCandidates(red & mask, green & mask, blue & mask, 1 << shift, from, n, here.ListAt(here.used));
+  here.start[cube] = here.used;
+  here.count[cube] = uint16_t(kept);
+  here.used += kept;
 }
 
 int32_t TNearestEntrySearch::Search(uint8_t red, uint8_t green, uint8_t blue) {
   if (FCount == 0) return 0;
-  const int32_t cube = (red >> 4) << 8 | (green >> 4) << 4 | (blue >> 4);
-  if (FCubeStart[cube] < 0) BuildCube(cube);
-  const uint8_t* list = FCandidates.get() + FCubeStart[cube];
-  const int32_t n = FCubeCount[cube];
+  const TLevel& last = FLevels[kLevels - 1];
+  const int32_t cube = CubeOf(kLevels - 1, red, green, blue);
+  if (last.start[cube] < 0) BuildCube(kLevels - 1, red, green, blue);
+  const uint8_t* list = last.indices.get() + last.start[cube];
+  const int32_t n = last.count[cube];
   int32_t best = list[0];
   int32_t bestDistance = 0x7FFFFFFF;
   for (int32_t k = 0; k < n; ++k) {

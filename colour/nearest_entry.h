@@ -7,8 +7,9 @@
 // each cube of 16 x 16 x 16 colours a list of the only entries that can be
 // nearest to some colour inside it, built the first time the cube is asked.
 // A cube's list is picked from the list of the 32 x 32 x 32 cube holding it,
-// itself picked from the whole palette once, so that most lists are built
-// from a few dozen entries instead of all of them.
+// that one from the list of the 64 x 64 x 64 cube holding it, and only those
+// from the whole palette, so that most lists are built from a few dozen
+// entries instead of all of them.
 //
 // Thread rule: one search serves one thread; Find fills its caches.
 #pragma once
@@ -45,8 +46,9 @@ class TNearestEntrySearch {
 
  private:
   static constexpr int kCacheBits = 14;
-  static constexpr int kCubes = 4096;       // 16 x 16 x 16 colours each
-  static constexpr int kOuterCubes = 512;   // 32 x 32 x 32 colours each
+  // Cubes of 64, 32 and 16 colours a side; the search reads the last.
+  static constexpr int kLevels = 3;
+  static constexpr int kLevelShift[kLevels] = {6, 5, 4};
 
   // Entries with their colours side by side, so that the loops over them
   // vectorise.
@@ -56,13 +58,35 @@ class TNearestEntrySearch {
     int16_t* greens;
     int16_t* blues;
   };
+  // The cubes of one side, each with the list of the only entries that can
+  // be nearest to some colour inside it, built when first asked.
+  struct TLevel {
+    void Allocate(int32_t cubes, bool withColours);
+    void Forget(int32_t cubes);
+    TEntryList ListAt(int32_t offset) const;
+
+    // Start of each cube's list, -1 until built.
+    std::unique_ptr<int32_t[]> start;
+    std::unique_ptr<uint16_t[]> count;
+    // Room for every cube to list every entry, so building never
+    // allocates; pages that no list reaches are never touched.
+    std::unique_ptr<uint8_t[]> indices;
+    std::unique_ptr<int16_t[]> colours;  // reds, then greens, then blues; none on the last level
+    size_t plane = 0;
+    int32_t used = 0;
+  };
+
   // Copies into `out` the entries of `from` (n of them, ascending) that can
   // be nearest to some colour of the cube of side `side` at (loR, loG, loB)
   // and gives their number. `out` may leave its colours out (null).
   static int32_t PickCandidates(int32_t loR, int32_t loG, int32_t loB, int32_t side, const TEntryList& from,
                                 int32_t n, const TEntryList& out);
-  void BuildCube(int32_t cube);
-  void BuildOuterCube(int32_t outer);
+  // Builds the list of the cube of `level` that holds the colour.
+  void BuildCube(int32_t level, int32_t red, int32_t green, int32_t blue);
+  static int32_t CubeOf(int32_t level, int32_t red, int32_t green, int32_t blue) {
+    const int32_t shift = kLevelShift[level], bits = 8 - shift;
+    return (red >> shift) << (2 * bits) | (green >> shift) << bits | (blue >> shift);
+  }
 
   int32_t FCount = 0;
   uint32_t FColours[256] = {};
@@ -72,19 +96,8 @@ class TNearestEntrySearch {
   // Full colour << 8 | index; every slot starts as the answer for black, so
   // an untouched slot is a true answer too.
   std::unique_ptr<uint32_t[]> FCache;
-  // Start of each cube's candidate list in FCandidates, -1 until built.
-  std::unique_ptr<int32_t[]> FCubeStart;
-  std::unique_ptr<uint16_t[]> FCubeCount;
-  // Room for every cube to list every entry, so building never allocates;
-  // pages that no list reaches are never touched.
-  std::unique_ptr<uint8_t[]> FCandidates;
-  int32_t FCandidatesUsed = 0;
-  // The same for the outer cubes, with the palette's own order 0..count-1.
-  std::unique_ptr<int32_t[]> FOuterStart;
-  std::unique_ptr<uint16_t[]> FOuterCount;
-  std::unique_ptr<uint8_t[]> FOuterCandidates;
-  std::unique_ptr<int16_t[]> FOuterColours;  // reds, then greens, then blues
-  int32_t FOuterUsed = 0;
+  TLevel FLevels[kLevels];
+  // The whole palette as a list, where the first level picks from.
   uint8_t FAllEntries[256] = {};
   int16_t FEntryReds[256] = {};
   int16_t FEntryGreens[256] = {};
