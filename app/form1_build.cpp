@@ -10,12 +10,14 @@
 #include <QRadioButton>
 
 #include "app/animation_view.h"
+#include "app/build_budget.h"
 #include "app/form1.h"
 #include "app/form1_hosts.h"
 #include "app/progress.h"
 #include "app/safe_save.h"
 #include "app/save_status.h"
 #include "app/spin_edit.h"
+#include "assembly/build_memory.h"
 #include "assembly/build_pipeline.h"
 #include "assembly/build_text.h"
 #include "gif/gif_image.h"
@@ -69,6 +71,9 @@ namespace {
 // False when the user cancelled the build; the preview then keeps what it showed.
 bool BuildFromFrameList(TForm1& form) {
   TWindowBuild window(form);
+  // Refused before anything is built: the preview keeps what it showed.
+  if (const auto refusal = WindowBuildRefusal(window.FrameList(), window.FrameOptions(), AvailableMemoryBytes()))
+    throw EInvalidOperation(*refusal);
   try {
     BuildAnimation(window);
   } catch (const EAbort&) {

@@ -6,6 +6,9 @@
 // Two levels keep it fast: a cache keyed by the full 24-bit colour, and for
 // each cube of 16 x 16 x 16 colours a list of the only entries that can be
 // nearest to some colour inside it, built the first time the cube is asked.
+// A cube's list is picked from the list of the 32 x 32 x 32 cube holding it,
+// itself picked from the whole palette once, so that most lists are built
+// from a few dozen entries instead of all of them.
 //
 // Thread rule: one search serves one thread; Find fills its caches.
 #pragma once
@@ -42,9 +45,24 @@ class TNearestEntrySearch {
 
  private:
   static constexpr int kCacheBits = 14;
-  static constexpr int kCubes = 4096;
+  static constexpr int kCubes = 4096;       // 16 x 16 x 16 colours each
+  static constexpr int kOuterCubes = 512;   // 32 x 32 x 32 colours each
 
+  // Entries with their colours side by side, so that the loops over them
+  // vectorise.
+  struct TEntryList {
+    uint8_t* indices;
+    int16_t* reds;
+    int16_t* greens;
+    int16_t* blues;
+  };
+  // Copies into `out` the entries of `from` (n of them, ascending) that can
+  // be nearest to some colour of the cube of side `side` at (loR, loG, loB)
+  // and gives their number. `out` may leave its colours out (null).
+  static int32_t PickCandidates(int32_t loR, int32_t loG, int32_t loB, int32_t side, const TEntryList& from,
+                                int32_t n, const TEntryList& out);
   void BuildCube(int32_t cube);
+  void BuildOuterCube(int32_t outer);
 
   int32_t FCount = 0;
   uint32_t FColours[256] = {};
@@ -61,4 +79,14 @@ class TNearestEntrySearch {
   // pages that no list reaches are never touched.
   std::unique_ptr<uint8_t[]> FCandidates;
   int32_t FCandidatesUsed = 0;
+  // The same for the outer cubes, with the palette's own order 0..count-1.
+  std::unique_ptr<int32_t[]> FOuterStart;
+  std::unique_ptr<uint16_t[]> FOuterCount;
+  std::unique_ptr<uint8_t[]> FOuterCandidates;
+  std::unique_ptr<int16_t[]> FOuterColours;  // reds, then greens, then blues
+  int32_t FOuterUsed = 0;
+  uint8_t FAllEntries[256] = {};
+  int16_t FEntryReds[256] = {};
+  int16_t FEntryGreens[256] = {};
+  int16_t FEntryBlues[256] = {};
 };

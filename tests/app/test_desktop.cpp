@@ -28,6 +28,7 @@
 #include <fstream>
 
 #include "app/animation_view.h"
+#include "app/build_budget.h"
 #include "app/app_start.h"
 #include "app/form1.h"
 #include "app/media_widgets.h"
@@ -216,6 +217,26 @@ TEST_F(DesktopTest, SpeedAndOrderReachTheSavedAnimation) {
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->DelayCentiseconds(), 12) << "frame " << i;  // 250 ms at 200 %
   }
+}
+
+TEST(WindowBuildBudget, ThePreviewsFramesMustFitInTheFreeMemory) {
+  constexpr uint64_t kMB = 1000 * 1000;
+  TFrameList list;
+  list.frames.resize(100);
+  TFrameOptions options;
+  options.reference_width = 1920;
+  options.reference_height = 1080;
+  // 100 frames of 1080p kept as indices and GIF bytes need more than 300 MB.
+  const auto refusal = WindowBuildRefusal(list, options, 300 * kMB);
+  ASSERT_TRUE(refusal.has_value());
+  EXPECT_EQ(refusal->rfind("The animation would need about ", 0), 0u) << *refusal;
+  EXPECT_NE(refusal->find("(100 frames of 1920x1080)"), std::string::npos) << *refusal;
+  EXPECT_NE(refusal->find("\"Rebulid\""), std::string::npos) << *refusal;
+  EXPECT_FALSE(WindowBuildRefusal(list, options, std::nullopt)) << "free memory unknown: the build goes ahead";
+  EXPECT_FALSE(WindowBuildRefusal(list, options, 100000 * kMB));
+  // Frames left out are not built, so they cost nothing.
+  for (size_t i = 1; i < list.frames.size(); ++i) list.frames[i].excluded = true;
+  EXPECT_FALSE(WindowBuildRefusal(list, options, 300 * kMB));
 }
 
 TEST(SaveStatus, SizesReadAsPeopleSayThem) {
