@@ -29,6 +29,8 @@
 namespace platform_detail {
 namespace {
 
+constexpr ptrdiff_t kWriteBlock = 256 * 1024;
+
 using little_endian::AppendU16;
 using little_endian::AppendU32;
 using little_endian::GetU16;
@@ -197,6 +199,21 @@ void ReadBmp(TStream* Stream, BitmapImage& Image) {
   std::vector<uint8_t> row(static_cast<size_t>(stride));
   MaskChannel red(masks[0]), green(masks[1]), blue(masks[2]);
   ptrdiff_t target_stride = Image.Stride();
+  if (plain && stride == target_stride) {
+    // All rows in one read (a read per row costs a system call each); a
+    // bottom-up file is then turned over in place.
+    Stream->ReadBuffer(Image.bits.data(), data_size);
+    if (!top_down) {
+      for (int64_t y = 0; y < height / 2; ++y) {
+        uint8_t* upper = Image.bits.data() + y * stride;
+        uint8_t* lower = Image.bits.data() + (height - 1 - y) * stride;
+        std::memcpy(row.data(), upper, size_t(stride));
+        std::memcpy(upper, lower, size_t(stride));
+        std::memcpy(lower, row.data(), size_t(stride));
+      }
+    }
+    return;
+  }
   for (int64_t i = 0; i < height; ++i) {
     int64_t y = top_down ? i : height - 1 - i;
     uint8_t* out = Image.bits.data() + y * target_stride;
@@ -256,8 +273,16 @@ void WriteBmp(TStream* Stream, const BitmapImage& Image) {
     head.push_back(0);
   }
   Stream->WriteBuffer(head.data(), int64_t(head.size()));
-  for (int y = Image.height - 1; y >= 0; --y) {
-    Stream->WriteBuffer(Image.bits.data() + y * stride, stride);
+  // The rows go out bottom-up in blocks of about kWriteBlock bytes: a write
+  // per row costs a system call each.
+  const int rows_per_block = int(std::clamp<ptrdiff_t>(kWriteBlock / stride, 1, Image.height));
+  std::vector<uint8_t> block(size_t(rows_per_block) * size_t(stride));
+  for (int y = Image.height - 1; y >= 0;) {
+    size_t used = 0;
+    for (int n = 0; n < rows_per_block && y >= 0; ++n, --y, used += size_t(stride)) {
+      std::memcpy(block.data() + used, Image.bits.data() + y * stride, size_t(stride));
+    }
+    Stream->WriteBuffer(block.data(), int64_t(used));
   }
 }
 

@@ -56,6 +56,26 @@ INSTANTIATE_TEST_SUITE_P(EveryFormat, BmpRoundTrip,
                                          FormatCase{pf16bit, 16}, FormatCase{pf24bit, 24},
                                          FormatCase{pf32bit, 32}, FormatCase{pfDevice, 32}));
 
+// Pictures taller than one write block (about 256 KiB) and of even and odd
+// heights: every row comes back in its place.
+TEST(BmpRoundTrip, TallPicturesKeepEveryRow) {
+  for (int height : {300, 301}) {
+    TBitmap bitmap(301, height, pf24bit);  // 904 bytes a row: about 290 rows a block
+    const TMutablePixelView view = bitmap.MutableView();
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < 301 * 3; ++x) view.Row(y)[x] = uint8_t(x * 7 + y * 13);
+    TMemoryStream stream;
+    bitmap.SaveToStream(&stream);
+    stream.SetPosition(0);
+    TBitmap loaded;
+    loaded.LoadFromStream(&stream);
+    ASSERT_EQ(loaded.Height(), height);
+    const TPixelView got = AsConst(loaded.MutableView());
+    for (int y = 0; y < height; ++y)
+      ASSERT_EQ(std::memcmp(got.Row(y), view.Row(y), 301 * 3), 0) << "row " << y << " of " << height;
+  }
+}
+
 // A BMP built by hand: 40-byte header, given bits, compression, height
 // sign, extra bytes after the header (masks or colour table), pixel rows.
 std::vector<uint8_t> MakeBmp(int width, int height, int bits, uint32_t compression,
