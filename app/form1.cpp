@@ -595,7 +595,6 @@ void TForm1::FormClose() {
 int TForm1::Latency() const { return suiSpinEdit2->Value(); }
 
 void TForm1::SampleGrabber1Buffer(double, const uint8_t*, int) {
-  samplearrived.store(100);
   SampleFlag.Set();
 }
 

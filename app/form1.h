@@ -9,7 +9,6 @@
 #include <QWidget>
 #include <array>
 #include <functional>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,12 +56,11 @@ class TForm1 : public QWidget {
   TForm1(std::unique_ptr<TAppGraph> graph, TMessageForm* messageForm, QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // Shared state of the handlers. Marks are milliseconds; samplearrived is 0
-  // or 100 and the only value shared with the media streaming thread.
+  // Shared state of the handlers. Marks are milliseconds.
   int32_t startpos = 0;
   int32_t endpos = 0;
-  std::atomic<int32_t> samplearrived{0};
-  // Set with samplearrived; the capture waits on it.
+  // Set by the media streaming thread for each video sample; the capture
+  // waits on it. The only value shared with that thread.
   TSampleFlag SampleFlag;
   // Folder of the frame files, ending with '/'.
   std::string FrameFolder;

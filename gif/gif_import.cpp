@@ -21,11 +21,6 @@ namespace {
 
 bool IsIndexed(TPixelFormat format) { return format == pf1bit || format == pf4bit || format == pf8bit; }
 
-// Rounded row * 100 / height, as the progress reports count.
-uint8_t RowPercent(int row, int height) {
-  return static_cast<uint8_t>((static_cast<int64_t>(row) * 100 + height / 2) / height);
-}
-
 // Draws the graphic at its own size onto a 24-bit bitmap.
 void RenderToBitmap(TBitmap& bitmap, TGraphic* graphic) {
   bitmap.SetHeight(graphic->Height());
@@ -46,6 +41,18 @@ void PaintMetafileOn(TBitmap& bitmap, TMetafile* metafile, TColor ground) {
   canvas->Draw(0, 0, metafile);
 }
 
+// The 8-bit bitmap's rows as a view, its colour table copied into `palette`.
+TPixelView IndexedView(const TBitmap& bitmap, uint32_t (&palette)[TGIFColorMap::kMaxEntries]) {
+  TPixelView view = bitmap.View();
+  const std::vector<TPaletteEntry>& table = bitmap.ColorTable();
+  view.palette_size = static_cast<int>(std::min<size_t>(table.size(), TGIFColorMap::kMaxEntries));
+  for (int i = 0; i < view.palette_size; ++i) {
+    palette[i] = uint32_t{table[i].peRed} << 16 | uint32_t{table[i].peGreen} << 8 | table[i].peBlue;
+  }
+  view.palette = palette;
+  return view;
+}
+
 }  // namespace
 
 void TGIFSubImage::ReportImportProgress(TProgressStage stage, uint8_t percent, bool redraw) {
@@ -55,36 +62,51 @@ void TGIFSubImage::ReportImportProgress(TProgressStage stage, uint8_t percent, b
 void TGIFSubImage::ImportBitmap(TBitmap* bitmap) {
   ResetFrame();
   if (bitmap->Empty()) return;
+  const TReductionMethod method = OwnerImage != nullptr ? OwnerImage->ReductionMethod : GIFDefaultReductionMethod;
+  const TDitherMethod dither = OwnerImage != nullptr ? OwnerImage->DitherMethod : GIFDefaultDitherMethod;
+  const int bits = OwnerImage != nullptr ? OwnerImage->QuantizeBits : GIFDefaultQuantizeBits;
+  // 8-bit and 24-bit pictures go straight into the frame's rows; other
+  // formats, and true colour kept as it is, through a bitmap of their own.
   SetImageWidth(bitmap->Width());
   SetImageHeight(bitmap->Height());
+  bool started = false;
+  try {
+    const TPixelFormat format = bitmap->PixelFormat();
+    if (format == pf8bit) {
+      uint32_t palette[TGIFColorMap::kMaxEntries];
+      ReportImportProgress(psStarting, 0, false);
+      started = true;
+      CopyIndexedRows(IndexedView(*bitmap, palette));
+    } else if (format != pf24bit || !ReduceIntoPixels(bitmap->View(), method, dither, bits, started)) {
+      ImportThroughBitmap(bitmap, method, dither, bits, started);
+    }
+    if (bitmap->GetTransparent()) ApplyMaskHandle(bitmap->MaskHandle());
+  } catch (...) {
+    if (started) ReportImportProgress(psEnding, 0, OwnerImage != nullptr && OwnerImage->PaletteModified());
+    throw;
+  }
+  ReportImportProgress(psEnding, 100, OwnerImage != nullptr && OwnerImage->PaletteModified());
+}
+
+void TGIFSubImage::ImportThroughBitmap(TBitmap* bitmap, TReductionMethod method, TDitherMethod dither, int bits,
+                                       bool& started) {
   if (IsIndexed(bitmap->PixelFormat())) {
     FrameBitmap = std::make_unique<TBitmap>();
     FrameBitmap->Assign(bitmap);
   } else {
-    const TReductionMethod method = OwnerImage != nullptr ? OwnerImage->ReductionMethod : GIFDefaultReductionMethod;
-    const TDitherMethod dither = OwnerImage != nullptr ? OwnerImage->DitherMethod : GIFDefaultDitherMethod;
-    const int bits = OwnerImage != nullptr ? OwnerImage->QuantizeBits : GIFDefaultQuantizeBits;
     FrameBitmap = ReduceBitmapColors(bitmap, method, dither, bits, nullptr);
   }
   AllocatePixels();
   ReportImportProgress(psStarting, 0, false);
-  try {
-    const TPixelFormat format = IsIndexed(FrameBitmap->PixelFormat()) ? FrameBitmap->PixelFormat() : pf24bit;
-    {
-      TDIBReader reader(FrameBitmap.get(), format);
-      switch (format) {
-        case pf1bit: ImportIndexed1(reader); break;
-        case pf4bit: ImportIndexed4(reader); break;
-        case pf8bit: ImportIndexed8(reader); break;
-        default: ImportTrueColor(reader); break;
-      }
-    }
-    if (bitmap->GetTransparent()) ApplyMaskHandle(bitmap->MaskHandle());
-  } catch (...) {
-    ReportImportProgress(psEnding, 0, OwnerImage != nullptr && OwnerImage->PaletteModified());
-    throw;
+  started = true;
+  const TPixelFormat format = IsIndexed(FrameBitmap->PixelFormat()) ? FrameBitmap->PixelFormat() : pf24bit;
+  TDIBReader reader(FrameBitmap.get(), format);
+  switch (format) {
+    case pf1bit: ImportIndexed1(reader); break;
+    case pf4bit: ImportIndexed4(reader); break;
+    case pf8bit: ImportIndexed8(reader); break;
+    default: ImportTrueColor(reader); break;
   }
-  ReportImportProgress(psEnding, 100, OwnerImage != nullptr && OwnerImage->PaletteModified());
 }
 
 void TGIFSubImage::ImportIndexed8(TDIBReader& reader) {
@@ -94,7 +116,7 @@ void TGIFSubImage::ImportIndexed8(TDIBReader& reader) {
     LocalColorMap->ImportFromPalette(FrameBitmap->GetPalette());
   const int width = ImageWidth(), height = ImageHeight();
   for (int y = 0; y < height; ++y) {
-    if (y % 32 == 0) ReportImportProgress(psRunning, RowPercent(y, height), false);
+    if (y % 32 == 0) ReportImportProgress(psRunning, ImportRowPercent(y, height), false);
     std::memcpy(Pixels.get() + static_cast<int64_t>(y) * width, reader.RowAddress(y), static_cast<size_t>(width));
   }
 }
@@ -106,7 +128,7 @@ void TGIFSubImage::ImportPacked(TDIBReader& reader) {
   LocalColorMap->ImportFromPalette(FrameBitmap->GetPalette());
   const int width = ImageWidth(), height = ImageHeight();
   for (int y = 0; y < height; ++y) {
-    if (y % 32 == 0) ReportImportProgress(psRunning, RowPercent(y, height), false);
+    if (y % 32 == 0) ReportImportProgress(psRunning, ImportRowPercent(y, height), false);
     const auto* src = static_cast<const uint8_t*>(reader.RowAddress(y));
     uint8_t* dst = Pixels.get() + static_cast<int64_t>(y) * width;
     for (int x = 0; x < width; ++x)
@@ -137,7 +159,7 @@ void TGIFSubImage::ImportTrueColor(TDIBReader& reader) {
   int current = 0;
   const int width = ImageWidth(), height = ImageHeight();
   for (int y = 0; y < height; ++y) {
-    if (y % 32 == 0) ReportImportProgress(psRunning, RowPercent(y, height), false);
+    if (y % 32 == 0) ReportImportProgress(psRunning, ImportRowPercent(y, height), false);
     const auto* src = static_cast<const uint8_t*>(reader.RowAddress(y));
     uint8_t* dst = Pixels.get() + static_cast<int64_t>(y) * width;
     for (int x = 0; x < width; ++x, src += 3) {

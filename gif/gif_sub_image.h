@@ -16,6 +16,7 @@
 #include "gif/gif_types.h"
 #include "platform/gdi.h"
 #include "platform/graphic.h"
+#include "platform/pixel_view.h"
 
 class TBitmap;
 class TCanvas;
@@ -75,6 +76,12 @@ class TGIFSubImage : public TGIFItem {
   // Replaces the pixels by ImageWidth x ImageHeight zero bytes (none when empty).
   void AllocatePixels();
   void ReleasePixels();
+
+  // The frame becomes an Indexed8 view's picture in one pass: its size, its
+  // rows of indices and a local table of its palette's entries (empty without
+  // a palette); progress is reported as for an imported bitmap. False, with
+  // the frame untouched, for a view of another layout.
+  bool ImportIndexedView(const TPixelView& view);
 
   // Bounds. Changing the size drops the caches and reallocates zeroed pixels; a frame reaching
   // past the logical screen enlarges it (with warnings unless the screen was empty).
@@ -159,6 +166,19 @@ class TGIFSubImage : public TGIFItem {
   template <int Bits>
   void ImportPacked(TDIBReader& reader);
   void ImportTrueColor(TDIBReader& reader);
+  // Reduces through a new 8-bit bitmap, then copies its rows: for the pixel
+  // formats and methods the view reduction does not take.
+  void ImportThroughBitmap(TBitmap* bitmap, TReductionMethod method, TDitherMethod dither, int bits,
+                           bool& started);
+  // The view's palette into the local table and its rows into the pixels, which
+  // have the view's size.
+  void CopyIndexedRows(const TPixelView& view);
+  // A Bgr24 view reduced straight into the pixels (of the view's size) and the
+  // local table; `started` is set once progress has begun. False, with nothing
+  // written, where the view reduction does not take the method or dithering.
+  bool ReduceIntoPixels(const TPixelView& source, TReductionMethod method, TDitherMethod dither, int bits,
+                        bool& started);
+  static uint8_t ImportRowPercent(int row, int height);
   int PixelDepthBits() const;
   void ReportImportProgress(TProgressStage stage, uint8_t percent, bool redraw);
   void ReportRenderProgress(TProgressStage stage, uint8_t percent, bool redraw);
