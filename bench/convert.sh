@@ -3,7 +3,10 @@
 # side by side with FFmpeg's high-quality GIF path over the same stretch, and
 # prints both wall times (median of RUNS runs), their ratio and both GIF sizes.
 #
-#   bench/convert.sh [VAGLO_CLI] [RUNS]
+#   bench/convert.sh [VAGLO_CLI] [RUNS] [OTHER_VAGLO_CLI]
+#
+# With OTHER_VAGLO_CLI (say, a build of an earlier commit) that one is timed
+# too, in the same runs, and its GIF is compared byte for byte with VAGLO_CLI's.
 #
 # VAGLO_CLI defaults to build/bench/cli/vaglo-cli (a Release build:
 #   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVAGLO_BUILD_BENCH=ON \
@@ -12,7 +15,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cli=${1:-build/bench/cli/vaglo-cli}
 runs=${2:-5}
+other=${3:-}
 [ -x "$cli" ] || { echo "convert.sh: no vaglo-cli at $cli (build it first)" >&2; exit 1; }
+[ -z "$other" ] || [ -x "$other" ] || { echo "convert.sh: no vaglo-cli at $other" >&2; exit 1; }
 command -v ffmpeg >/dev/null || { echo "convert.sh: ffmpeg is not installed" >&2; exit 1; }
 
 work=$(mktemp -d)
@@ -34,10 +39,16 @@ peer=(ffmpeg -v error -y -ss 1 -t 4 -i "$clip"
   -vf "fps=4,split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1:dither=floyd_steinberg"
   "$work/ffmpeg.gif")
 
-vaglo_times=() peer_times=() vaglo_cpu=() peer_cpu=()
+other_run=("$other" "${vaglo[@]:1:$((${#vaglo[@]} - 2))}" "$work/other.gif")
+
+vaglo_times=() peer_times=() vaglo_cpu=() peer_cpu=() other_times=() other_cpu=()
 for ((i = 0; i < runs; i++)); do
   read -r wall cpu < <(times_ms "${vaglo[@]}")
   vaglo_times+=("$wall") vaglo_cpu+=("$cpu")
+  if [ -n "$other" ]; then
+    read -r wall cpu < <(times_ms "${other_run[@]}")
+    other_times+=("$wall") other_cpu+=("$cpu")
+  fi
   read -r wall cpu < <(times_ms "${peer[@]}")
   peer_times+=("$wall") peer_cpu+=("$cpu")
 done
@@ -51,3 +62,12 @@ echo "vaglo-cli convert:  wall ${v} ms (runs: ${vaglo_times[*]}), cpu ${vc} ms, 
 echo "ffmpeg palettegen:  wall ${p} ms (runs: ${peer_times[*]}), cpu ${pc} ms, $(stat -c %s "$work/ffmpeg.gif") bytes, $(frames "$work/ffmpeg.gif") frames"
 awk -v v="$v" -v p="$p" -v vc="$vc" -v pc="$pc" \
   'BEGIN { printf "ratio vaglo/ffmpeg: wall %.3f, cpu %.3f\n", v / p, vc / pc }'
+if [ -n "$other" ]; then
+  o=$(printf '%s\n' "${other_times[@]}" | median)
+  oc=$(printf '%s\n' "${other_cpu[@]}" | median)
+  same=$(cmp -s "$work/vaglo.gif" "$work/other.gif" && echo "the same bytes" || echo "DIFFERENT bytes")
+  echo "other vaglo-cli:    wall ${o} ms (runs: ${other_times[*]}), cpu ${oc} ms, $(stat -c %s "$work/other.gif") bytes, ${same}"
+  awk -v o="$o" -v p="$p" -v oc="$oc" -v pc="$pc" \
+    'BEGIN { printf "ratio other/ffmpeg: wall %.3f, cpu %.3f\n", o / p, oc / pc }'
+fi
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
