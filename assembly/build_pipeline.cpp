@@ -83,7 +83,16 @@ class TFrameOutput {
 
 }  // namespace
 
-void BuildFrames(TBuildWindow& window, TFrameSink& sink, TInterFrameStage* stage, TWorkerPool* workers) {
+TEarlyReductions::TReduced TEarlyReductions::Take(const std::string& file_name) {
+  const auto found = reduced_.find(file_name);
+  if (found == reduced_.end()) return {};
+  TReduced reduced = std::move(found->second);
+  reduced_.erase(found);
+  return reduced;
+}
+
+void BuildFrames(TBuildWindow& window, TFrameSink& sink, TInterFrameStage* stage, TWorkerPool* workers,
+                 TEarlyReductions* early) {
   const int32_t latency = window.Latency();
   const TFrameList list = window.FrameList();
   TSmallerSizeStage smaller_size;
@@ -143,7 +152,10 @@ void BuildFrames(TBuildWindow& window, TFrameSink& sink, TInterFrameStage* stage
         return treated;
       });
     } else {
-      frame.reduced = pool.Run([file = entry.file_name, options] { return ReduceFrameFile(file, options); });
+      if (early) frame.reduced = early->Take(entry.file_name);
+      if (!frame.reduced.valid()) {
+        frame.reduced = pool.Run([file = entry.file_name, options] { return ReduceFrameFile(file, options); });
+      }
     }
     pending.push_back(std::move(frame));
     while (pending.size() >= ahead) finish_oldest();

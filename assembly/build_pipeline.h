@@ -11,6 +11,8 @@
 // the next one shows how long it stays, so a streaming sink holds none of them.
 #pragma once
 
+#include <future>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -23,6 +25,26 @@ class TGIFImage;
 class TGIFSubImage;
 class TInterFrameStage;
 class TWorkerPool;
+
+// Frames reduced before the build started (on the workers, while the capture
+// was still going on), by frame file. The build takes each at most once in
+// place of reading and reducing the file itself, so whoever adds one must
+// have reduced it with the very options the build will use; a frame shown
+// twice (ping-pong) is reduced anew the second time.
+class TEarlyReductions {
+ public:
+  using TReduced = std::future<std::unique_ptr<TGIFSubImage>>;
+
+  void Add(const std::string& file_name, TReduced reduced) { reduced_[file_name] = std::move(reduced); }
+  // The reduction of `file_name`, or an invalid future when there is none.
+  TReduced Take(const std::string& file_name);
+  size_t Count() const { return reduced_.size(); }
+  // Drops them all (the jobs still running finish unseen).
+  void Clear() { reduced_.clear(); }
+
+ private:
+  std::map<std::string, TReduced> reduced_;
+};
 
 // Everything the build reads from and shows on the window.
 class TBuildWindow : public virtual TWaitHost, public virtual TProgressHost {
@@ -46,9 +68,10 @@ class TBuildWindow : public virtual TWaitHost, public virtual TProgressHost {
 // cannot be decoded, or a zoom text that is not a whole number, raises; the
 // progress window is then hidden and the frames already in the sink stay
 // there. The window's Cancelled() stops it the same way between frames, with
-// EAbort carrying kBuildCancelledText.
+// EAbort carrying kBuildCancelledText. Reductions in `early` are taken in
+// place of reducing their frame files again (not in "Smaller Size" mode).
 void BuildFrames(TBuildWindow& window, TFrameSink& sink, TInterFrameStage* stage = nullptr,
-                 TWorkerPool* workers = nullptr);
+                 TWorkerPool* workers = nullptr, TEarlyReductions* early = nullptr);
 
 // The window's build: the frames make one TGIFImage that the window shows.
 // On an error the partly built animation is discarded and the preview keeps

@@ -12,6 +12,8 @@
 #include "assembly/build_memory.h"
 #include "assembly/build_pipeline.h"
 #include "assembly/frame_marks.h"
+#include "assembly/frame_reduce.h"
+#include "assembly/option_text.h"
 #include "assembly/frame_sink.h"
 #include "capture/media_capture_graph.h"
 #include "capture/range_marks.h"
@@ -29,6 +31,10 @@
 #include "platform/worker_pool.h"
 
 namespace {
+
+// At most this many bytes of reduced frames are made during the capture,
+// ahead of the build.
+constexpr int64_t kEarlyBytes = int64_t{32} << 20;
 
 const char kConvertUsage[] =
     "Usage: vaglo-cli convert VIDEO -o OUT.gif [options]\n"
@@ -176,7 +182,10 @@ class TCliCaptureWindow : public TCaptureWindow, public TCliProgress {
     entry.source_time = captured.source_ms / 1000.0;
     entry.caption = captured.caption;
     frames_.frames.push_back(std::move(entry));
+    if (frame_written_) frame_written_(captured.file_name, static_cast<int>(frames_.frames.size()));
   }
+  // Told of each frame file once it is written, with its number (from 1).
+  void OnFrameWritten(std::function<void(const std::string&, int)> written) { frame_written_ = std::move(written); }
   void RefreshPreview() override {}
 
   const std::string& Refusal() const { return refusal_; }
@@ -190,6 +199,7 @@ class TCliCaptureWindow : public TCaptureWindow, public TCliProgress {
   TFrameList frames_;
   int reference_width_ = 0;
   int reference_height_ = 0;
+  std::function<void(const std::string&, int)> frame_written_;
 };
 
 class TCliBuildWindow : public TBuildWindow, public TCliProgress {
@@ -275,11 +285,40 @@ void Convert(const TConvertArgs& args) {
   const TCommandFrameFolder frames(args.frames_dir);
   const TFrameFolder& folder = frames.Folder();
 
+  // Declared after the folder: the workers end their jobs before it goes.
+  TWorkerPool workers(TWorkerPool::FrameThreads());
+  const auto build_options = [&](int reference_width, int reference_height) {
+    TFrameOptions options = args.frame;
+    options.caption = args.edits.caption;
+    options.reference_width = reference_width;
+    options.reference_height = reference_height;
+    return options;
+  };
+
   TProgressBar bar;
   TSampleFlag flag;
   TSampleFlagConnection connection(video.graph, flag);
   TMediaCaptureGraph capture_graph(video.graph);
   TCliCaptureWindow capture_window(start, end, args.latency, bar);
+  TEarlyReductions early;
+  int early_width = 0, early_height = 0;
+  if (!args.max_size && !args.frame.smaller_size) {
+    // The frames are reduced on the workers while the capture goes on, up to
+    // kEarlyBytes of reduced pictures; the build takes them as they are.
+    capture_window.OnFrameWritten([&](const std::string& file_name, int number) {
+      const int width = capture_window.ReferenceWidth(), height = capture_window.ReferenceHeight();
+      if (early.Count() == 0) early_width = width, early_height = height;
+      const bool left_out = std::find(args.exclude.begin(), args.exclude.end(), number) != args.exclude.end();
+      const int64_t zoom = BuildZoomPercent(args.frame.zoom_text).value_or(100);
+      const int64_t frame_bytes = std::max<int64_t>(int64_t{width} * height * zoom * zoom / 10000, 1);
+      if (left_out || width != early_width || height != early_height ||
+          int64_t(early.Count() + 1) * frame_bytes > kEarlyBytes) {
+        return;
+      }
+      const TFrameOptions options = build_options(width, height);
+      early.Add(file_name, workers.Run([file_name, options] { return ReduceFrameFile(file_name, options); }));
+    });
+  }
   const TCaptureResult captured = RunSequenceCapture(capture_window, capture_graph, flag, folder);
   if (captured.outcome == TCaptureOutcome::Refused) throw TUserError{capture_window.Refusal()};
 
@@ -300,17 +339,16 @@ void Convert(const TConvertArgs& args) {
   SetExcluded(frame_list, rows, true);
   if (frame_list.IncludedCount() == 0) throw TUserError{"--exclude leaves no frame to build"};
 
-  TFrameOptions options = args.frame;
-  options.caption = args.edits.caption;
-  options.reference_width = capture_window.ReferenceWidth();
-  options.reference_height = capture_window.ReferenceHeight();
+  const TFrameOptions options = build_options(capture_window.ReferenceWidth(), capture_window.ReferenceHeight());
+  // Reduced for another picture size than the build's (the video changed
+  // size during the capture): not the frames the build would make.
+  if (options.reference_width != early_width || options.reference_height != early_height) early.Clear();
   frame_list.speed_percent = args.edits.speed_percent;
   frame_list.order = args.edits.order;
-  TWorkerPool workers(TWorkerPool::FrameThreads());
   const TBuildInto build = [&](const TFrameOptions& frame_options, int lossy, TStream& gif) {
     TCliBuildWindow build_window(args.latency, frame_list, frame_options, bar);
     TGifStreamSink sink(gif, &workers, lossy);
-    BuildFrames(build_window, sink, nullptr, &workers);
+    BuildFrames(build_window, sink, nullptr, &workers, &early);
   };
   if (args.max_size) {
     const std::unique_ptr<TMemoryStream> chosen = BuildToFit(*args.max_size, options, args.lossy, build);

@@ -541,4 +541,36 @@ TEST_F(BuildTest, ThreadsParallelBuildWritesTheSequentialBytes) {
   }
 }
 
+// Frames reduced before the build (as a convert does while it captures) are
+// taken in place of their files, once each: a ping-pong shows them twice and
+// the second showing is reduced anew, to the same bytes.
+TEST_F(BuildTest, ThreadsEarlyReductionsGiveTheSameBytes) {
+  for (int n = 1; n <= 5; ++n) {
+    WritePicture(folder_.FrameFile(n), 40, 30, RGB(40 * n, 90, 160), {{n * 5, 8, 9, 9, clYellow}});
+  }
+  window_.frames = ListOf(folder_, 5, {1});
+  window_.frames.order = TFrameOrder::PingPong;
+  auto build = [&](bool early_frames) {
+    TWorkerPool workers(2);
+    TMemoryStream stream;
+    TGifStreamSink sink(stream, &workers, 0);
+    FakeBuildWindow window;
+    window.frames = window_.frames;
+    TEarlyReductions early;
+    if (early_frames) {
+      for (int n : {1, 3, 5}) {
+        const std::string file = folder_.FrameFile(n);
+        early.Add(file, workers.Run([file, options = window.options] { return ReduceFrameFile(file, options); }));
+      }
+    }
+    BuildFrames(window, sink, nullptr, &workers, &early);
+    EXPECT_EQ(early.Count(), 0u);
+    const auto* data = static_cast<const uint8_t*>(stream.Memory());
+    return std::vector<uint8_t>(data, data + stream.Size());
+  };
+  const std::vector<uint8_t> plain = build(false);
+  EXPECT_EQ(DecodeWithGiflib(plain).frames.size(), 6u);
+  EXPECT_EQ(build(true), plain);
+}
+
 }  // namespace
