@@ -42,17 +42,22 @@ class TShownCanvas {
   int height_ = 0;
 };
 
-// The changed part of a frame: the smallest rectangle holding every changed pixel
-// and, over that rectangle, 1 for a changed pixel and 0 for an unchanged one
-// (rows top to bottom, `width` bytes each). Empty when nothing changed.
-struct TFrameChange {
+// A rectangle of the screen, in pixels.
+struct TScreenRect {
   int left = 0;
   int top = 0;
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> changed;
 
   bool Empty() const { return width <= 0 || height <= 0; }
+};
+
+// The changed part of a frame: the smallest rectangle holding every changed pixel
+// and, over that rectangle, 1 for a changed pixel and 0 for an unchanged one
+// (rows top to bottom, `width` bytes each). Empty when nothing changed.
+struct TFrameChange : TScreenRect {
+  std::vector<uint8_t> changed;
+
   bool Changed(int x, int y) const { return changed[size_t(y) * size_t(width) + size_t(x)] != 0; }
 };
 

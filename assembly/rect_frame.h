@@ -12,16 +12,10 @@
 // A frame ready to be added: its place on the screen, its indices (rows top to
 // bottom, `width` bytes each), its table (0x00RRGGBB) and its transparent index
 // (-1 for none). Empty when no pixel needs drawing.
-struct TRectFrame {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
+struct TRectFrame : TScreenRect {
   std::vector<uint8_t> pixels;
   std::vector<uint32_t> colours;
   int transparent_index = -1;
-
-  bool Empty() const { return width <= 0 || height <= 0; }
 };
 
 // What a pixel may show instead of its reduced colour. A changed pixel may be

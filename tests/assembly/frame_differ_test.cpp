@@ -112,7 +112,7 @@ struct Indexed {
 TEST(RectFrame, DrawsOnlyChangedPixelsThatLookDifferentWithACompactTable) {
   Picture shown(6, 4, {0, 0, 0});  // black screen
   // The change covers (1,1)..(4,2); its reduced colours: 0 black, 1 red, 2 unused, 3 blue.
-  TFrameChange change{1, 1, 4, 2, {0, 1, 1, 0, 0, 1, 1, 0}};
+  TFrameChange change{{1, 1, 4, 2}, {0, 1, 1, 0, 0, 1, 1, 0}};
   Indexed reduced{4, 2, {3, 0, 1, 1, 3, 3, 3, 3}, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF}};
   TRectFrame out;
   MakeRectFrame(reduced.View(), 1, 1, &change, shown.Mutable(), out);
@@ -136,7 +136,7 @@ TEST(RectFrame, AFullTableGivesUpItsRarestEntryForTransparency) {
   Picture shown(w, h, {0, 0, 0});
   Indexed reduced{w, h, std::vector<uint8_t>(size_t(w) * h), {}};
   for (int k = 0; k < 256; ++k) reduced.palette.push_back(uint32_t(k) << 16 | 0x000101);  // none black
-  TFrameChange change{0, 0, w, h, std::vector<uint8_t>(size_t(w) * h, 1)};
+  TFrameChange change{{0, 0, w, h}, std::vector<uint8_t>(size_t(w) * h, 1)};
   for (int i = 0; i < w * h; ++i) reduced.pixels[size_t(i)] = uint8_t(i % 256 == 7 ? 8 : i % 256);
   reduced.pixels[7] = 7;
   change.changed[size_t(w) * h - 1] = 0;  // the last pixel is unchanged
@@ -153,7 +153,7 @@ TEST(RectFrame, AFullTableGivesUpItsRarestEntryForTransparency) {
 
 TEST(RectFrame, NothingToDrawGivesAnEmptyFrame) {
   Picture shown(2, 1, {0, 0, 0});
-  TFrameChange change{0, 0, 2, 1, {1, 1}};
+  TFrameChange change{{0, 0, 2, 1}, {1, 1}};
   Indexed reduced{2, 1, {0, 0}, {0x000000}};  // reduced to exactly what is shown
   TRectFrame out;
   MakeRectFrame(reduced.View(), 0, 0, &change, shown.Mutable(), out);
@@ -209,7 +209,7 @@ TEST(RectFrame, SkipRuleRaisesNoPixelsErrorBeyondItsSlack) {
       reduced.pixels[size_t(y) * w + x] = uint8_t(best);
     }
   }
-  TFrameChange change{0, 0, w, h, std::vector<uint8_t>(size_t(w) * h, 1)};
+  TFrameChange change{{0, 0, w, h}, std::vector<uint8_t>(size_t(w) * h, 1)};
   // An unchanged block, half of it showing a colour of the table (which the frame
   // may draw there as well as leave).
   for (int y = 10; y < 14; ++y)
