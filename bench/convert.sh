@@ -25,14 +25,7 @@ trap 'rm -rf "$work"' EXIT
 clip=$work/clip.mpg
 ffmpeg -v error -f lavfi -i testsrc2=size=640x480:rate=25 -t 10 -c:v mpeg1video -q:v 4 -f mpeg "$clip"
 
-# "wall_ms cpu_ms" of one run of "$@" (cpu: user + system time of the process and its
-# threads; on a loaded machine it says more than the wall time).
-times_ms() {
-  /usr/bin/time -f "%e %U %S" -o "$work/time.txt" "$@" >/dev/null 2>&1
-  awk '{ printf "%d %d\n", $1 * 1000, ($2 + $3) * 1000 }' "$work/time.txt"
-}
-
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
+source bench/timing.sh
 
 vaglo=("$cli" convert "$clip" --start 1 --end 5 --latency 250 -o "$work/vaglo.gif")
 peer=(ffmpeg -v error -y -ss 1 -t 4 -i "$clip"
@@ -43,13 +36,13 @@ other_run=("$other" "${vaglo[@]:1:$((${#vaglo[@]} - 2))}" "$work/other.gif")
 
 vaglo_times=() peer_times=() vaglo_cpu=() peer_cpu=() other_times=() other_cpu=()
 for ((i = 0; i < runs; i++)); do
-  read -r wall cpu < <(times_ms "${vaglo[@]}")
+  read -r wall cpu _ < <(run_times "${vaglo[@]}")
   vaglo_times+=("$wall") vaglo_cpu+=("$cpu")
   if [ -n "$other" ]; then
-    read -r wall cpu < <(times_ms "${other_run[@]}")
+    read -r wall cpu _ < <(run_times "${other_run[@]}")
     other_times+=("$wall") other_cpu+=("$cpu")
   fi
-  read -r wall cpu < <(times_ms "${peer[@]}")
+  read -r wall cpu _ < <(run_times "${peer[@]}")
   peer_times+=("$wall") peer_cpu+=("$cpu")
 done
 v=$(printf '%s\n' "${vaglo_times[@]}" | median)

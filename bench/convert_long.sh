@@ -25,12 +25,7 @@ trap 'rm -rf "$work"' EXIT
 clip=$work/clip.mpg
 ffmpeg -v error -f lavfi -i testsrc2=size=1920x1080:rate=25 -t 8 -c:v mpeg1video -q:v 4 -f mpeg "$clip"
 
-# "wall_ms cpu_ms peak_kb" of one run of "$@".
-measure() {
-  /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" "$@" >/dev/null 2>&1
-  awk '{ printf "%d %d %d\n", $1 * 1000, ($2 + $3) * 1000, $4 }' "$work/time.txt"
-}
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
+source bench/timing.sh
 
 declare -A wall cpu peak
 names=()
@@ -46,7 +41,7 @@ command_of() {
 }
 for ((i = 0; i < runs; i++)); do
   for name in "${names[@]}"; do  # interleaved, so load from others hits all alike
-    read -r w c p < <(measure $(command_of "$name"))
+    read -r w c p < <(run_times $(command_of "$name"))
     wall[$name]+="$w " cpu[$name]+="$c " peak[$name]+="$p "
   done
 done
