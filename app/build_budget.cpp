@@ -3,13 +3,13 @@
 #include <cctype>
 
 #include "assembly/build_memory.h"
+#include "assembly/frame_edits.h"
 #include "platform/worker_pool.h"
 
 std::optional<std::string> WindowBuildRefusal(const TFrameList& list, const TFrameOptions& options,
                                               std::optional<uint64_t> available) {
   const int included = list.IncludedCount();
-  // Ping-pong plays the frames between the ends twice.
-  const int shown = list.order == TFrameOrder::PingPong && included > 2 ? 2 * included - 2 : included;
+  const int shown = PlayedCount(included, list.order);
   const TBuildHolding holding{TWorkerPool::FrameThreads(), true};
   const uint64_t needed =
       EstimateBuildBytes(options.reference_width, options.reference_height, options, shown, holding);

@@ -20,6 +20,10 @@ std::vector<int> PlayOrder(const std::vector<int>& included, TFrameOrder order) 
   return shown;
 }
 
+int PlayedCount(int included, TFrameOrder order) {
+  return order == TFrameOrder::PingPong && included > 2 ? 2 * included - 2 : included;
+}
+
 int ScaledDelay(int latency_ms, int speed_percent) {
   if (speed_percent == 100 || speed_percent <= 0) return DelayOfLatency(latency_ms);
   const int64_t scaled = int64_t(latency_ms) * 10 / speed_percent;

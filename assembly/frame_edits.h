@@ -11,6 +11,9 @@
 // forward and then back without repeating either end, so the loop is seamless.
 std::vector<int> PlayOrder(const std::vector<int>& included, TFrameOrder order);
 
+// How many frames PlayOrder shows for `included` built frames.
+int PlayedCount(int included, TFrameOrder order);
+
 // The delay in hundredths of a second of a frame shown for `latency_ms` at
 // `speed_percent`. At 100 % it is the plain latency / 10; scaled delays are
 // cut to whole hundredths and kept within 2..65535 (viewers treat 0 and 1 as "as fast as

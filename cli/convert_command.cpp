@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "assembly/build_memory.h"
+#include "assembly/frame_edits.h"
 #include "assembly/build_pipeline.h"
 #include "assembly/frame_marks.h"
 #include "assembly/frame_reduce.h"
@@ -258,8 +259,7 @@ void RefuseBuildBeyondMemory(TCommandVideo& video, const TConvertArgs& args, int
   TFrameOptions options = args.frame;
   options.reference_width = video.graph.VideoWidth();
   options.reference_height = video.graph.VideoHeight();
-  // Ping-pong plays the frames between the ends twice.
-  const int shown = args.edits.order == TFrameOrder::PingPong && built > 2 ? 2 * built - 2 : built;
+  const int shown = PlayedCount(built, args.edits.order);
   const TBuildHolding holding{TWorkerPool::FrameThreads(), args.max_size.has_value()};
   const uint64_t needed =
       EstimateBuildBytes(options.reference_width, options.reference_height, options, shown, holding);

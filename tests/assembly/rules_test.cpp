@@ -109,7 +109,10 @@ TEST(FrameEdits, PlayOrder) {
       {{5}, TFrameOrder::PingPong, {5}},
       {{}, TFrameOrder::Reverse, {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(PlayOrder(c.included, c.order), c.shown);
+  for (const Case& c : cases) {
+    EXPECT_EQ(PlayOrder(c.included, c.order), c.shown);
+    EXPECT_EQ(PlayedCount(static_cast<int>(c.included.size()), c.order), static_cast<int>(c.shown.size()));
+  }
 }
 
 TEST(FrameEdits, ScaledDelay) {
