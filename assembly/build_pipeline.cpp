@@ -143,7 +143,8 @@ void BuildFrames(TBuildWindow& window, TFrameSink& sink, TInterFrameStage* stage
     window.PumpMessages();
     if (window.Cancelled()) throw EAbort(kBuildCancelledText);  // the partial animation is dropped
 
-    const TFrameOptions options = window.FrameOptions();
+    TFrameOptions options = window.FrameOptions();
+    options.caption = CaptionOfItem(options.caption, shown[step]);
     TPendingFrame frame{&entry, options, {}, {}};
     if (options.smaller_size) {
       frame.treated = pool.Run([file = entry.file_name, options] {

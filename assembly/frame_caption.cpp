@@ -3,138 +3,84 @@
 #include <algorithm>
 
 #include "platform/bitmap.h"
+#include "text/text_mask_cache.h"
 
 namespace {
 
-// Printable ASCII, 32..126, five columns a glyph; bit 0 of a column is the
-// top row, bit 6 the bottom one. A glyph cell is six columns (one blank
-// between letters) by seven rows.
-constexpr uint8_t kFont[95][5] = {
-    {0x00, 0x00, 0x00, 0x00, 0x00}, {0x00, 0x00, 0x5F, 0x00, 0x00}, {0x00, 0x07, 0x00, 0x07, 0x00},
-    {0x14, 0x7F, 0x14, 0x7F, 0x14}, {0x24, 0x2A, 0x7F, 0x2A, 0x12}, {0x23, 0x13, 0x08, 0x64, 0x62},
-    {0x36, 0x49, 0x55, 0x22, 0x50}, {0x00, 0x05, 0x03, 0x00, 0x00}, {0x00, 0x1C, 0x22, 0x41, 0x00},
-    {0x00, 0x41, 0x22, 0x1C, 0x00}, {0x08, 0x2A, 0x1C, 0x2A, 0x08}, {0x08, 0x08, 0x3E, 0x08, 0x08},
-    {0x00, 0x50, 0x30, 0x00, 0x00}, {0x08, 0x08, 0x08, 0x08, 0x08}, {0x00, 0x60, 0x60, 0x00, 0x00},
-    {0x20, 0x10, 0x08, 0x04, 0x02}, {0x3E, 0x51, 0x49, 0x45, 0x3E}, {0x00, 0x42, 0x7F, 0x40, 0x00},
-    {0x42, 0x61, 0x51, 0x49, 0x46}, {0x21, 0x41, 0x45, 0x4B, 0x31}, {0x18, 0x14, 0x12, 0x7F, 0x10},
-    {0x27, 0x45, 0x45, 0x45, 0x39}, {0x3C, 0x4A, 0x49, 0x49, 0x30}, {0x01, 0x71, 0x09, 0x05, 0x03},
-    {0x36, 0x49, 0x49, 0x49, 0x36}, {0x06, 0x49, 0x49, 0x29, 0x1E}, {0x00, 0x36, 0x36, 0x00, 0x00},
-    {0x00, 0x56, 0x36, 0x00, 0x00}, {0x08, 0x14, 0x22, 0x41, 0x00}, {0x14, 0x14, 0x14, 0x14, 0x14},
-    {0x00, 0x41, 0x22, 0x14, 0x08}, {0x02, 0x01, 0x51, 0x09, 0x06}, {0x32, 0x49, 0x79, 0x41, 0x3E},
-    {0x7E, 0x11, 0x11, 0x11, 0x7E}, {0x7F, 0x49, 0x49, 0x49, 0x36}, {0x3E, 0x41, 0x41, 0x41, 0x22},
-    {0x7F, 0x41, 0x41, 0x22, 0x1C}, {0x7F, 0x49, 0x49, 0x49, 0x41}, {0x7F, 0x09, 0x09, 0x09, 0x01},
-    {0x3E, 0x41, 0x49, 0x49, 0x7A}, {0x7F, 0x08, 0x08, 0x08, 0x7F}, {0x00, 0x41, 0x7F, 0x41, 0x00},
-    {0x20, 0x40, 0x41, 0x3F, 0x01}, {0x7F, 0x08, 0x14, 0x22, 0x41}, {0x7F, 0x40, 0x40, 0x40, 0x40},
-    {0x7F, 0x02, 0x0C, 0x02, 0x7F}, {0x7F, 0x04, 0x08, 0x10, 0x7F}, {0x3E, 0x41, 0x41, 0x41, 0x3E},
-    {0x7F, 0x09, 0x09, 0x09, 0x06}, {0x3E, 0x41, 0x51, 0x21, 0x5E}, {0x7F, 0x09, 0x19, 0x29, 0x46},
-    {0x46, 0x49, 0x49, 0x49, 0x31}, {0x01, 0x01, 0x7F, 0x01, 0x01}, {0x3F, 0x40, 0x40, 0x40, 0x3F},
-    {0x1F, 0x20, 0x40, 0x20, 0x1F}, {0x3F, 0x40, 0x38, 0x40, 0x3F}, {0x63, 0x14, 0x08, 0x14, 0x63},
-    {0x07, 0x08, 0x70, 0x08, 0x07}, {0x61, 0x51, 0x49, 0x45, 0x43}, {0x00, 0x7F, 0x41, 0x41, 0x00},
-    {0x02, 0x04, 0x08, 0x10, 0x20}, {0x00, 0x41, 0x41, 0x7F, 0x00}, {0x04, 0x02, 0x01, 0x02, 0x04},
-    {0x40, 0x40, 0x40, 0x40, 0x40}, {0x00, 0x01, 0x02, 0x04, 0x00}, {0x20, 0x54, 0x54, 0x54, 0x78},
-    {0x7F, 0x48, 0x44, 0x44, 0x38}, {0x38, 0x44, 0x44, 0x44, 0x20}, {0x38, 0x44, 0x44, 0x48, 0x7F},
-    {0x38, 0x54, 0x54, 0x54, 0x18}, {0x08, 0x7E, 0x09, 0x01, 0x02}, {0x0C, 0x52, 0x52, 0x52, 0x3E},
-    {0x7F, 0x08, 0x04, 0x04, 0x78}, {0x00, 0x44, 0x7D, 0x40, 0x00}, {0x20, 0x40, 0x44, 0x3D, 0x00},
-    {0x7F, 0x10, 0x28, 0x44, 0x00}, {0x00, 0x41, 0x7F, 0x40, 0x00}, {0x7C, 0x04, 0x18, 0x04, 0x78},
-    {0x7C, 0x08, 0x04, 0x04, 0x78}, {0x38, 0x44, 0x44, 0x44, 0x38}, {0x7C, 0x14, 0x14, 0x14, 0x08},
-    {0x08, 0x14, 0x14, 0x18, 0x7C}, {0x7C, 0x08, 0x04, 0x04, 0x08}, {0x48, 0x54, 0x54, 0x54, 0x20},
-    {0x04, 0x3F, 0x44, 0x40, 0x20}, {0x3C, 0x40, 0x40, 0x20, 0x7C}, {0x1C, 0x20, 0x40, 0x20, 0x1C},
-    {0x3C, 0x40, 0x30, 0x40, 0x3C}, {0x44, 0x28, 0x10, 0x28, 0x44}, {0x0C, 0x50, 0x50, 0x50, 0x3C},
-    {0x44, 0x64, 0x54, 0x4C, 0x44}, {0x00, 0x08, 0x36, 0x41, 0x00}, {0x00, 0x00, 0x7F, 0x00, 0x00},
-    {0x00, 0x41, 0x36, 0x08, 0x00}, {0x08, 0x04, 0x08, 0x10, 0x08},
-};
-
-constexpr int kGlyphColumns = 5;
-constexpr int kGlyphRows = 7;
-constexpr int kAdvance = kGlyphColumns + 1;
-// One font pixel of outline all round the text.
-constexpr int kLineUnits = kGlyphRows + 2;
-
-int Scale(const TCaptionOptions& caption) {
-  return std::max(1, std::clamp(caption.size, kMinCaptionSize, kMaxCaptionSize) / kLineUnits);
-}
-
-// Walks the text one glyph at a time: printable ASCII as itself, every other
-// character (a UTF-8 sequence counts once, its continuation bytes are skipped)
-// as '?'.
-template <class Visit>
-void ForEachGlyph(const std::string& text, Visit visit) {
-  int index = 0;
-  for (const char c : text) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte >= 0x80 && byte < 0xC0) continue;
-    const uint8_t shown = byte >= 32 && byte < 127 ? byte : static_cast<uint8_t>('?');
-    if (!visit(index++, kFont[shown - 32])) return;
-  }
-}
-
-int GlyphCount(const std::string& text) {
-  int count = 0;
-  ForEachGlyph(text, [&](int, const uint8_t*) {
-    ++count;
-    return true;
-  });
-  return count;
-}
-
 // Light text gets a black outline, dark text a white one.
-uint32_t OutlineColour(uint32_t colour) {
+uint32_t ContrastColour(uint32_t colour) {
   const int r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
   return (r * 299 + g * 587 + b * 114) / 1000 >= 128 ? 0x000000 : 0xFFFFFF;
 }
 
-void FillBlock(const TMutablePixelView& view, int x, int y, int w, int h, uint32_t colour) {
-  const TMutablePixelView block = view.SubView(x, y, w, h);
-  if (block.Empty()) return;
-  const int bytes = block.PixelBytes();
-  for (int row = 0; row < block.height; ++row) {
-    uint8_t* p = block.Row(row);
-    for (int col = 0; col < block.width; ++col, p += bytes) {
-      p[0] = colour & 0xFF;
-      p[1] = (colour >> 8) & 0xFF;
-      p[2] = (colour >> 16) & 0xFF;
+std::shared_ptr<const TTextMask> MaskOf(const TCaptionOptions& caption) {
+  TTextStyle style;
+  style.text = caption.text;
+  style.family = caption.family;
+  style.size = std::clamp(caption.size, kMinCaptionSize, kMaxCaptionSize);
+  style.outline = CaptionOutline(caption);
+  return SharedTextMask(style);
+}
+
+// Blends `colour` into the view by `coverage` (a mask of mask_width bytes a
+// row placed with its top left at (left, top)), clipped to the view.
+void Blend(const TMutablePixelView& view, const uint8_t* coverage, int mask_width, int mask_height, int left,
+           int top, uint32_t colour) {
+  const int bytes = view.PixelBytes();
+  const int colours[3] = {int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF)};
+  const int x0 = std::max(0, -left), x1 = std::min(mask_width, view.width - left);
+  const int y0 = std::max(0, -top), y1 = std::min(mask_height, view.height - top);
+  for (int y = y0; y < y1; ++y) {
+    const uint8_t* cover = coverage + ptrdiff_t(y) * mask_width;
+    uint8_t* p = view.Row(top + y) + ptrdiff_t(left + x0) * bytes;
+    for (int x = x0; x < x1; ++x, p += bytes) {
+      const int a = cover[x];
+      if (a == 0) continue;
+      for (int c = 0; c < 3; ++c) p[c] = uint8_t((p[c] * (255 - a) + colours[c] * a + 127) / 255);
     }
   }
 }
 
 }  // namespace
 
+bool CaptionOnItem(const TCaptionOptions& caption, int item) {
+  const int number = item + 1;
+  return number >= caption.first_frame && (caption.last_frame <= 0 || number <= caption.last_frame);
+}
+
+TCaptionOptions CaptionOfItem(const TCaptionOptions& caption, int item) {
+  TCaptionOptions shown = caption;
+  if (!CaptionOnItem(caption, item)) shown.text.clear();
+  return shown;
+}
+
+int CaptionOutline(const TCaptionOptions& caption) {
+  if (caption.outline == kAutoCaptionOutline) {
+    return std::max(1, std::clamp(caption.size, kMinCaptionSize, kMaxCaptionSize) / 16);
+  }
+  return std::clamp(caption.outline, 0, kMaxCaptionOutline);
+}
+
 TCaptionSize MeasureCaption(const TCaptionOptions& caption) {
-  const int glyphs = GlyphCount(caption.text);
-  if (glyphs == 0) return {};
-  const int scale = Scale(caption);
-  return {(glyphs * kAdvance + 1) * scale, kLineUnits * scale};
+  if (caption.text.empty()) return {};
+  const auto mask = MaskOf(caption);
+  return {mask->width, mask->height};
 }
 
 void DrawCaption(const TMutablePixelView& view, const TCaptionOptions& caption) {
   if (view.Empty() || (view.layout != TPixelLayout::Bgr24 && view.layout != TPixelLayout::Bgrx32)) return;
-  const TCaptionSize size = MeasureCaption(caption);
-  if (size.width == 0) return;
-  const int scale = Scale(caption);
-  const int margin = 2 * scale;
-  // Top left of the first glyph's cell, inside the outline.
-  const int left = (view.width - size.width) / 2 + scale;
-  const int top = caption.top ? margin + scale : view.height - margin - size.height + scale;
-  const uint32_t outline = OutlineColour(caption.colour);
-
-  // Outline first, each lit font pixel grown by one font pixel every way;
-  // then the letters on top. Glyphs wholly past the right edge end the walk.
-  for (const bool letters : {false, true}) {
-    ForEachGlyph(caption.text, [&](int index, const uint8_t* glyph) {
-      const int cellX = left + index * kAdvance * scale;
-      if (cellX - scale >= view.width) return false;
-      for (int col = 0; col < kGlyphColumns; ++col)
-        for (int row = 0; row < kGlyphRows; ++row) {
-          if (!(glyph[col] >> row & 1)) continue;
-          const int x = cellX + col * scale, y = top + row * scale;
-          if (letters)
-            FillBlock(view, x, y, scale, scale, caption.colour);
-          else
-            FillBlock(view, x - scale, y - scale, 3 * scale, 3 * scale, outline);
-        }
-      return true;
-    });
+  if (caption.text.empty()) return;
+  const auto mask = MaskOf(caption);
+  if (mask->Empty()) return;
+  // A quarter of the size from the edge, as a line's own spacing would leave.
+  const int margin = std::clamp(caption.size, kMinCaptionSize, kMaxCaptionSize) / 4;
+  const int left = (view.width - mask->width) / 2;
+  const int top = caption.top ? margin : view.height - margin - mask->height;
+  if (!mask->outlined.empty()) {
+    Blend(view, mask->outlined.data(), mask->width, mask->height, left, top,
+          caption.outline_colour.value_or(ContrastColour(caption.colour)));
   }
+  Blend(view, mask->letters.data(), mask->width, mask->height, left, top, caption.colour);
 }
 
 void DrawCaption(TBitmap& picture, const TCaptionOptions& caption) {

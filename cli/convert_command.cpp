@@ -21,6 +21,7 @@
 #include "capture/range_text.h"
 #include "capture/sequence_capture.h"
 #include "capture/time_text.h"
+#include "cli/convert_sources.h"
 #include "cli/size_search.h"
 #include "cli/edit_options.h"
 #include "cli/video_command.h"
@@ -39,9 +40,14 @@ constexpr int64_t kEarlyBytes = int64_t{32} << 20;
 
 const char kConvertUsage[] =
     "Usage: vaglo-cli convert VIDEO -o OUT.gif [options]\n"
+    "       vaglo-cli convert IN.gif -o OUT.gif [options]\n"
+    "       vaglo-cli convert PICTURE|FOLDER... -o OUT.gif [options]\n"
     "\n"
     "Captures one frame every LATENCY milliseconds from START up to (not including)\n"
     "END and builds an animated GIF from them, as the window's \"Convert to GIF\" does.\n"
+    "From a GIF, its frames as a viewer shows them, with their delays; from pictures\n"
+    "(PNG, JPEG, BMP; a folder gives its pictures in name order), one frame each,\n"
+    "LATENCY milliseconds apart, of the first picture's size.\n"
     "\n"
     "Options:\n"
     "  -o, --output FILE      the GIF to write (replaced only when complete)\n"
@@ -74,6 +80,7 @@ const char kConvertUsageEnd[] =
 
 struct TConvertArgs {
   std::string video;
+  std::vector<std::string> more_inputs;  // pictures or folders after the first input
   std::string output;
   std::optional<int32_t> start_ms;
   std::optional<int32_t> end_ms;
@@ -88,8 +95,13 @@ struct TConvertArgs {
 
 TConvertArgs ParseConvertArgs(const std::vector<std::string>& arguments) {
   TConvertArgs args;
+  bool first_input = true;
   args.video = WalkVideoArgs("convert", arguments, [&](const std::string& arg, TArgWalker& walker) {
-    if (arg == "-o" || arg == "--output") {
+    if (!arg.empty() && (arg[0] != '-' || arg == "-")) {
+      // The first input is the walker's VIDEO; pictures may follow it.
+      if (first_input) return first_input = false;
+      args.more_inputs.push_back(arg);
+    } else if (arg == "-o" || arg == "--output") {
       args.output = walker.Value(arg);
     } else if (arg == "--start" || arg == "--end") {
       (arg == "--start" ? args.start_ms : args.end_ms) = TimeValue(walker, arg);
@@ -270,6 +282,44 @@ void RefuseBuildBeyondMemory(TCommandVideo& video, const TConvertArgs& args, int
   }
 }
 
+// The build of convert, whichever source the frames came from: the
+// exclusions and edits applied to `frame_list`, then the animation built into
+// the output, which replaces the target only when complete.
+void BuildConvertedFrames(const TConvertArgs& args, TOutputFile& output, TFrameList& frame_list,
+                          const TFrameOptions& options, TWorkerPool& workers, TEarlyReductions& early,
+                          TProgressBar& bar) {
+  const int captured_count = static_cast<int>(frame_list.frames.size());
+  for (int n : args.exclude) {
+    if (n > captured_count) {
+      throw TUserError{"--exclude: frame " + std::to_string(n) + " was not captured (there are " +
+                       std::to_string(captured_count) + ")"};
+    }
+  }
+  std::vector<int> rows;
+  for (int n : args.exclude) rows.push_back(n - 1);
+  SetExcluded(frame_list, rows, true);
+  if (frame_list.IncludedCount() == 0) throw TUserError{"--exclude leaves no frame to build"};
+
+  frame_list.speed_percent = args.edits.speed_percent;
+  frame_list.order = args.edits.order;
+  const TBuildInto build = [&](const TFrameOptions& frame_options, int lossy, TStream& gif) {
+    TCliBuildWindow build_window(args.latency, frame_list, frame_options, bar);
+    TGifStreamSink sink(gif, &workers, lossy);
+    BuildFrames(build_window, sink, nullptr, &workers, &early);
+  };
+  if (args.max_size) {
+    const std::unique_ptr<TMemoryStream> chosen = BuildToFit(*args.max_size, options, args.lossy, build);
+    TFileStream gif(output.TempPath(), fmCreate);
+    gif.WriteBuffer(chosen->Memory(), chosen->Size());
+  } else {
+    // Each frame is written as soon as it is built; only the finished file
+    // replaces the target.
+    TFileStream gif(output.TempPath(), fmCreate);
+    build(options, args.lossy, gif);
+  }
+  output.Commit();
+}
+
 void Convert(const TConvertArgs& args) {
   InitializeGIFUnit();
   TOutputFile output(args.output, {args.video});  // fails before any work when the target cannot be written
@@ -315,7 +365,8 @@ void Convert(const TConvertArgs& args) {
           int64_t(early.Count() + 1) * frame_bytes > kEarlyBytes) {
         return;
       }
-      const TFrameOptions options = build_options(width, height);
+      TFrameOptions options = build_options(width, height);
+      options.caption = CaptionOfItem(options.caption, number - 1);
       early.Add(file_name, workers.Run([file_name, options] { return ReduceFrameFile(file_name, options); }));
     });
   }
@@ -323,49 +374,58 @@ void Convert(const TConvertArgs& args) {
   if (captured.outcome == TCaptureOutcome::Refused) throw TUserError{capture_window.Refusal()};
 
   TFrameList& frame_list = capture_window.Frames();
-  const int captured_count = static_cast<int>(frame_list.frames.size());
-  if (captured_count == 0) {
+  if (frame_list.frames.empty()) {
     throw TUserError{"the range " + TimeToText(start) + " to " + TimeToText(end) +
                      " is shorter than --latency " + std::to_string(args.latency) + " ms: no frame to capture"};
   }
-  for (int n : args.exclude) {
-    if (n > captured_count) {
-      throw TUserError{"--exclude: frame " + std::to_string(n) + " was not captured (there are " +
-                       std::to_string(captured_count) + ")"};
-    }
-  }
-  std::vector<int> rows;
-  for (int n : args.exclude) rows.push_back(n - 1);
-  SetExcluded(frame_list, rows, true);
-  if (frame_list.IncludedCount() == 0) throw TUserError{"--exclude leaves no frame to build"};
-
   const TFrameOptions options = build_options(capture_window.ReferenceWidth(), capture_window.ReferenceHeight());
   // Reduced for another picture size than the build's (the video changed
   // size during the capture): not the frames the build would make.
   if (options.reference_width != early_width || options.reference_height != early_height) early.Clear();
-  frame_list.speed_percent = args.edits.speed_percent;
-  frame_list.order = args.edits.order;
-  const TBuildInto build = [&](const TFrameOptions& frame_options, int lossy, TStream& gif) {
-    TCliBuildWindow build_window(args.latency, frame_list, frame_options, bar);
-    TGifStreamSink sink(gif, &workers, lossy);
-    BuildFrames(build_window, sink, nullptr, &workers, &early);
-  };
-  if (args.max_size) {
-    const std::unique_ptr<TMemoryStream> chosen = BuildToFit(*args.max_size, options, args.lossy, build);
-    TFileStream gif(output.TempPath(), fmCreate);
-    gif.WriteBuffer(chosen->Memory(), chosen->Size());
-  } else {
-    // Each frame is written as soon as it is built; only the finished file
-    // replaces the target.
-    TFileStream gif(output.TempPath(), fmCreate);
-    build(options, args.lossy, gif);
+  BuildConvertedFrames(args, output, frame_list, options, workers, early, bar);
+}
+
+// convert from a GIF or pictures: their frames go to the frame folder, then
+// the build runs as after a capture.
+void ConvertFrameSources(const TConvertArgs& args) {
+  InitializeGIFUnit();
+  if (args.start_ms || args.end_ms) {
+    throw TUsageError{"--start and --end choose a stretch of a video; a GIF or pictures are taken whole"};
   }
-  output.Commit();
+  std::vector<std::string> inputs{args.video};
+  inputs.insert(inputs.end(), args.more_inputs.begin(), args.more_inputs.end());
+  TOutputFile output(args.output, inputs);
+  const TCommandFrameFolder frames(args.frames_dir);
+  TOpenedFrames opened = OpenFrameSources(inputs, frames.Folder());
+
+  TFrameOptions options = args.frame;
+  options.caption = args.edits.caption;
+  options.reference_width = opened.width;
+  options.reference_height = opened.height;
+  const int shown = PlayedCount(opened.list.IncludedCount(), args.edits.order);
+  const TBuildHolding holding{TWorkerPool::FrameThreads(), args.max_size.has_value()};
+  const uint64_t needed = EstimateBuildBytes(opened.width, opened.height, options, shown, holding);
+  if (const auto refusal = CheckBuildFits(needed, AvailableMemoryBytes())) {
+    throw TUserError{*refusal + " (" + std::to_string(opened.list.frames.size()) + " frames of " +
+                     std::to_string(opened.width) + "x" + std::to_string(opened.height) +
+                     "); choose fewer frames, a smaller --zoom or a --crop"};
+  }
+  TWorkerPool workers(TWorkerPool::FrameThreads());
+  TEarlyReductions early;
+  TProgressBar bar;
+  BuildConvertedFrames(args, output, opened.list, options, workers, early, bar);
 }
 
 }  // namespace
 
 int RunConvertCommand(const std::vector<std::string>& args) {
   static const std::string usage = std::string(kConvertUsage) + kEditOptionsUsage + kConvertUsageEnd;
-  return RunCliCommand({"convert", usage.c_str()}, args, [&] { Convert(ParseConvertArgs(args)); });
+  return RunCliCommand({"convert", usage.c_str()}, args, [&] {
+    const TConvertArgs parsed = ParseConvertArgs(args);
+    if (parsed.more_inputs.empty() && !AreFrameSources({parsed.video})) {
+      Convert(parsed);
+    } else {
+      ConvertFrameSources(parsed);
+    }
+  });
 }

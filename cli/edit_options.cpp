@@ -7,9 +7,16 @@ const char kEditOptionsUsage[] =
     "                         200 plays twice as fast\n"
     "  --order ORDER          forward, reverse or ping-pong (forward, then back)\n"
     "  --caption TEXT         text drawn on every frame, outlined\n"
-    "  --caption-size PX      height of the caption line, 8..160 (default 16)\n"
+    "  --caption-size PX      font size of the caption in pixels, 8..160 (default 16)\n"
+    "  --caption-font FAMILY  font family or alias, e.g. 'DejaVu Serif', monospace\n"
+    "                         (default sans-serif)\n"
     "  --caption-position top|bottom  where the caption goes (default bottom)\n"
-    "  --caption-color RRGGBB colour of the caption (default FFFFFF, white)\n";
+    "  --caption-color RRGGBB colour of the caption (default FFFFFF, white)\n"
+    "  --caption-outline PX   width of the outline, 0..16 (default a sixteenth of the size)\n"
+    "  --caption-outline-color RRGGBB  colour of the outline (default black for\n"
+    "                         light text, white for dark)\n"
+    "  --caption-first N      first frame showing the caption, from 1 (default 1)\n"
+    "  --caption-last N       last frame showing the caption (default the last)\n";
 
 namespace {
 
@@ -60,7 +67,7 @@ bool TakeEditOption(const std::string& arg, TArgWalker& walker, TEditArgs& edits
     const std::string text = walker.Value(arg);
     const auto size = ParseIntIn(text, kMinCaptionSize, kMaxCaptionSize);
     if (!size)
-      throw TUsageError{"--caption-size: '" + text + "' is not a height in pixels from " +
+      throw TUsageError{"--caption-size: '" + text + "' is not a size in pixels from " +
                        Range(kMinCaptionSize, kMaxCaptionSize)};
     edits.caption.size = *size;
   } else if (arg == "--caption-position") {
@@ -72,6 +79,26 @@ bool TakeEditOption(const std::string& arg, TArgWalker& walker, TEditArgs& edits
     const std::string text = walker.Value(arg);
     if (!ParseColour(text, edits.caption.colour))
       throw TUsageError{"--caption-color: '" + text + "' is not a colour RRGGBB in hexadecimal"};
+  } else if (arg == "--caption-font") {
+    edits.caption.family = walker.Value(arg);
+  } else if (arg == "--caption-outline") {
+    const std::string text = walker.Value(arg);
+    const auto width = ParseIntIn(text, 0, kMaxCaptionOutline);
+    if (!width)
+      throw TUsageError{"--caption-outline: '" + text + "' is not a width in pixels from " +
+                       Range(0, kMaxCaptionOutline)};
+    edits.caption.outline = *width;
+  } else if (arg == "--caption-outline-color") {
+    const std::string text = walker.Value(arg);
+    uint32_t colour = 0;
+    if (!ParseColour(text, colour))
+      throw TUsageError{"--caption-outline-color: '" + text + "' is not a colour RRGGBB in hexadecimal"};
+    edits.caption.outline_colour = colour;
+  } else if (arg == "--caption-first" || arg == "--caption-last") {
+    const std::string text = walker.Value(arg);
+    const auto frame = ParseIntIn(text, 1, 1 << 30);
+    if (!frame) throw TUsageError{arg + ": '" + text + "' is not a frame number from 1"};
+    (arg == "--caption-first" ? edits.caption.first_frame : edits.caption.last_frame) = *frame;
   } else {
     return false;
   }
