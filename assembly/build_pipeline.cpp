@@ -9,6 +9,7 @@
 #include "assembly/frame_marks.h"
 #include "assembly/frame_reduce.h"
 #include "assembly/frame_sink.h"
+#include "assembly/transparent_corners.h"
 #include "assembly/smaller_size_stage.h"
 #include "gif/gif_app_extensions.h"
 #include "gif/gif_extensions.h"
@@ -114,11 +115,21 @@ void BuildFrames(TBuildWindow& window, TFrameSink& sink, TInterFrameStage* stage
     pending.pop_front();
     const int delay = FrameDelay(list, *next.entry, latency);
     TStagedFrame staged;
+    int screen_width = 0, screen_height = 0;  // of the treated picture
     if (next.options.smaller_size) {
       const std::unique_ptr<TTreatedFrame> treated = next.treated.get();
       staged = stage->Process(AsConst(treated->view), next.options);
+      screen_width = treated->view.width, screen_height = treated->view.height;
     } else {
       staged.frame = next.reduced.get();
+      if (staged.frame) {
+        screen_width = staged.frame->Descriptor.ImageWidth;
+        screen_height = staged.frame->Descriptor.ImageHeight;
+      }
+    }
+    if (staged.frame && next.options.round_corners && next.options.transparent_corners) {
+      staged.transparent_index =
+          ClearFrameCorners(*staged.frame, staged.transparent_index, screen_width, screen_height);
     }
     if (staged.frame) {
       output.Add(std::move(staged), delay);

@@ -18,6 +18,7 @@ struct TFrameOptions {
   int crop_bottom = 0;
   std::string zoom_text = "100";  // the zoom spin edit's text, in percent
   bool round_corners = false;
+  bool transparent_corners = false;  // with round_corners: the corners are transparent, not white
   bool grayscale = false;         // "GrayScale" rather than "256Colors"
   bool floyd_steinberg = true;    // "FloydSteinberg" rather than "Nearest"
   bool smaller_size = false;      // "Smaller Size" rather than "Best Quality"

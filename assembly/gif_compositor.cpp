@@ -6,13 +6,21 @@
 #include "gif/gif_color_map.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
+#include "gif/gif_reader.h"
 #include "gif/gif_sub_image.h"
 #include "gif/painter_disposal.h"
+#include "platform/exceptions.h"
 
 TGifCompositor::TGifCompositor(TGIFImage& image)
-    : width_(std::max(0, image.GetWidth())),
-      height_(std::max(0, image.GetHeight())),
-      screen_(size_t(width_) * height_ * 3, 0) {}
+    : width_(std::max(0, image.GetWidth())), height_(std::max(0, image.GetHeight())) {
+  // The logical screen comes from the file: a huge one over tiny frames is
+  // refused as the reader refuses frames past its budget.
+  if (int64_t(width_) * height_ * 3 > GIFLoadMemoryBudget) {
+    throw EInvalidGraphic("The GIF's screen of " + std::to_string(width_) + "x" + std::to_string(height_) +
+                          " pixels exceeds the memory budget of " + std::to_string(GIFLoadMemoryBudget >> 20) + " MB");
+  }
+  screen_.assign(size_t(width_) * height_ * 3, 0);
+}
 
 void TGifCompositor::Dispose() {
   const size_t row_bytes = size_t(drawn_.width) * 3;

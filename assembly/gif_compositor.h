@@ -18,7 +18,8 @@ class TGIFSubImage;
 
 class TGifCompositor {
  public:
-  // A screen of the image's logical size, all background.
+  // A screen of the image's logical size, all background. EInvalidGraphic
+  // when it would take more than GIFLoadMemoryBudget bytes.
   explicit TGifCompositor(TGIFImage& image);
 
   // Disposes of the frame drawn before, draws `frame` and answers the screen

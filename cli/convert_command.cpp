@@ -57,6 +57,7 @@ const char kConvertUsage[] =
     "  --crop L,T,R,B         pixels cut from the left, top, right and bottom edges\n"
     "  --zoom PCT             zoom in percent, 5..500 (default 100)\n"
     "  --round-corners        round the frame corners off in white\n"
+    "  --transparent-corners  round the frame corners off, leaving them transparent\n"
     "  --grayscale            256 greys instead of 256 optimised colours\n"
     "  --dither floyd|nearest dithering (default floyd)\n"
     "  --smaller-size         store each frame as the part that changed on the\n"
@@ -129,6 +130,9 @@ TConvertArgs ParseConvertArgs(const std::vector<std::string>& arguments) {
       args.frame.zoom_text = std::to_string(*zoom);
     } else if (arg == "--round-corners") {
       args.frame.round_corners = true;
+    } else if (arg == "--transparent-corners") {
+      args.frame.round_corners = true;
+      args.frame.transparent_corners = true;
     } else if (arg == "--grayscale") {
       args.frame.grayscale = true;
     } else if (arg == "--dither") {

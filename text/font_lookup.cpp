@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -53,23 +54,29 @@ TFontFile FileOf(FcPattern* font) {
   return file;
 }
 
-}  // namespace
-
-TFontFile FindFontFile(const std::string& family, const std::string& text) {
+// The fonts of `family` in order of preference.
+std::unique_ptr<FcFontSet, FontSetFree> SortedFonts(const std::string& family) {
   FcConfig* const config = Fonts();
-  if (config == nullptr) return {};
+  if (config == nullptr) return nullptr;
   const std::string name = family.empty() ? "sans-serif" : family;
   std::unique_ptr<FcPattern, PatternFree> pattern(FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str())));
   if (!pattern) pattern.reset(FcPatternCreate());
   FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
   FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
-
-  // Fonts in the order of the family's preference; the first that covers the
-  // whole text wins, else the one covering most of it (the first on a tie).
   FcResult result = FcResultNoMatch;
   std::unique_ptr<FcFontSet, FontSetFree> fonts(FcFontSort(config, pattern.get(), FcTrue, nullptr, &result));
-  if (!fonts || fonts->nfont == 0) return {};
+  if (!fonts || fonts->nfont == 0) return nullptr;
+  return fonts;
+}
+
+}  // namespace
+
+TFontFile FindFontFile(const std::string& family, const std::string& text) {
+  const auto fonts = SortedFonts(family);
+  if (!fonts) return {};
+  // The first font that covers the whole text wins, else the one covering
+  // most of it (the first on a tie).
   const auto wanted = CharactersOf(text);
   const FcChar32 total = FcCharSetCount(wanted.get());
   FcPattern* best = fonts->fonts[0];
@@ -85,4 +92,37 @@ TFontFile FindFontFile(const std::string& family, const std::string& text) {
     if (covered == total) break;
   }
   return FileOf(best);
+}
+
+std::vector<TFontRun> FindFontRuns(const std::string& family, const std::string& text) {
+  const auto fonts = SortedFonts(family);
+  if (!fonts) return {};
+  std::vector<TFontRun> runs;
+  int current = -1;  // the font of the run being built
+  const auto* bytes = reinterpret_cast<const FcChar8*>(text.data());
+  size_t at = 0;
+  while (at < text.size()) {
+    FcChar32 c = 0;
+    int used = FcUtf8ToUcs4(bytes + at, &c, int(std::min<size_t>(text.size() - at, 8)));
+    int font = current < 0 ? 0 : current;
+    if (used <= 0) {
+      used = 1;  // a byte that is not UTF-8 stays with the run (the shaper draws it as missing)
+    } else if (c > ' ') {
+      // The first font in the family's order that has it; blanks stay with the run.
+      for (int i = 0; i < fonts->nfont; ++i) {
+        FcCharSet* has = nullptr;
+        if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &has) == FcResultMatch && FcCharSetHasChar(has, c)) {
+          font = i;
+          break;
+        }
+      }
+    }
+    if (runs.empty() || font != current) {
+      runs.push_back({at, 0, FileOf(fonts->fonts[font])});
+      current = font;
+    }
+    runs.back().length += size_t(used);
+    at += size_t(used);
+  }
+  return runs;
 }

@@ -85,31 +85,23 @@ void Stamp(const TPlacedBitmap& placed, int left, int baseline, int width, int h
   }
 }
 
+// A face of the line's fonts, opened once, with its shaping font.
+struct TLineFace {
+  TFontFile file;
+  std::unique_ptr<FT_FaceRec_, FaceFree> face;
+  std::unique_ptr<hb_font_t, HbFontFree> shaper;
+};
+
 }  // namespace
 
 TTextMask RenderTextMask(const TTextStyle& style) {
   if (style.text.empty() || style.size <= 0) return {};
-  const TFontFile font = FindFontFile(style.family, style.text);
-  if (font.path.empty()) return {};
+  const std::vector<TFontRun> runs = FindFontRuns(style.family, style.text);
+  if (runs.empty()) return {};
 
   FT_Library raw_library = nullptr;
   if (FT_Init_FreeType(&raw_library) != 0) return {};
   std::unique_ptr<FT_LibraryRec_, LibraryFree> library(raw_library);
-  FT_Face raw_face = nullptr;
-  if (FT_New_Face(library.get(), font.path.c_str(), font.index, &raw_face) != 0) return {};
-  std::unique_ptr<FT_FaceRec_, FaceFree> face(raw_face);
-  if (FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(style.size)) != 0) return {};
-
-  // Shape the line.
-  std::unique_ptr<hb_font_t, HbFontFree> hb_font(hb_ft_font_create_referenced(face.get()));
-  hb_ft_font_set_load_flags(hb_font.get(), FT_LOAD_NO_HINTING);
-  std::unique_ptr<hb_buffer_t, HbBufferFree> buffer(hb_buffer_create());
-  hb_buffer_add_utf8(buffer.get(), style.text.data(), static_cast<int>(style.text.size()), 0, -1);
-  hb_buffer_guess_segment_properties(buffer.get());
-  hb_shape(hb_font.get(), buffer.get(), nullptr, 0);
-  unsigned count = 0;
-  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
-  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), &count);
 
   std::unique_ptr<FT_StrokerRec_, StrokerFree> stroker;
   if (style.outline > 0) {
@@ -120,39 +112,67 @@ TTextMask RenderTextMask(const TTextStyle& style) {
                    0);
   }
 
-  // Each glyph drawn at its place, the letters and (with an outline) the
-  // letters grown outwards.
+  // Each run shaped in its own face; each glyph drawn at its place, the
+  // letters and (with an outline) the letters grown outwards.
+  std::vector<TLineFace> faces;
   std::vector<TPlacedBitmap> letters, outlined;
-  FT_Pos pen_x = 0, pen_y = 0;
-  for (unsigned i = 0; i < count && (pen_x >> 6) < kMaxTextWidth; ++i) {
-    const FT_Pos x = pen_x + positions[i].x_offset, y = pen_y + positions[i].y_offset;
-    pen_x += positions[i].x_advance;
-    pen_y += positions[i].y_advance;
-    if (FT_Load_Glyph(face.get(), infos[i].codepoint, FT_LOAD_NO_HINTING) != 0) continue;
-    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) continue;
-    FT_Glyph raw = nullptr;
-    if (FT_Get_Glyph(face->glyph, &raw) != 0) continue;
-    TGlyph glyph(raw);
-    if (stroker) {
-      FT_Glyph copy = nullptr;
-      if (FT_Glyph_Copy(glyph.get(), &copy) != 0) continue;
-      if (FT_Glyph_StrokeBorder(&copy, stroker.get(), 0, 1) != 0) {
-        FT_Done_Glyph(copy);
-        continue;
-      }
-      TPlacedBitmap grown;
-      if (Place(TGlyph(copy), x, y, grown)) outlined.push_back(std::move(grown));
+  FT_Pos pen_x = 0, pen_y = 0, ascent = 0, descent = 0;
+  for (const TFontRun& run : runs) {
+    auto found = std::find_if(faces.begin(), faces.end(), [&](const TLineFace& f) {
+      return f.file.path == run.font.path && f.file.index == run.font.index;
+    });
+    if (found == faces.end()) {
+      FT_Face raw_face = nullptr;
+      if (FT_New_Face(library.get(), run.font.path.c_str(), run.font.index, &raw_face) != 0) continue;
+      TLineFace opened{run.font, std::unique_ptr<FT_FaceRec_, FaceFree>(raw_face), nullptr};
+      if (FT_Set_Pixel_Sizes(raw_face, 0, static_cast<FT_UInt>(style.size)) != 0) continue;
+      opened.shaper.reset(hb_ft_font_create_referenced(raw_face));
+      hb_ft_font_set_load_flags(opened.shaper.get(), FT_LOAD_NO_HINTING);
+      faces.push_back(std::move(opened));
+      found = faces.end() - 1;
     }
-    TPlacedBitmap placed;
-    if (Place(std::move(glyph), x, y, placed)) letters.push_back(std::move(placed));
+    FT_Face face = found->face.get();
+    ascent = std::max(ascent, face->size->metrics.ascender);
+    descent = std::max(descent, -face->size->metrics.descender);
+
+    std::unique_ptr<hb_buffer_t, HbBufferFree> buffer(hb_buffer_create());
+    hb_buffer_add_utf8(buffer.get(), style.text.data(), static_cast<int>(style.text.size()),
+                       static_cast<unsigned>(run.start), static_cast<int>(run.length));
+    hb_buffer_guess_segment_properties(buffer.get());
+    hb_shape(found->shaper.get(), buffer.get(), nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), &count);
+    for (unsigned i = 0; i < count && (pen_x >> 6) < kMaxTextWidth; ++i) {
+      const FT_Pos x = pen_x + positions[i].x_offset, y = pen_y + positions[i].y_offset;
+      pen_x += positions[i].x_advance;
+      pen_y += positions[i].y_advance;
+      if (FT_Load_Glyph(face, infos[i].codepoint, FT_LOAD_NO_HINTING) != 0) continue;
+      if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) continue;
+      FT_Glyph raw = nullptr;
+      if (FT_Get_Glyph(face->glyph, &raw) != 0) continue;
+      TGlyph glyph(raw);
+      if (stroker) {
+        FT_Glyph copy = nullptr;
+        if (FT_Glyph_Copy(glyph.get(), &copy) != 0) continue;
+        if (FT_Glyph_StrokeBorder(&copy, stroker.get(), 0, 1) != 0) {
+          FT_Done_Glyph(copy);
+          continue;
+        }
+        TPlacedBitmap grown;
+        if (Place(TGlyph(copy), x, y, grown)) outlined.push_back(std::move(grown));
+      }
+      TPlacedBitmap placed;
+      if (Place(std::move(glyph), x, y, placed)) letters.push_back(std::move(placed));
+    }
   }
+  if (faces.empty()) return {};
 
   // The line box: the font's ascent and descent and the pen's run, grown to
   // hold the letters' ink, plus the outline (and a pixel for its antialiased
   // edge) all round.
-  const FT_Size_Metrics& metrics = face->size->metrics;
-  int top = -static_cast<int>((metrics.ascender + 63) >> 6);
-  int bottom = static_cast<int>((-metrics.descender + 63) >> 6);
+  int top = -static_cast<int>((ascent + 63) >> 6);
+  int bottom = static_cast<int>((descent + 63) >> 6);
   int left = 0;
   int right = static_cast<int>(std::min<FT_Pos>((pen_x + 63) >> 6, kMaxTextWidth));
   for (const TPlacedBitmap& p : letters) {

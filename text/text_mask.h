@@ -1,7 +1,8 @@
 // One line of text drawn as coverage masks: the antialiased letters, and the
-// letters grown by an outline of a given width. Shaped by HarfBuzz (ligatures,
-// marks, right-to-left runs), drawn by FreeType without hinting, so glyphs sit
-// at their fractional positions.
+// letters grown by an outline of a given width. Each stretch of the text goes
+// to a font that has its characters (font_lookup.h), is shaped by HarfBuzz
+// (ligatures, marks, right-to-left runs) and drawn by FreeType without
+// hinting, so glyphs sit at their fractional positions.
 #pragma once
 
 #include <cstdint>

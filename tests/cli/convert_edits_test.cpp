@@ -78,9 +78,9 @@ TEST_F(ConvertEditsTest, OrderAndSpeedChangeTheSequenceAndItsDelays) {
   }
 }
 
-// Pixels of frame 0 close to pure red, in its top and bottom quarters.
-std::pair<int, int> RedPixels(const GiflibImage& gif) {
-  const GiflibFrame& f = gif.frames.at(0);
+// Pixels of a frame close to pure red, in its top and bottom quarters.
+std::pair<int, int> RedPixels(const GiflibImage& gif, size_t frame = 0) {
+  const GiflibFrame& f = gif.frames.at(frame);
   const auto& colours = f.localColors.empty() ? gif.globalColors : f.localColors;
   int top = 0, bottom = 0;
   for (int y = 0; y < f.height; ++y)
@@ -105,6 +105,21 @@ TEST_F(ConvertEditsTest, TheCaptionIsDrawnOnEveryFrameWhereAsked) {
                                                             "--caption-color", "#FF0000"}));
   EXPECT_EQ(bottomTop, 0);
   EXPECT_EQ(bottomBottom, topTop);
+
+  // On the second and third frames only, in a font and outline of its own.
+  const GiflibImage stretch = Convert({"--caption", "Vaglo", "--caption-size", "18", "--caption-color", "ff0000",
+                                       "--caption-font", "DejaVu Serif", "--caption-outline", "0",
+                                       "--caption-first", "2", "--caption-last", "3"});
+  ASSERT_EQ(stretch.frames.size(), 4u);
+  for (size_t frame = 0; frame < 4; ++frame) {
+    const auto [red, redBottom] = RedPixels(stretch, frame);
+    EXPECT_EQ(red, 0) << frame;
+    if (frame == 1 || frame == 2) {
+      EXPECT_GT(redBottom, 50) << frame;
+    } else {
+      EXPECT_EQ(redBottom, 0) << frame;
+    }
+  }
 }
 
 TEST_F(ConvertEditsTest, EditValuesOutOfRangeAreBadUsage) {
@@ -112,7 +127,8 @@ TEST_F(ConvertEditsTest, EditValuesOutOfRangeAreBadUsage) {
       {"--speed", "24"},           {"--speed", "401"},         {"--speed", "fast"},
       {"--order", "backwards"},    {"--caption-size", "7"},    {"--caption-size", "161"},
       {"--caption-position", "middle"}, {"--caption-color", "red"}, {"--caption-color", "#12345"},
-      {"--caption"},
+      {"--caption"},               {"--caption-outline", "17"}, {"--caption-outline-color", "black"},
+      {"--caption-first", "0"},    {"--caption-last", "x"},
   };
   for (const auto& edit : bad) {
     std::vector<std::string> args = {"convert", clip_->path(), "-o", temp_ / "bad.gif"};
@@ -123,7 +139,8 @@ TEST_F(ConvertEditsTest, EditValuesOutOfRangeAreBadUsage) {
   }
   const CliRun help = RunCli(temp_, {"convert", "--help"});
   for (const char* option :
-       {"--speed", "--order", "--caption", "--caption-size", "--caption-position", "--caption-color"})
+       {"--speed", "--order", "--caption", "--caption-size", "--caption-position", "--caption-color",
+        "--caption-font", "--caption-outline", "--caption-outline-color", "--caption-first", "--caption-last"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 

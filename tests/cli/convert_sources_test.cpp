@@ -158,7 +158,8 @@ TEST(ConvertSources, HalfTheFramesOfAGifComeBackAsViewersShowThem) {
 
 TEST(ConvertSources, PicturesAndFoldersBecomeFramesInOrder) {
   TempFolder temp;
-  fs::create_directory(temp / "shots");
+  const std::string shots = temp / "shots";
+  fs::create_directory(shots);
   // Three pictures, each one flat colour, named so that only a natural order
   // is right; a PNG, a BMP and a second PNG of another size (fitted inside).
   const std::array<uint8_t, 3> colours[3] = {{200, 30, 30}, {30, 200, 30}, {30, 30, 200}};
@@ -168,17 +169,17 @@ TEST(ConvertSources, PicturesAndFoldersBecomeFramesInOrder) {
     TBitmap picture(width, height, pf24bit);
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) picture.SetPixel(x, y, RGB(colours[i][0], colours[i][1], colours[i][2]));
-    const std::string path = temp / "shots" / names[i];
+    const std::string path = shots + "/" + names[i];
     if (i == 1) {
       picture.SaveToFile(path);
     } else {
       WritePngFile(picture.View(), path);
     }
   }
-  std::ofstream(temp / "shots" / "notes.txt") << "not a picture";
+  std::ofstream(shots + "/" + "notes.txt") << "not a picture";
   for (const std::vector<std::string>& inputs :
-       {std::vector<std::string>{temp / "shots"},
-        std::vector<std::string>{temp / "shots" / names[0], temp / "shots" / names[1], temp / "shots" / names[2]}}) {
+       {std::vector<std::string>{shots},
+        std::vector<std::string>{shots + "/" + names[0], shots + "/" + names[1], shots + "/" + names[2]}}) {
     std::vector<std::string> args{"convert"};
     args.insert(args.end(), inputs.begin(), inputs.end());
     for (const char* a : {"-o", "", "--latency", "400", "--dither", "nearest"}) args.push_back(a);
@@ -204,8 +205,8 @@ TEST(ConvertSources, PicturesAndFoldersBecomeFramesInOrder) {
   std::ofstream(temp / "source.gif") << "GIF89a";
   fs::remove(temp / "pictures.gif");
   for (const std::vector<std::string>& inputs :
-       {std::vector<std::string>{temp / "shots" / "notes.txt", temp / "shots" / names[0]},
-        std::vector<std::string>{temp / "shots" / names[0], temp / "source.gif"}}) {
+       {std::vector<std::string>{shots + "/" + "notes.txt", shots + "/" + names[0]},
+        std::vector<std::string>{shots + "/" + names[0], temp / "source.gif"}}) {
     std::vector<std::string> args{"convert"};
     args.insert(args.end(), inputs.begin(), inputs.end());
     args.push_back("-o");
@@ -213,6 +214,49 @@ TEST(ConvertSources, PicturesAndFoldersBecomeFramesInOrder) {
     const CliRun run = RunCli(temp, args);
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_FALSE(fs::exists(temp / "pictures.gif"));
+  }
+}
+
+// Which pixels of the screen some frame has drawn (not left transparent),
+// after each frame; frames keep what is under them.
+std::vector<std::vector<bool>> DrawnPixels(const GiflibImage& gif) {
+  std::vector<std::vector<bool>> after;
+  std::vector<bool> drawn(size_t(gif.width) * gif.height, false);
+  for (const GiflibFrame& f : gif.frames) {
+    for (int y = 0; y < f.height; ++y)
+      for (int x = 0; x < f.width; ++x)
+        if (f.pixels[size_t(y) * f.width + x] != f.transparent) drawn[size_t(y + f.top) * gif.width + x + f.left] = true;
+    after.push_back(drawn);
+  }
+  return after;
+}
+
+TEST(ConvertSources, TransparentCornersShowWhatIsBehind) {
+  TempFolder temp;
+  // Three pictures of 256 colours and more, so no table has an entry to spare.
+  std::vector<std::string> args{"convert"};
+  for (int n = 0; n < 3; ++n) {
+    TBitmap picture(120, 90, pf24bit);
+    for (int y = 0; y < 90; ++y)
+      for (int x = 0; x < 120; ++x) picture.SetPixel(x, y, RGB(uint8_t(x * 2), uint8_t(y * 2), uint8_t(x + y + 60 * n)));
+    const std::string path = temp / ("p" + std::to_string(n) + ".png");
+    WritePngFile(picture.View(), path);
+    args.push_back(path);
+  }
+  args.insert(args.end(), {"-o", temp / "corners.gif", "--transparent-corners"});
+  for (const bool smaller : {false, true}) {
+    if (smaller) args.push_back("--smaller-size");
+    const CliRun run = RunCli(temp, args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const GiflibImage gif = DecodeWithGiflib(ReadBytes(temp / "corners.gif"));
+    const auto drawn = DrawnPixels(gif);
+    ASSERT_EQ(drawn.size(), 3u);
+    for (const auto& after : drawn) {
+      for (const auto& [x, y] : {std::pair{0, 0}, {119, 0}, {0, 89}, {119, 89}, {3, 3}, {116, 86}})
+        EXPECT_FALSE(after[size_t(y) * 120 + x]) << x << "," << y << (smaller ? " smaller" : "");
+      for (const auto& [x, y] : {std::pair{60, 45}, {60, 0}, {0, 45}, {119, 45}, {40, 40}})
+        EXPECT_TRUE(after[size_t(y) * 120 + x]) << x << "," << y << (smaller ? " smaller" : "");
+    }
   }
 }
 

@@ -43,4 +43,25 @@ TEST(FontLookup, FindsAFaceThatDrawsTheText) {
   }
 }
 
+TEST(FontLookup, MixedScriptsAreCutIntoRunsOfFontsThatHaveThem) {
+  // "Hi 日本 ok": the ideographs (and the blank after them) from a face that
+  // has them, the Latin from DejaVu.
+  const std::string text = "Hi \xE6\x97\xA5\xE6\x9C\xAC ok";
+  const std::vector<TFontRun> runs = FindFontRuns("DejaVu Sans", text);
+  ASSERT_EQ(runs.size(), 3u);
+  const size_t starts[] = {0, 3, 10}, lengths[] = {3, 7, 2};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(runs[i].start, starts[i]) << i;
+    EXPECT_EQ(runs[i].length, lengths[i]) << i;
+  }
+  EXPECT_NE(runs[0].font.path.find("DejaVuSans.ttf"), std::string::npos) << runs[0].font.path;
+  EXPECT_EQ(runs[2].font.path, runs[0].font.path);
+  EXPECT_TRUE(Covers(runs[1].font, U"\u65E5\u672C")) << runs[1].font.path;
+  // Bytes that are not UTF-8 stay in a run and end nowhere past the text.
+  const std::string broken("A\xFF\xE6\x97", 4);
+  size_t covered = 0;
+  for (const TFontRun& run : FindFontRuns("", broken)) covered += run.length;
+  EXPECT_EQ(covered, broken.size());
+}
+
 }  // namespace

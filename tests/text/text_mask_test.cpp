@@ -17,7 +17,8 @@ TReferenceLine InkOfMask(const std::vector<uint8_t>& mask, int width, int height
 }
 
 TEST(TextMask, LettersAreFreeTypesOwnWithinOneLevel) {
-  const char* texts[] = {"Humbug", "caf\xC3\xA9 \xC3\x85", "\xD0\x96\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C", "1/2 = 0,5"};
+  const char* texts[] = {"Humbug", "caf\xC3\xA9 \xC3\x85", "\xD0\x96\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C", "1/2 = 0,5",
+                         "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"};  // ideographs, from another font
   for (const char* text : texts)
     for (const int size : {11, 32}) {
       TTextStyle style;
