@@ -19,7 +19,7 @@ const char kUsage[] =
     "Commands:\n"
     "  convert VIDEO -o OUT.gif   a stretch of a video to an animated GIF\n"
     "  still VIDEO --at TIME -o OUT.jpg   one frame of a video to JPEG\n"
-    "  record --screen --duration TIME -o OUT.gif   the screen to an animated GIF\n"
+    "  record -o OUT.gif          the screen, a window or a region to an animated GIF\n"
     "  gif info FILE              describe a GIF file\n"
     "  gif frames FILE -o DIR     write each frame of a GIF as a picture\n"
     "  gif make -o OUT.gif IMAGE...   pictures to an animated GIF\n"
