@@ -479,16 +479,38 @@ bool AFrameIsWritten(const std::string& tmpdir) {
   return false;
 }
 
+// True once the unfinished output in `folder` holds a frame's bytes.
+bool AFrameIsStreamed(const std::string& folder) {
+  std::error_code error;
+  for (const auto& file : fs::directory_iterator(folder, error)) {
+    if (file.path().filename().string().find(".partial") != std::string::npos && file.is_regular_file(error) &&
+        file.file_size(error) > 13) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Interrupted once a frame is on its way (streamed into the unfinished
+// output, or written into the private frame folder when the order reads
+// frames again), a convert removes both.
 TEST_F(CliTest, AnInterruptedConvertLeavesNothingBehind) {
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  struct Case {
+    int signal_number;
+    const char* order;
+  };
+  for (const Case& c : {Case{SIGINT, "forward"}, Case{SIGTERM, "reverse"}, Case{SIGHUP, "forward"}}) {
+    const int signal_number = c.signal_number;
+    const bool streamed = std::string(c.order) == "forward";
     const std::string tmpdir = temp_ / ("tmp" + std::to_string(signal_number));
     fs::create_directory(tmpdir);
     const std::string out = temp_ / "out.gif";
-    const pid_t pid = SpawnCli({"convert", clip_->path(), "--latency", "25", "-o", out}, tmpdir, temp_ / "log.txt");
+    const pid_t pid = SpawnCli({"convert", clip_->path(), "--latency", "25", "--order", c.order, "-o", out}, tmpdir,
+                               temp_ / "log.txt");
     ASSERT_GT(pid, 0);
     int status = 0;
     bool running = true;
-    while (running && !AFrameIsWritten(tmpdir)) {
+    while (running && !(streamed ? AFrameIsStreamed(temp_.path()) : AFrameIsWritten(tmpdir))) {
       running = ::waitpid(pid, &status, WNOHANG) == 0;
       ::usleep(1000);
     }
