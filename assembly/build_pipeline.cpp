@@ -4,6 +4,7 @@
 #include <future>
 #include <vector>
 
+#include "assembly/best_quality_stage.h"
 #include "assembly/build_text.h"
 #include "assembly/frame_edits.h"
 #include "assembly/frame_marks.h"
@@ -41,7 +42,7 @@ constexpr int kMaxDelay = 65535;  // the delay field holds 16 bits
 struct TPendingFrame {
   const TFrameEntry* entry;
   TFrameOptions options;
-  std::future<std::unique_ptr<TGIFSubImage>> reduced;
+  std::future<TReducedFrame> reduced;
   std::future<std::unique_ptr<TTreatedFrame>> treated;
 };
 
@@ -97,6 +98,7 @@ void BuildFrames(TBuildWindow& window, TFrameSink& sink, TInterFrameStage* stage
   const TFrameList list = window.FrameList();
   TSmallerSizeStage smaller_size;
   if (stage == nullptr) stage = &smaller_size;
+  TBestQualityStage best_quality;
   TWorkerPool inline_work(0);
   TWorkerPool& pool = workers ? *workers : inline_work;
   // Frames read ahead of the one the stage takes next: enough to keep every
@@ -118,7 +120,8 @@ void BuildFrames(TBuildWindow& window, TFrameSink& sink, TInterFrameStage* stage
       const std::unique_ptr<TTreatedFrame> treated = next.treated.get();
       staged = stage->Process(AsConst(treated->view), next.options);
     } else {
-      staged.frame = next.reduced.get();
+      const TReducedFrame reduced = next.reduced.get();
+      staged = best_quality.Process(AsConst(reduced.source->view), *reduced.frame);
     }
     if (staged.frame) {
       output.Add(std::move(staged), delay);

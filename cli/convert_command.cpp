@@ -53,8 +53,10 @@ const char kConvertUsage[] =
     "  --round-corners        round the frame corners off in white\n"
     "  --grayscale            256 greys instead of 256 optimised colours\n"
     "  --dither floyd|nearest dithering (default floyd)\n"
-    "  --smaller-size         store each frame as the part that changed on the\n"
-    "                         picture shown so far\n"
+    "  --smaller-size         trade a little fidelity for size: each frame's changed\n"
+    "                         part is reduced on its own, and colours within the\n"
+    "                         tolerance of what is shown count as unchanged (the\n"
+    "                         default stores only what changes too, but exactly)\n"
     "  --tolerance N          with --smaller-size (implied): a colour within N\n"
     "                         (0..255, largest channel difference) of what is\n"
     "                         shown counts as unchanged, and a pixel may keep the\n"
@@ -310,7 +312,9 @@ void Convert(const TConvertArgs& args) {
       if (early.Count() == 0) early_width = width, early_height = height;
       const bool left_out = std::find(args.exclude.begin(), args.exclude.end(), number) != args.exclude.end();
       const int64_t zoom = BuildZoomPercent(args.frame.zoom_text).value_or(100);
-      const int64_t frame_bytes = std::max<int64_t>(int64_t{width} * height * zoom * zoom / 10000, 1);
+      // A reduced frame keeps its indices and the treated picture the stage
+      // between frames compares: 4 bytes a pixel.
+      const int64_t frame_bytes = std::max<int64_t>(4 * int64_t{width} * height * zoom * zoom / 10000, 1);
       if (left_out || width != early_width || height != early_height ||
           int64_t(early.Count() + 1) * frame_bytes > kEarlyBytes) {
         return;

@@ -146,8 +146,9 @@ TEST_F(CliTest, ConvertWritesTheRangeAsAnAnimatedGif) {
   for (int i = 0; i < 16; ++i) {
     const GiflibFrame& f = gif.frames[i];
     EXPECT_EQ(f.delay, 25);
-    EXPECT_EQ(f.localColors.size(), 256u);
-    EXPECT_EQ(f.width, kWidth);
+    // The first frame is whole; each later one holds what changed on it.
+    if (i == 0) EXPECT_EQ(f.width, kWidth);
+    EXPECT_LE(f.left + f.width, kWidth);
     const int ms = 1000 + i * 250;
     EXPECT_EQ(FrameNumberOfPicture(shown[i], kWidth, kHeight), test_clips::FrameAtMs(ms, kFps, kFrames)) << i;
     TBitmap reference;
