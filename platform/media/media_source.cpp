@@ -7,7 +7,6 @@ extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -18,6 +17,7 @@ extern "C" {
 #include "platform/media/contained_input.h"
 #include "platform/media/frame_pool.h"
 #include "platform/media/media_error.h"
+#include "platform/media/picture_converter.h"
 
 namespace media_detail {
 namespace {
@@ -110,7 +110,7 @@ struct MediaSource::Impl {
   AVCodecContext* audio = nullptr;
   int64_t origin = 0;  // 100 ns, absolute time of position 0
 
-  SwsContext* scaler = nullptr;
+  std::unique_ptr<PictureConverter> converter;
   std::shared_ptr<FramePool> frame_pool = FramePool::Create();
   SwrContext* resampler = nullptr;
   int resampler_in_format = -1;  // the input the resampler was made for
@@ -144,7 +144,6 @@ struct MediaSource::Impl {
     av_frame_free(&scratch);
     av_frame_free(&current);
     av_frame_free(&lookahead);
-    sws_freeContext(scaler);
     swr_free(&resampler);
     av_channel_layout_uninit(&resampler_in_layout);
     avcodec_free_context(&video);
@@ -233,7 +232,10 @@ struct MediaSource::Impl {
     }
     audio_index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, video_index, nullptr, 0);
     if (video_index < 0 && audio_index < 0) Fail("the file holds no video or sound stream that can be decoded");
-    if (video_index >= 0) video = OpenDecoder(video_index);
+    if (video_index >= 0) {
+      video = OpenDecoder(video_index);
+      converter = std::make_unique<PictureConverter>();
+    }
     if (audio_index >= 0) {
       try {
         audio = OpenDecoder(audio_index);
@@ -363,8 +365,12 @@ void MediaSource::FindOrigin() {
 
 bool MediaSource::HasVideo() const { return impl_->video_index >= 0; }
 bool MediaSource::HasAudio() const { return impl_->audio_index >= 0; }
-int MediaSource::VideoWidth() const { return HasVideo() ? impl_->video->width : 0; }
-int MediaSource::VideoHeight() const { return HasVideo() ? impl_->video->height : 0; }
+int MediaSource::VideoWidth() const {
+  return HasVideo() ? impl_->converter->UprightWidth(impl_->video->width, impl_->video->height) : 0;
+}
+int MediaSource::VideoHeight() const {
+  return HasVideo() ? impl_->converter->UprightHeight(impl_->video->width, impl_->video->height) : 0;
+}
 int MediaSource::AudioRate() const {
   if (!HasAudio()) return 0;
   return impl_->wanted_rate > 0 ? impl_->wanted_rate : impl_->audio->sample_rate;
@@ -699,23 +705,20 @@ TVideoFramePtr MediaSource::Convert() {
   if (m.current_converted) return m.current_converted;
   const AVFrame* f = m.current;
   if (f->width <= 0 || f->height <= 0) return nullptr;
-  m.scaler = sws_getCachedContext(m.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format),
-                                  f->width, f->height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr,
-                                  nullptr);
-  if (!m.scaler) return nullptr;
+  const int width = m.converter->UprightWidth(f->width, f->height);
+  const int height = m.converter->UprightHeight(f->width, f->height);
   std::shared_ptr<platform_detail::BitmapImage> image;
   try {
-    image = m.frame_pool->Take(f->width, f->height);
+    image = m.frame_pool->Take(width, height);
   } catch (const std::exception&) {
     return nullptr;  // no memory for the picture: it is skipped, and the thread goes on
   }
-  uint8_t* dst[4] = {image->bits.data(), nullptr, nullptr, nullptr};
-  const int dst_stride[4] = {static_cast<int>(image->Stride()), 0, 0, 0};
-  sws_scale(m.scaler, f->data, f->linesize, 0, f->height, dst, dst_stride);
+  const int stride = static_cast<int>(image->Stride());
+  if (!m.converter->Convert(*f, image->bits.data(), stride)) return nullptr;
   auto out = std::make_shared<TVideoFrame>();
-  out->Width = f->width;
-  out->Height = f->height;
-  out->Stride = dst_stride[0];
+  out->Width = width;
+  out->Height = height;
+  out->Stride = stride;
   out->Position = m.current_pos;
   out->Image = std::move(image);
   m.current_converted = std::move(out);
