@@ -83,10 +83,23 @@ class TPictureQueue {
   std::exception_ptr failure_;
 };
 
+// Copies a Bgr24 or Bgrx32 picture into the 24-bit `to` of its size.
 void CopyRows(const TPixelView& from, TBitmap& to) {
   const TMutablePixelView rows = to.MutableView();
   const size_t row_bytes = size_t(from.width) * 3;
-  for (int y = 0; y < from.height; ++y) std::memcpy(rows.Row(y), from.Row(y), row_bytes);
+  for (int y = 0; y < from.height; ++y) {
+    const uint8_t* in = from.Row(y);
+    uint8_t* out = rows.Row(y);
+    if (from.layout == TPixelLayout::Bgr24) {
+      std::memcpy(out, in, row_bytes);
+      continue;
+    }
+    for (int x = 0; x < from.width; ++x, in += 4, out += 3) {
+      out[0] = in[0];
+      out[1] = in[1];
+      out[2] = in[2];
+    }
+  }
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ cleanup() { kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
 sleep 1
 export DISPLAY=$display
-xterm -geometry 100x40+0+0 -e sh -c 'while :; do ls -l /usr/bin | head -300; done' &
+xterm -geometry 100x40+0+0 -e sh -c 'while :; do ls -l /usr/bin | head -300; sleep 0.1; done' &
 pids+=($!)
 xclock -update 1 -geometry 200x200+800+20 &
 pids+=($!)

@@ -73,19 +73,25 @@ class TX11ScreenSource final : public TScreenSource {
     width_ = stream->codecpar->width;
     height_ = stream->codecpar->height;
     format_ = static_cast<AVPixelFormat>(stream->codecpar->format);
-    // The device's pixels (32-bit on a 24-bit display) become 24-bit rows;
-    // the conversion only repacks, so every colour stays exact.
-    convert_ = sws_getContext(width_, height_, format_, width_, height_, AV_PIX_FMT_BGR24, SWS_POINT,
-                              nullptr, nullptr, nullptr);
     packet_ = av_packet_alloc();
-    if (convert_ == nullptr || packet_ == nullptr) {
+    if (packet_ == nullptr) {
       Close();
-      throw EScreenError("cannot record " + what + ": its pixel format " +
-                         std::string(av_get_pix_fmt_name(format_) ? av_get_pix_fmt_name(format_) : "?") +
-                         " cannot be converted");
+      throw EScreenError("cannot record " + what + ": out of memory");
+    }
+    // A 24-bit display gives 32-bit pixels, handed on as they are; other
+    // depths are converted to 24-bit rows (a repacking: colours stay exact).
+    if (format_ != AV_PIX_FMT_BGR0 && format_ != AV_PIX_FMT_BGRA) {
+      convert_ = sws_getContext(width_, height_, format_, width_, height_, AV_PIX_FMT_BGR24, SWS_POINT, nullptr,
+                                nullptr, nullptr);
+      if (convert_ == nullptr) {
+        const char* name = av_get_pix_fmt_name(format_);
+        Close();
+        throw EScreenError("cannot record " + what + ": its pixel format " + std::string(name ? name : "?") +
+                           " cannot be converted");
+      }
+      pixels_.resize(size_t(width_) * height_ * 3);
     }
     what_ = what;
-    pixels_.resize(size_t(width_) * height_ * 3);
   }
 
   ~TX11ScreenSource() override { Close(); }
@@ -103,15 +109,21 @@ class TX11ScreenSource final : public TScreenSource {
     if (needed < 0 || packet_->size < needed) {
       throw EScreenError("recording " + what_ + " failed: a picture came short");
     }
-    uint8_t* target[4] = {pixels_.data()};
-    const int target_stride[4] = {width_ * 3};
-    sws_scale(convert_, source, source_stride, 0, height_, target, target_stride);
     TScreenFrame frame;
-    frame.pixels.layout = TPixelLayout::Bgr24;
     frame.pixels.width = width_;
     frame.pixels.height = height_;
-    frame.pixels.stride = width_ * 3;
-    frame.pixels.pixels = pixels_.data();
+    if (convert_ == nullptr) {
+      frame.pixels.layout = TPixelLayout::Bgrx32;
+      frame.pixels.stride = source_stride[0];
+      frame.pixels.pixels = source[0];
+    } else {
+      uint8_t* target[4] = {pixels_.data()};
+      const int target_stride[4] = {width_ * 3};
+      sws_scale(convert_, source, source_stride, 0, height_, target, target_stride);
+      frame.pixels.layout = TPixelLayout::Bgr24;
+      frame.pixels.stride = width_ * 3;
+      frame.pixels.pixels = pixels_.data();
+    }
     frame.time_us = av_rescale_q(packet_->pts, time_base_, AVRational{1, 1000000});
     return frame;
   }
