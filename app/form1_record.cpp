@@ -26,7 +26,8 @@ void TForm1::ShowRecording(const TFrameList& recorded) {
     AppendFrame(entry, BitmapToPixmap(thumbnail));
   }
   if (FrameList.frames.empty()) return;
-  for (QPushButton* button : {Button9, Button7, Button10, suiButton2, suiButton3}) button->setEnabled(true);
+  for (QPushButton* button : {Button9, Button7, Button10, suiButton2, suiButton3})
+    button->setEnabled(true);
   ShowFramePage();
   CorpTopChange();
 }

@@ -35,7 +35,8 @@ QSpinBox* Spin(const char* name, int low, int high, int value, const QString& sp
 
 }  // namespace
 
-TRecordDialog::TRecordDialog(const TFrameFolder& folder, QWidget* parent) : QDialog(parent), folder_(folder) {
+TRecordDialog::TRecordDialog(const TFrameFolder& folder, QWidget* parent)
+    : QDialog(parent), folder_(folder) {
   setObjectName("RecordDialog");
   setWindowTitle("Record the Screen");
   ScreenRadio = Named<QRadioButton>("ScreenRadio", "The whole screen");
@@ -94,7 +95,9 @@ TRecordDialog::TRecordDialog(const TFrameFolder& folder, QWidget* parent) : QDia
   ShowArea();
 }
 
-TRecordDialog::~TRecordDialog() { EndRecording(); }
+TRecordDialog::~TRecordDialog() {
+  EndRecording();
+}
 
 void TRecordDialog::EndRecording() {
   tick_->stop();
@@ -104,10 +107,14 @@ void TRecordDialog::EndRecording() {
 
 void TRecordDialog::ShowArea() {
   if (WindowRadio->isChecked()) {
-    AreaLabel->setText(window_.window ? QString("Window 0x%1").arg(window_.window, 0, 16) : "No window chosen yet");
+    AreaLabel->setText(window_.window ? QString("Window 0x%1").arg(window_.window, 0, 16)
+                                      : "No window chosen yet");
   } else if (RegionRadio->isChecked()) {
     AreaLabel->setText(region_.width > 0 ? QString("%1 x %2 pixels at %3, %4")
-                                               .arg(region_.width).arg(region_.height).arg(region_.x).arg(region_.y)
+                                               .arg(region_.width)
+                                               .arg(region_.height)
+                                               .arg(region_.x)
+                                               .arg(region_.y)
                                          : "No region drawn yet");
   } else {
     AreaLabel->setText("Everything on the screen");
@@ -148,7 +155,9 @@ void TRecordDialog::DrawRegionClick() {
 
 void TRecordDialog::RecordClick() {
   TScreenOptions options;
-  options.area = WindowRadio->isChecked() ? window_ : RegionRadio->isChecked() ? region_ : TScreenArea{};
+  options.area = WindowRadio->isChecked()   ? window_
+                 : RegionRadio->isChecked() ? region_
+                                            : TScreenArea{};
   if (WindowRadio->isChecked() && window_.window == 0) {
     Dialogs().ShowMessage(this, "Click on a window to record first.");
     return;
@@ -165,9 +174,9 @@ void TRecordDialog::RecordClick() {
     Dialogs().ShowError(this, QString::fromStdString(e.Message()));
     return;
   }
-  for (QWidget* control : std::initializer_list<QWidget*>{ScreenRadio, WindowRadio, RegionRadio, PickWindowButton,
-                                                          DrawRegionButton, PointerCheck, CountdownSpin, DurationSpin,
-                                                          RateSpin, RecordButton})
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           ScreenRadio, WindowRadio, RegionRadio, PickWindowButton, DrawRegionButton, PointerCheck,
+           CountdownSpin, DurationSpin, RateSpin, RecordButton})
     control->setEnabled(false);
   StopButton->setEnabled(true);
   countdown_ = CountdownSpin->value();
@@ -193,7 +202,8 @@ void TRecordDialog::StartRecording() {
   recording_ = std::make_unique<TScreenRecording>(*source_, folder_, RateSpin->value());
   const int64_t limit_ms = int64_t{DurationSpin->value()} * 1000;
   TScreenRecording* recording = recording_.get();
-  running_ = std::async(std::launch::async, [recording, limit_ms] { return recording->Run(limit_ms); });
+  running_ =
+      std::async(std::launch::async, [recording, limit_ms] { return recording->Run(limit_ms); });
   disconnect(tick_, nullptr, this, nullptr);
   connect(tick_, &QTimer::timeout, this, &TRecordDialog::ShowProgress);
   tick_->start(200);

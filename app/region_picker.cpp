@@ -20,7 +20,9 @@ class TRegionOverlay : public QDialog {
     setGeometry(screen->geometry());
     setCursor(Qt::CrossCursor);
   }
-  QRect Region() const { return QRect(start_, end_).normalized().translated(screen_->geometry().topLeft()); }
+  QRect Region() const {
+    return QRect(start_, end_).normalized().translated(screen_->geometry().topLeft());
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {

@@ -55,4 +55,3 @@ class TScreenSource {
 // display named by DISPLAY). Raises EScreenError when there is no display
 // it can grab, or the area lies outside the screen.
 std::unique_ptr<TScreenSource> OpenScreenSource(const TScreenOptions& options);
-
