@@ -4,6 +4,7 @@
 #include <future>
 #include <vector>
 
+#include "assembly/best_quality_stage.h"
 #include "assembly/build_text.h"
 #include "assembly/frame_edits.h"
 #include "assembly/frame_marks.h"
@@ -42,7 +43,7 @@ constexpr int kMaxDelay = 65535;  // the delay field holds 16 bits
 struct TPendingFrame {
   TFrameOptions options;
   int delay;
-  std::future<std::unique_ptr<TGIFSubImage>> reduced;
+  std::future<TReducedFrame> reduced;
   std::future<std::unique_ptr<TTreatedFrame>> treated;
 };
 
@@ -100,11 +101,9 @@ struct TFrameBuild::TState {
       staged = stage.Process(treated->view, next.options);
       screen_width = treated->view.width, screen_height = treated->view.height;
     } else {
-      staged.frame = next.reduced.get();
-      if (staged.frame) {
-        screen_width = staged.frame->Descriptor.ImageWidth;
-        screen_height = staged.frame->Descriptor.ImageHeight;
-      }
+      const TReducedFrame reduced = next.reduced.get();
+      staged = best_quality.Process(reduced.source->view, *reduced.frame);
+      screen_width = reduced.source->view.width, screen_height = reduced.source->view.height;
     }
     if (staged.frame && next.options.round_corners && next.options.transparent_corners) {
       staged.transparent_index =
@@ -120,6 +119,7 @@ struct TFrameBuild::TState {
   TWorkerPool inline_work{0};
   TWorkerPool& pool;
   TSmallerSizeStage smaller_size;
+  TBestQualityStage best_quality;
   TInterFrameStage& stage;
   TFrameOutput output;
   std::deque<TPendingFrame> pending;

@@ -10,8 +10,10 @@ const char kBuildOptionsUsage[] =
     "  --transparent-corners  round the frame corners off, leaving them transparent\n"
     "  --grayscale            256 greys instead of 256 optimised colours\n"
     "  --dither floyd|nearest dithering (default floyd)\n"
-    "  --smaller-size         store each frame as the part that changed on the\n"
-    "                         picture shown so far\n"
+    "  --smaller-size         trade a little fidelity for size: each frame's changed\n"
+    "                         part is reduced on its own, and colours within the\n"
+    "                         tolerance of what is shown count as unchanged (the\n"
+    "                         default stores only what changes too, but exactly)\n"
     "  --tolerance N          with --smaller-size (implied): a colour within N\n"
     "                         (0..255, largest channel difference) of what is\n"
     "                         shown counts as unchanged, and a pixel may keep the\n"
@@ -67,7 +69,8 @@ bool TakeBuildOption(const std::string& arg, TArgWalker& walker, TBuildArgs& arg
   } else if (arg == "--max-size") {
     const std::string text = walker.Value(arg);
     args.max_size = ParseByteSize(text);
-    if (!args.max_size) throw TUsageError{"--max-size: '" + text + "' is not a size such as 2M, 500k or 100000"};
+    if (!args.max_size)
+      throw TUsageError{"--max-size: '" + text + "' is not a size such as 2M, 500k or 100000"};
     args.frame.smaller_size = true;
   } else {
     return TakeEditOption(arg, walker, args.edits);
