@@ -1,6 +1,9 @@
 // vaglo-cli convert's edits: frame order, speed and the caption.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include <string>
 #include <vector>
 
@@ -120,16 +123,24 @@ TEST_F(ConvertEditsTest, TheCaptionIsDrawnOnEveryFrameWhereAsked) {
   const GiflibImage stretch = Convert({"--caption", "Vaglo", "--caption-size", "18", "--caption-color", "ff0000",
                                        "--caption-font", "DejaVu Serif", "--caption-outline", "0",
                                        "--caption-first", "2", "--caption-last", "3"});
-  ASSERT_EQ(stretch.frames.size(), 4u);
-  for (size_t frame = 0; frame < 4; ++frame) {
-    const auto [red, redBottom] = RedPixels(stretch, frame);
-    EXPECT_EQ(red, 0) << frame;
-    if (frame == 1 || frame == 2) {
-      EXPECT_GT(redBottom, 50) << frame;
-    } else {
-      EXPECT_EQ(redBottom, 0) << frame;
-    }
+  // Red pixels of the picture shown after each frame (frames keep what is under them).
+  std::vector<std::array<uint8_t, 3>> screen(size_t(stretch.width) * stretch.height);
+  std::vector<int> red;
+  for (const GiflibFrame& f : stretch.frames) {
+    const auto& colours = f.localColors.empty() ? stretch.globalColors : f.localColors;
+    for (int y = 0; y < f.height; ++y)
+      for (int x = 0; x < f.width; ++x) {
+        const uint8_t index = f.pixels[size_t(y) * f.width + x];
+        if (index != f.transparent) screen[size_t(y + f.top) * stretch.width + x + f.left] = colours.at(index);
+      }
+    red.push_back(int(std::count_if(screen.begin(), screen.end(),
+                                    [](const auto& c) { return c[0] >= 200 && c[1] <= 60 && c[2] <= 60; })));
   }
+  ASSERT_EQ(red.size(), 4u);
+  EXPECT_EQ(red[0], 0);
+  EXPECT_GT(red[1], 50);
+  EXPECT_GT(red[2], 50);
+  EXPECT_EQ(red[3], 0);
 }
 
 TEST_F(ConvertEditsTest, EditValuesOutOfRangeAreBadUsage) {
