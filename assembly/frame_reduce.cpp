@@ -72,14 +72,9 @@ void TreatFrameFile(const std::string& file_name, const TFrameOptions& options, 
   ReadFrameFile(file_name, picture);
   TMutablePixelView view = Cropped(picture, options);
 
-  if (const std::optional<int> zoom = BuildZoomPercent(options.zoom_text)) {
-    const int width = ZoomedSide(view.width, *zoom);
-    const int height = ZoomedSide(view.height, *zoom);
-    if (width <= 0 || height <= 0) {
-      throw EInvalidGraphic("A zoom of " + std::to_string(*zoom) + " % leaves no picture");
-    }
+  if (const auto size = ResampledSize(view.width, view.height, options)) {
     treated.SetPixelFormat(pf24bit);
-    treated.SetSize(width, height);
+    treated.SetSize(size->first, size->second);
     ResampleAreaAverage(AsConst(view), treated.MutableView());
     view = treated.MutableView();
   }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "assembly/build_memory.h"
@@ -21,8 +22,14 @@
 #include "capture/range_text.h"
 #include "capture/sequence_capture.h"
 #include "capture/time_text.h"
-#include "cli/size_search.h"
-#include "cli/edit_options.h"
+#include "cli/byte_size.h"
+#include "cli/closing_line.h"
+#include "cli/convert_options.h"
+#include "cli/convert_windows.h"
+#include "cli/fit_to_size.h"
+#include "cli/messages.h"
+#include "cli/picture_output.h"
+#include "cli/standard_streams.h"
 #include "cli/video_command.h"
 #include "gif/gif_image.h"
 #include "platform/bitmap.h"
@@ -37,263 +44,112 @@ namespace {
 // ahead of the build.
 constexpr int64_t kEarlyBytes = int64_t{32} << 20;
 
-const char kConvertUsage[] =
+const char kConvertUsageHead[] =
     "Usage: vaglo-cli convert VIDEO -o OUT.gif [options]\n"
     "\n"
-    "Captures one frame every LATENCY milliseconds from START up to (not including)\n"
-    "END and builds an animated GIF from them, as the window's \"Convert to GIF\" does.\n"
+    "Captures one frame every LATENCY milliseconds (or FPS times a second) from\n"
+    "START up to (not including) END and builds an animated GIF from them, as the\n"
+    "window's \"Convert to GIF\" does. VIDEO - reads the video from standard input.\n"
     "\n"
-    "Options:\n"
-    "  -o, --output FILE      the GIF to write (replaced only when complete)\n"
-    "  --start TIME           start of the range (default 0)\n"
-    "  --end TIME             end of the range (default, and at most: the end of the video)\n"
-    "  --latency MS           interval between frames, 25..5000 (default 250)\n"
-    "  --crop L,T,R,B         pixels cut from the left, top, right and bottom edges\n"
-    "  --zoom PCT             zoom in percent, 5..500 (default 100)\n"
-    "  --round-corners        round the frame corners off in white\n"
-    "  --grayscale            256 greys instead of 256 optimised colours\n"
-    "  --dither floyd|nearest dithering (default floyd)\n"
-    "  --smaller-size         store each frame as the part that changed on the\n"
-    "                         picture shown so far\n"
-    "  --tolerance N          with --smaller-size (implied): a colour within N\n"
-    "                         (0..255, largest channel difference) of what is\n"
-    "                         shown counts as unchanged, and a pixel may keep the\n"
-    "                         colour shown or take a nearby one when that adds\n"
-    "                         little error; 0 is exact (default 4)\n"
-    "  --lossy N              lossy LZW: a pixel may be coded as a colour within N\n"
-    "                         (0..255) of its own; 0 is exact (default)\n"
-    "  --max-size SIZE        the best picture that fits SIZE bytes (2M, 500k):\n"
-    "                         raises the tolerance, then lossy coding, then shrinks\n"
-    "                         the frames, and says what it chose\n"
-    "  --exclude N,N,...      leave frames out (numbered from 1, as captured; may be repeated)\n"
-    "  --frames-dir DIR       keep the frame files in DIR (default: a private\n"
-    "                         temporary folder, removed afterwards); one run at a time\n";
+    "Options:\n";
 const char kConvertUsageEnd[] =
+    "  -q, --quiet            no progress, no notes: errors only\n"
+    "  -v, --verbose          say what is done at each step\n"
     "\n"
     "TIME is seconds (12.5) or H:MM:SS.T.\n";
 
-struct TConvertArgs {
-  std::string video;
-  std::string output;
-  std::optional<int32_t> start_ms;
-  std::optional<int32_t> end_ms;
-  int latency = 250;
-  TFrameOptions frame;
-  std::vector<int> exclude;
-  std::string frames_dir;
-  int lossy = 0;
-  std::optional<int64_t> max_size;
-  TEditArgs edits;
-};
-
-TConvertArgs ParseConvertArgs(const std::vector<std::string>& arguments) {
-  TConvertArgs args;
-  args.video = WalkVideoArgs("convert", arguments, [&](const std::string& arg, TArgWalker& walker) {
-    if (arg == "-o" || arg == "--output") {
-      args.output = walker.Value(arg);
-    } else if (arg == "--start" || arg == "--end") {
-      (arg == "--start" ? args.start_ms : args.end_ms) = TimeValue(walker, arg);
-    } else if (arg == "--latency") {
-      const std::string text = walker.Value(arg);
-      const auto latency = ParseIntIn(text, 25, 5000);
-      if (!latency)
-        throw TUsageError{"--latency: '" + text +
-                         "' is not a number of milliseconds from 25 to 5000"};
-      args.latency = *latency;
-    } else if (arg == "--crop") {
-      const std::string text = walker.Value(arg);
-      const auto crop = ParseIntList(text, 0, 999);
-      if (!crop || crop->size() != 4) {
-        throw TUsageError{"--crop: '" + text + "' is not four numbers L,T,R,B from 0 to 999"};
-      }
-      args.frame.crop_left = (*crop)[0];
-      args.frame.crop_top = (*crop)[1];
-      args.frame.crop_right = (*crop)[2];
-      args.frame.crop_bottom = (*crop)[3];
-    } else if (arg == "--zoom") {
-      const std::string text = walker.Value(arg);
-      const auto zoom = ParseIntIn(text, 5, 500);
-      if (!zoom) throw TUsageError{"--zoom: '" + text + "' is not a percentage from 5 to 500"};
-      args.frame.zoom_text = std::to_string(*zoom);
-    } else if (arg == "--round-corners") {
-      args.frame.round_corners = true;
-    } else if (arg == "--grayscale") {
-      args.frame.grayscale = true;
-    } else if (arg == "--dither") {
-      const std::string text = walker.Value(arg);
-      if (text != "floyd" && text != "nearest") {
-        throw TUsageError{"--dither: '" + text + "' is neither 'floyd' nor 'nearest'"};
-      }
-      args.frame.floyd_steinberg = text == "floyd";
-    } else if (arg == "--smaller-size") {
-      args.frame.smaller_size = true;
-    } else if (arg == "--tolerance" || arg == "--lossy") {
-      const std::string text = walker.Value(arg);
-      const auto level = ParseIntIn(text, 0, 255);
-      if (!level) throw TUsageError{arg + ": '" + text + "' is not a number from 0 to 255"};
-      if (arg == "--lossy") {
-        args.lossy = *level;
-      } else {
-        args.frame.tolerance = *level;
-        args.frame.smaller_size = true;
-      }
-    } else if (arg == "--max-size") {
-      const std::string text = walker.Value(arg);
-      args.max_size = ParseByteSize(text);
-      if (!args.max_size) throw TUsageError{"--max-size: '" + text + "' is not a size such as 2M, 500k or 100000"};
-      args.frame.smaller_size = true;
-    } else if (arg == "--exclude") {
-      const std::string text = walker.Value(arg);
-      const auto frames = ParseIntList(text, 1, kMaxCaptureFrames);
-      if (!frames)
-        throw TUsageError{"--exclude: '" + text + "' is not a list of frame numbers N,N,..."};
-      args.exclude.insert(args.exclude.end(), frames->begin(), frames->end());  // repeats add up
-    } else if (arg == "--frames-dir") {
-      args.frames_dir = walker.Value(arg);
-    } else if (TakeEditOption(arg, walker, args.edits)) {
-    } else {
-      return false;
-    }
-    return true;
-  });
-  if (args.output.empty()) throw TUsageError{"convert needs -o OUT.gif"};
-  return args;
-}
-
-// The window's side of the capture, without a window: the marks and latency are
-// fixed, the captured frames go to a frame list, progress goes to the bar.
-class TCliCaptureWindow : public TCaptureWindow, public TCliProgress {
- public:
-  TCliCaptureWindow(int32_t start, int32_t end, int32_t latency, TProgressBar& bar)
-      : TCliProgress("capture", bar), start_(start), end_(end), latency_(latency) {}
-
-  int32_t Latency() override { return latency_; }
-  int32_t StartPos() override { return start_; }
-  int32_t EndPos() override { return end_; }
-  void ShowMessage(const std::string& text) override { refusal_ = text; }
-  void EnableStep2Buttons() override {}
-  void ClearFrameList() override { frames_.frames.clear(); }
-  void SetReferenceFrame(const TBitmap& frame) override {
-    reference_width_ = const_cast<TBitmap&>(frame).Width();
-    reference_height_ = const_cast<TBitmap&>(frame).Height();
+// Refuses, before the capture, a range the capture would refuse, naming the
+// values at fault.
+void CheckRange(const TConvertArgs& args, int32_t start, int32_t end) {
+  if (start >= end) {
+    throw TUserError{"--start " + TimeToText(start) + " is not before --end " + TimeToText(end) +
+                     (args.end_ms ? std::string() : " (the end of the video)")};
   }
-  void AddFrameItem(const TCapturedFrame& captured, const TBitmap&) override {
-    TFrameEntry entry;
-    entry.file_name = captured.file_name;
-    entry.source_time = captured.source_ms / 1000.0;
-    entry.caption = captured.caption;
-    frames_.frames.push_back(std::move(entry));
-    if (frame_written_) frame_written_(captured.file_name, static_cast<int>(frames_.frames.size()));
+  const int32_t frames = FrameCountOf(start, end, args.latency);
+  if (frames > kMaxCaptureFrames) {
+    throw TUserError{"the range " + TimeToText(start) + " to " + TimeToText(end) + " every " +
+                     std::to_string(args.latency) + " ms makes " + std::to_string(frames) + " frames, more than " +
+                     std::to_string(kMaxCaptureFrames) + ": shorten the range or lower --fps"};
   }
-  // Told of each frame file once it is written, with its number (from 1).
-  void OnFrameWritten(std::function<void(const std::string&, int)> written) { frame_written_ = std::move(written); }
-  void RefreshPreview() override {}
-
-  const std::string& Refusal() const { return refusal_; }
-  TFrameList& Frames() { return frames_; }
-  int ReferenceWidth() const { return reference_width_; }
-  int ReferenceHeight() const { return reference_height_; }
-
- private:
-  int32_t start_, end_, latency_;
-  std::string refusal_;
-  TFrameList frames_;
-  int reference_width_ = 0;
-  int reference_height_ = 0;
-  std::function<void(const std::string&, int)> frame_written_;
-};
-
-class TCliBuildWindow : public TBuildWindow, public TCliProgress {
- public:
-  TCliBuildWindow(int32_t latency, const TFrameList& frames, const TFrameOptions& options,
-                  TProgressBar& bar)
-      : TCliProgress("build", bar), latency_(latency), frames_(frames), options_(options) {}
-
-  int32_t Latency() override { return latency_; }
-  TFrameList FrameList() override { return frames_; }
-  TFrameOptions FrameOptions() override { return options_; }
-  void ShowAnimation(std::unique_ptr<TGIFImage>) override {}
-
- private:
-  int32_t latency_;
-  const TFrameList& frames_;
-  TFrameOptions options_;
-};
-
-// Builds the animation with `options` and `lossy` into `gif`.
-using TBuildInto = std::function<void(const TFrameOptions& options, int lossy, TStream& gif)>;
-
-// Searches the size ladder for the best animation of at most `limit` bytes,
-// says what it chose on stdout and gives its bytes.
-std::unique_ptr<TMemoryStream> BuildToFit(int64_t limit, const TFrameOptions& options, int lossy,
-                                          const TBuildInto& build) {
-  std::unique_ptr<TMemoryStream> chosen;  // the last build that fitted: the earliest step found
-  const TSizeSettings start{options.tolerance, lossy, ParseIntIn(options.zoom_text, 1, 500).value_or(100)};
-  const TSizeChoice choice = SearchSize(SizeLadder(start), limit, [&](const TSizeSettings& step) {
-    TFrameOptions step_options = options;
-    step_options.tolerance = step.tolerance;
-    step_options.zoom_text = std::to_string(step.zoom);
-    auto gif = std::make_unique<TMemoryStream>();
-    build(step_options, step.lossy, *gif);
-    const int64_t size = gif->Size();
-    if (size <= limit) chosen = std::move(gif);
-    return size;
-  });
-  std::printf("%s\n", DescribeChoice(choice, limit).c_str());
-  if (!choice.fits) {
-    throw TUserError{"--max-size: even the smallest settings give " + std::to_string(choice.bytes) +
-                     " bytes"};
-  }
-  return chosen;
 }
 
 // Refuses, before the capture, a build that cannot fit in memory.
-void RefuseBuildBeyondMemory(TCommandVideo& video, const TConvertArgs& args, int32_t start, int32_t end) {
-  if (CheckCaptureRange(start, end, args.latency)) return;  // the capture refuses it with its own message
+void RefuseBuildBeyondMemory(TCommandVideo& video, const TConvertArgs& args, const TFrameOptions& frame,
+                             int32_t start, int32_t end, bool in_memory) {
   const int32_t captured = FrameCountOf(start, end, args.latency);
   std::set<int> left_out;
   for (int n : args.exclude) {
     if (n <= captured) left_out.insert(n);
   }
   const int built = captured - static_cast<int>(left_out.size());
-  TFrameOptions options = args.frame;
+  TFrameOptions options = frame;
   options.reference_width = video.graph.VideoWidth();
   options.reference_height = video.graph.VideoHeight();
   const int shown = PlayedCount(built, args.edits.order);
-  const TBuildHolding holding{TWorkerPool::FrameThreads(), args.max_size.has_value()};
+  const TBuildHolding holding{TWorkerPool::FrameThreads(), in_memory};
   const uint64_t needed =
       EstimateBuildBytes(options.reference_width, options.reference_height, options, shown, holding);
   if (const auto refusal = CheckBuildFits(needed, AvailableMemoryBytes())) {
     throw TUserError{*refusal + " (" + std::to_string(built) + " frames of " +
                      std::to_string(options.reference_width) + "x" + std::to_string(options.reference_height) +
-                     "); choose a shorter range, a longer --latency, a smaller --zoom or a --crop"};
+                     "); choose a shorter range, a lower --fps, a smaller --width or a --crop"};
   }
+}
+
+// The frame options of the build: the user's, with the size --width and
+// --height ask for once the video's frame size is known.
+TFrameOptions FrameOptionsFor(const TConvertArgs& args, int video_width, int video_height) {
+  TFrameOptions options = args.frame;
+  options.caption = args.edits.caption;
+  options.reference_width = video_width;
+  options.reference_height = video_height;
+  const int cropped_width = video_width - args.frame.crop_left - args.frame.crop_right;
+  const int cropped_height = video_height - args.frame.crop_top - args.frame.crop_bottom;
+  std::tie(options.scaled_width, options.scaled_height) = ScaledSize(args, cropped_width, cropped_height);
+  return options;
 }
 
 void Convert(const TConvertArgs& args) {
   InitializeGIFUnit();
-  TOutputFile output(args.output, {args.video});  // fails before any work when the target cannot be written
+  const bool to_stdout = IsStandardOutput(args.output);
+  // Fails before any work when the target cannot be written.
+  std::optional<TOutputFile> output;
+  if (to_stdout) {
+    CheckStandardOutput("-o");
+  } else {
+    output.emplace(args.output, std::vector<std::string>{args.video});
+    // After the checks of the file itself, which say more about a folder or the input.
+    CheckGifOutputName(args.output);
+  }
 
-  TCommandVideo video(args.video);
+  // A video from standard input is kept in a private file while it is read.
+  std::optional<TPrivateFolder> input_folder;
+  std::string video_path = args.video;
+  if (IsStandardInput(args.video)) {
+    input_folder.emplace();
+    video_path = input_folder->Path() + "/input";
+    const size_t bytes = CopyStandardInput(video_path);
+    PrintDetail("read " + ByteSizeText(int64_t(bytes)) + " of video from standard input");
+  }
+  TCommandVideo video(video_path, args.video);
   const int32_t duration = video.graph.DurationMs();
   const int32_t start = args.start_ms.value_or(0);
   // The range ends at the video's end: past it there is no new picture to capture.
   const int32_t end = std::min(args.end_ms.value_or(duration), duration);
   if (start > duration) throw video.PastTheEnd("--start", start);
-  RefuseBuildBeyondMemory(video, args, start, end);
+  CheckRange(args, start, end);
+  const TFrameOptions planned = FrameOptionsFor(args, video.graph.VideoWidth(), video.graph.VideoHeight());
+  PrintDetail(video.Name() + ": " + std::to_string(video.graph.VideoWidth()) + "x" +
+              std::to_string(video.graph.VideoHeight()) + ", " + TimeToText(duration) + "; capturing " +
+              TimeToText(start) + " to " + TimeToText(end) + " every " + std::to_string(args.latency) + " ms");
+  const bool in_memory = args.max_size.has_value() || to_stdout;
+  RefuseBuildBeyondMemory(video, args, planned, start, end, in_memory);
 
   const TCommandFrameFolder frames(args.frames_dir);
   const TFrameFolder& folder = frames.Folder();
 
   // Declared after the folder: the workers end their jobs before it goes.
   TWorkerPool workers(TWorkerPool::FrameThreads());
-  const auto build_options = [&](int reference_width, int reference_height) {
-    TFrameOptions options = args.frame;
-    options.caption = args.edits.caption;
-    options.reference_width = reference_width;
-    options.reference_height = reference_height;
-    return options;
-  };
 
   TProgressBar bar;
   TSampleFlag flag;
@@ -309,13 +165,20 @@ void Convert(const TConvertArgs& args) {
       const int width = capture_window.ReferenceWidth(), height = capture_window.ReferenceHeight();
       if (early.Count() == 0) early_width = width, early_height = height;
       const bool left_out = std::find(args.exclude.begin(), args.exclude.end(), number) != args.exclude.end();
-      const int64_t zoom = BuildZoomPercent(args.frame.zoom_text).value_or(100);
-      const int64_t frame_bytes = std::max<int64_t>(int64_t{width} * height * zoom * zoom / 10000, 1);
+      const TFrameOptions options = FrameOptionsFor(args, width, height);
+      const int cropped_width = std::max(1, width - options.crop_left - options.crop_right);
+      const int cropped_height = std::max(1, height - options.crop_top - options.crop_bottom);
+      int64_t frame_bytes = int64_t(width) * height;
+      try {
+        if (const auto size = ResampledSize(cropped_width, cropped_height, options))
+          frame_bytes = int64_t(size->first) * size->second;
+      } catch (const std::exception&) {
+        return;  // the build says what is wrong with the size
+      }
       if (left_out || width != early_width || height != early_height ||
-          int64_t(early.Count() + 1) * frame_bytes > kEarlyBytes) {
+          int64_t(early.Count() + 1) * std::max<int64_t>(frame_bytes, 1) > kEarlyBytes) {
         return;
       }
-      const TFrameOptions options = build_options(width, height);
       early.Add(file_name, workers.Run([file_name, options] { return ReduceFrameFile(file_name, options); }));
     });
   }
@@ -326,7 +189,8 @@ void Convert(const TConvertArgs& args) {
   const int captured_count = static_cast<int>(frame_list.frames.size());
   if (captured_count == 0) {
     throw TUserError{"the range " + TimeToText(start) + " to " + TimeToText(end) +
-                     " is shorter than --latency " + std::to_string(args.latency) + " ms: no frame to capture"};
+                     " is shorter than the time between frames (" + std::to_string(args.latency) +
+                     " ms): no frame to capture"};
   }
   for (int n : args.exclude) {
     if (n > captured_count) {
@@ -338,34 +202,65 @@ void Convert(const TConvertArgs& args) {
   for (int n : args.exclude) rows.push_back(n - 1);
   SetExcluded(frame_list, rows, true);
   if (frame_list.IncludedCount() == 0) throw TUserError{"--exclude leaves no frame to build"};
+  PrintDetail("captured " + std::to_string(captured_count) + " frames");
 
-  const TFrameOptions options = build_options(capture_window.ReferenceWidth(), capture_window.ReferenceHeight());
+  const TFrameOptions options = FrameOptionsFor(args, capture_window.ReferenceWidth(), capture_window.ReferenceHeight());
   // Reduced for another picture size than the build's (the video changed
   // size during the capture): not the frames the build would make.
   if (options.reference_width != early_width || options.reference_height != early_height) early.Clear();
   frame_list.speed_percent = args.edits.speed_percent;
   frame_list.order = args.edits.order;
-  const TBuildInto build = [&](const TFrameOptions& frame_options, int lossy, TStream& gif) {
-    TCliBuildWindow build_window(args.latency, frame_list, frame_options, bar);
+  int frames_built = 0;
+  int64_t centiseconds = 0;
+  const TBuildInto build = [&](const TFrameOptions& frame_options, int lossy, TStream& gif, const std::string& stage) {
+    TCliBuildWindow build_window(args.latency, frame_list, frame_options, bar, stage);
     TGifStreamSink sink(gif, &workers, lossy);
-    BuildFrames(build_window, sink, nullptr, &workers, &early);
+    TCountingSink counted(sink);
+    BuildFrames(build_window, counted, nullptr, &workers, &early);
+    frames_built = counted.Frames();
+    centiseconds = counted.Centiseconds();
   };
-  if (args.max_size) {
-    const std::unique_ptr<TMemoryStream> chosen = BuildToFit(*args.max_size, options, args.lossy, build);
-    TFileStream gif(output.TempPath(), fmCreate);
-    gif.WriteBuffer(chosen->Memory(), chosen->Size());
+  int64_t bytes = 0;
+  if (in_memory) {
+    TMemoryStream memory;
+    std::unique_ptr<TMemoryStream> chosen;
+    if (args.max_size) {
+      chosen = BuildToFit(*args.max_size, options, args.lossy, build);
+    } else {
+      chosen = std::make_unique<TMemoryStream>();
+      build(options, args.lossy, *chosen, "build");
+    }
+    bytes = chosen->Size();
+    if (to_stdout) {
+      WriteStandardOutput(chosen->Memory(), size_t(bytes));
+    } else {
+      TFileStream gif(output->TempPath(), fmCreate);
+      gif.WriteBuffer(chosen->Memory(), bytes);
+    }
   } else {
     // Each frame is written as soon as it is built; only the finished file
     // replaces the target.
-    TFileStream gif(output.TempPath(), fmCreate);
-    build(options, args.lossy, gif);
+    TFileStream gif(output->TempPath(), fmCreate);
+    build(options, args.lossy, gif, "build");
+    bytes = gif.Size();
   }
-  output.Commit();
+  if (output) output->Commit();
+  bar.Finish();
+  PrintClosingLine(args.output, bytes, frames_built, centiseconds);
 }
 
 }  // namespace
 
-int RunConvertCommand(const std::vector<std::string>& args) {
-  static const std::string usage = std::string(kConvertUsage) + kEditOptionsUsage + kConvertUsageEnd;
-  return RunCliCommand({"convert", usage.c_str()}, args, [&] { Convert(ParseConvertArgs(args)); });
+int RunConvertCommand(const std::vector<std::string>& arguments) {
+  static const std::string usage = std::string(kConvertUsageHead) + kConvertOptionsUsage + kEditOptionsUsage +
+                                   kConvertUsageEnd + kByteSizeUsage;
+  return RunCliCommand({"convert", usage.c_str()}, [&] {
+    TConvertArgs args;
+    const std::vector<std::string> videos = WalkArgs(
+        arguments, [&](const std::string& arg, TArgWalker& walker) { return TakeConvertOption(arg, walker, args); });
+    if (videos.size() != 1) throw TUsageError{"convert takes one VIDEO"};
+    args.video = videos[0];
+    CheckConvertArgs(args, "convert");
+    Convert(args);
+  });
 }
