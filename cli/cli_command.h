@@ -81,6 +81,7 @@ void PrintVersion();
 // The subcommands; args are the arguments after the subcommand's name.
 int RunConvertCommand(const std::vector<std::string>& args);
 int RunStillCommand(const std::vector<std::string>& args);
+int RunRecordCommand(const std::vector<std::string>& args);
 // The `gif` command group and its subcommands.
 int RunGifCommand(const std::vector<std::string>& args);
 int RunGifInfo(const std::vector<std::string>& args);

@@ -1,13 +1,11 @@
 // vaglo-cli convert: the window's sequence capture and build without a window.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "assembly/build_memory.h"
@@ -15,18 +13,17 @@
 #include "assembly/build_pipeline.h"
 #include "assembly/frame_marks.h"
 #include "assembly/frame_reduce.h"
-#include "assembly/option_text.h"
-#include "assembly/frame_sink.h"
 #include "capture/media_capture_graph.h"
 #include "capture/range_marks.h"
 #include "capture/range_text.h"
 #include "capture/sequence_capture.h"
 #include "capture/time_text.h"
+#include "cli/build_options.h"
 #include "cli/byte_size.h"
-#include "cli/closing_line.h"
+#include "cli/command_output.h"
 #include "cli/convert_options.h"
-#include "cli/convert_windows.h"
-#include "cli/fit_to_size.h"
+#include "cli/edit_options.h"
+#include "cli/frame_list_build.h"
 #include "cli/messages.h"
 #include "cli/picture_output.h"
 #include "cli/standard_streams.h"
@@ -35,7 +32,6 @@
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/media/media_graph.h"
-#include "platform/stream.h"
 #include "platform/worker_pool.h"
 
 namespace {
@@ -58,6 +54,49 @@ const char kConvertUsageEnd[] =
     "\n"
     "TIME is seconds (12.5) or H:MM:SS.T.\n";
 
+// The window's side of the capture, without a window: the marks and latency are
+// fixed, the captured frames go to a frame list, progress goes to the bar.
+class TCliCaptureWindow : public TCaptureWindow, public TCliProgress {
+ public:
+  TCliCaptureWindow(int32_t start, int32_t end, int32_t latency, TProgressBar& bar)
+      : TCliProgress("capture", bar), start_(start), end_(end), latency_(latency) {}
+
+  int32_t Latency() override { return latency_; }
+  int32_t StartPos() override { return start_; }
+  int32_t EndPos() override { return end_; }
+  void ShowMessage(const std::string& text) override { refusal_ = text; }
+  void EnableStep2Buttons() override {}
+  void ClearFrameList() override { frames_.frames.clear(); }
+  void SetReferenceFrame(const TBitmap& frame) override {
+    reference_width_ = const_cast<TBitmap&>(frame).Width();
+    reference_height_ = const_cast<TBitmap&>(frame).Height();
+  }
+  void AddFrameItem(const TCapturedFrame& captured, const TBitmap&) override {
+    TFrameEntry entry;
+    entry.file_name = captured.file_name;
+    entry.source_time = captured.source_ms / 1000.0;
+    entry.caption = captured.caption;
+    frames_.frames.push_back(std::move(entry));
+    if (frame_written_) frame_written_(captured.file_name, static_cast<int>(frames_.frames.size()));
+  }
+  // Told of each frame file once it is written, with its number (from 1).
+  void OnFrameWritten(std::function<void(const std::string&, int)> written) { frame_written_ = std::move(written); }
+  void RefreshPreview() override {}
+
+  const std::string& Refusal() const { return refusal_; }
+  TFrameList& Frames() { return frames_; }
+  int ReferenceWidth() const { return reference_width_; }
+  int ReferenceHeight() const { return reference_height_; }
+
+ private:
+  int32_t start_, end_, latency_;
+  std::string refusal_;
+  TFrameList frames_;
+  int reference_width_ = 0;
+  int reference_height_ = 0;
+  std::function<void(const std::string&, int)> frame_written_;
+};
+
 // Refuses, before the capture, a range the capture would refuse, naming the
 // values at fault.
 void CheckRange(const TConvertArgs& args, int32_t start, int32_t end) {
@@ -74,19 +113,16 @@ void CheckRange(const TConvertArgs& args, int32_t start, int32_t end) {
 }
 
 // Refuses, before the capture, a build that cannot fit in memory.
-void RefuseBuildBeyondMemory(TCommandVideo& video, const TConvertArgs& args, const TFrameOptions& frame,
-                             int32_t start, int32_t end, bool in_memory) {
+void RefuseBuildBeyondMemory(TCommandVideo& video, const TConvertArgs& args, int32_t start, int32_t end) {
   const int32_t captured = FrameCountOf(start, end, args.latency);
   std::set<int> left_out;
   for (int n : args.exclude) {
     if (n <= captured) left_out.insert(n);
   }
   const int built = captured - static_cast<int>(left_out.size());
-  TFrameOptions options = frame;
-  options.reference_width = video.graph.VideoWidth();
-  options.reference_height = video.graph.VideoHeight();
-  const int shown = PlayedCount(built, args.edits.order);
-  const TBuildHolding holding{TWorkerPool::FrameThreads(), in_memory};
+  const TFrameOptions options = BuildFrameOptions(args.build, video.graph.VideoWidth(), video.graph.VideoHeight());
+  const int shown = PlayedCount(built, args.build.edits.order);
+  const TBuildHolding holding{TWorkerPool::FrameThreads(), args.build.max_size.has_value()};
   const uint64_t needed =
       EstimateBuildBytes(options.reference_width, options.reference_height, options, shown, holding);
   if (const auto refusal = CheckBuildFits(needed, AvailableMemoryBytes())) {
@@ -96,31 +132,11 @@ void RefuseBuildBeyondMemory(TCommandVideo& video, const TConvertArgs& args, con
   }
 }
 
-// The frame options of the build: the user's, with the size --width and
-// --height ask for once the video's frame size is known.
-TFrameOptions FrameOptionsFor(const TConvertArgs& args, int video_width, int video_height) {
-  TFrameOptions options = args.frame;
-  options.caption = args.edits.caption;
-  options.reference_width = video_width;
-  options.reference_height = video_height;
-  const int cropped_width = video_width - args.frame.crop_left - args.frame.crop_right;
-  const int cropped_height = video_height - args.frame.crop_top - args.frame.crop_bottom;
-  std::tie(options.scaled_width, options.scaled_height) = ScaledSize(args, cropped_width, cropped_height);
-  return options;
-}
-
 void Convert(const TConvertArgs& args) {
   InitializeGIFUnit();
-  const bool to_stdout = IsStandardOutput(args.output);
-  // Fails before any work when the target cannot be written.
-  std::optional<TOutputFile> output;
-  if (to_stdout) {
-    CheckStandardOutput("-o");
-  } else {
-    output.emplace(args.output, std::vector<std::string>{args.video});
-    // After the checks of the file itself, which say more about a folder or the input.
-    CheckGifOutputName(args.output);
-  }
+  TCommandOutput output(args.output, {args.video});  // fails before any work when the target cannot be written
+  // After the checks of the file itself, which say more about a folder or the input.
+  CheckGifOutputName(args.output);
 
   // A video from standard input is kept in a private file while it is read.
   std::optional<TPrivateFolder> input_folder;
@@ -138,12 +154,10 @@ void Convert(const TConvertArgs& args) {
   const int32_t end = std::min(args.end_ms.value_or(duration), duration);
   if (start > duration) throw video.PastTheEnd("--start", start);
   CheckRange(args, start, end);
-  const TFrameOptions planned = FrameOptionsFor(args, video.graph.VideoWidth(), video.graph.VideoHeight());
   PrintDetail(video.Name() + ": " + std::to_string(video.graph.VideoWidth()) + "x" +
               std::to_string(video.graph.VideoHeight()) + ", " + TimeToText(duration) + "; capturing " +
               TimeToText(start) + " to " + TimeToText(end) + " every " + std::to_string(args.latency) + " ms");
-  const bool in_memory = args.max_size.has_value() || to_stdout;
-  RefuseBuildBeyondMemory(video, args, planned, start, end, in_memory);
+  RefuseBuildBeyondMemory(video, args, start, end);
 
   const TCommandFrameFolder frames(args.frames_dir);
   const TFrameFolder& folder = frames.Folder();
@@ -158,20 +172,20 @@ void Convert(const TConvertArgs& args) {
   TCliCaptureWindow capture_window(start, end, args.latency, bar);
   TEarlyReductions early;
   int early_width = 0, early_height = 0;
-  if (!args.max_size && !args.frame.smaller_size) {
+  if (!args.build.max_size && !args.build.frame.smaller_size) {
     // The frames are reduced on the workers while the capture goes on, up to
     // kEarlyBytes of reduced pictures; the build takes them as they are.
     capture_window.OnFrameWritten([&](const std::string& file_name, int number) {
       const int width = capture_window.ReferenceWidth(), height = capture_window.ReferenceHeight();
       if (early.Count() == 0) early_width = width, early_height = height;
       const bool left_out = std::find(args.exclude.begin(), args.exclude.end(), number) != args.exclude.end();
-      const TFrameOptions options = FrameOptionsFor(args, width, height);
-      const int cropped_width = std::max(1, width - options.crop_left - options.crop_right);
-      const int cropped_height = std::max(1, height - options.crop_top - options.crop_bottom);
-      int64_t frame_bytes = int64_t(width) * height;
+      const TFrameOptions options = BuildFrameOptions(args.build, width, height);
+      int64_t frame_bytes = int64_t{width} * height;
       try {
+        const int cropped_width = width - options.crop_left - options.crop_right;
+        const int cropped_height = height - options.crop_top - options.crop_bottom;
         if (const auto size = ResampledSize(cropped_width, cropped_height, options))
-          frame_bytes = int64_t(size->first) * size->second;
+          frame_bytes = int64_t{size->first} * size->second;
       } catch (const std::exception&) {
         return;  // the build says what is wrong with the size
       }
@@ -204,63 +218,30 @@ void Convert(const TConvertArgs& args) {
   if (frame_list.IncludedCount() == 0) throw TUserError{"--exclude leaves no frame to build"};
   PrintDetail("captured " + std::to_string(captured_count) + " frames");
 
-  const TFrameOptions options = FrameOptionsFor(args, capture_window.ReferenceWidth(), capture_window.ReferenceHeight());
+  const int reference_width = capture_window.ReferenceWidth();
+  const int reference_height = capture_window.ReferenceHeight();
   // Reduced for another picture size than the build's (the video changed
   // size during the capture): not the frames the build would make.
-  if (options.reference_width != early_width || options.reference_height != early_height) early.Clear();
-  frame_list.speed_percent = args.edits.speed_percent;
-  frame_list.order = args.edits.order;
-  int frames_built = 0;
-  int64_t centiseconds = 0;
-  const TBuildInto build = [&](const TFrameOptions& frame_options, int lossy, TStream& gif, const std::string& stage) {
-    TCliBuildWindow build_window(args.latency, frame_list, frame_options, bar, stage);
-    TGifStreamSink sink(gif, &workers, lossy);
-    TCountingSink counted(sink);
-    BuildFrames(build_window, counted, nullptr, &workers, &early);
-    frames_built = counted.Frames();
-    centiseconds = counted.Centiseconds();
-  };
-  int64_t bytes = 0;
-  if (in_memory) {
-    TMemoryStream memory;
-    std::unique_ptr<TMemoryStream> chosen;
-    if (args.max_size) {
-      chosen = BuildToFit(*args.max_size, options, args.lossy, build);
-    } else {
-      chosen = std::make_unique<TMemoryStream>();
-      build(options, args.lossy, *chosen, "build");
-    }
-    bytes = chosen->Size();
-    if (to_stdout) {
-      WriteStandardOutput(chosen->Memory(), size_t(bytes));
-    } else {
-      TFileStream gif(output->TempPath(), fmCreate);
-      gif.WriteBuffer(chosen->Memory(), bytes);
-    }
-  } else {
-    // Each frame is written as soon as it is built; only the finished file
-    // replaces the target.
-    TFileStream gif(output->TempPath(), fmCreate);
-    build(options, args.lossy, gif, "build");
-    bytes = gif.Size();
-  }
-  if (output) output->Commit();
-  bar.Finish();
-  PrintClosingLine(args.output, bytes, frames_built, centiseconds);
+  if (reference_width != early_width || reference_height != early_height) early.Clear();
+  frame_list.speed_percent = args.build.edits.speed_percent;
+  frame_list.order = args.build.edits.order;
+  BuildFrameListToFile(frame_list, args.build, args.latency, reference_width, reference_height, output,
+                       workers, &early, bar);
 }
 
 }  // namespace
 
 int RunConvertCommand(const std::vector<std::string>& arguments) {
-  static const std::string usage = std::string(kConvertUsageHead) + kConvertOptionsUsage + kEditOptionsUsage +
-                                   kConvertUsageEnd + kByteSizeUsage;
+  static const std::string usage = std::string(kConvertUsageHead) + kConvertOptionsUsage + kBuildOptionsUsage +
+                                   kConvertOwnUsage + kEditOptionsUsage + kConvertUsageEnd + kByteSizeUsage;
   return RunCliCommand({"convert", usage.c_str()}, [&] {
     TConvertArgs args;
     const std::vector<std::string> videos = WalkArgs(
         arguments, [&](const std::string& arg, TArgWalker& walker) { return TakeConvertOption(arg, walker, args); });
     if (videos.size() != 1) throw TUsageError{"convert takes one VIDEO"};
     args.video = videos[0];
-    CheckConvertArgs(args, "convert");
+    if (args.output.empty()) throw TUsageError{"convert needs -o OUT.gif"};
+    CheckBuildArgs(args.build);
     Convert(args);
   });
 }

@@ -1,6 +1,6 @@
 // The options of `vaglo-cli convert`: what the user asked for, read from the
-// arguments, with the help that describes them. Commands that capture as
-// convert does (a screen recording, say) take the same options.
+// arguments, with the help lines that describe the options of its own (the
+// build's are in build_options.h).
 #pragma once
 
 #include <cstdint>
@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "assembly/frame_treatment.h"
+#include "cli/build_options.h"
 #include "cli/cli_command.h"
-#include "cli/edit_options.h"
 
 struct TConvertArgs {
   std::string video;   // "-": standard input
@@ -18,31 +17,22 @@ struct TConvertArgs {
   std::optional<int32_t> start_ms;
   std::optional<int32_t> end_ms;
   int latency = 250;  // ms between frames, from --latency or --fps
-  TFrameOptions frame;
-  // --width / --height: the GIF's size in pixels (0: not given); with one of
-  // them the other follows the picture's aspect ratio, with both the picture
-  // fits inside them.
-  int width = 0;
-  int height = 0;
+  TBuildArgs build;
   std::vector<int> exclude;
   std::string frames_dir;
-  int lossy = 0;
-  std::optional<int64_t> max_size;
-  TEditArgs edits;
 };
 
-// The option lines of convert's help, from -o to --frames-dir.
+// The option lines of convert's help before the build's (-o to --latency)
+// and after them (--exclude, --frames-dir).
 extern const char kConvertOptionsUsage[];
+extern const char kConvertOwnUsage[];
 
-// Takes `arg` when it is one of convert's options, reading its value from the
-// walker into `args`; TUsageError for a value it cannot take. False for any
-// other argument.
+// Takes `arg` when it is one of convert's options or a build option, reading
+// its value from the walker into `args`; TUsageError for a value it cannot
+// take. False for any other argument.
 bool TakeConvertOption(const std::string& arg, TArgWalker& walker, TConvertArgs& args);
 
-// Checks what the options ask for as a whole (an output given, no two options
-// that say the same thing differently); TUsageError otherwise.
-void CheckConvertArgs(const TConvertArgs& args, const char* command);
-
-// The size of the GIF's frames for a picture of `width` x `height` (after
-// the crop) when --width or --height was given: {0, 0} otherwise.
-std::pair<int, int> ScaledSize(const TConvertArgs& args, int width, int height);
+// Frames a second ("10", "12.5") to milliseconds between frames, rounded;
+// nothing for a text that is not a number or gives less than 25 or more than
+// 5000 ms.
+std::optional<int> FpsToLatency(const std::string& text);

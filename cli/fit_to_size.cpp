@@ -28,8 +28,7 @@ std::string BytesText(int64_t bytes) { return ByteSizeText(bytes) + " (" + std::
 
 }  // namespace
 
-std::unique_ptr<TMemoryStream> BuildToFit(int64_t limit, const TFrameOptions& options, int lossy,
-                                          const TBuildInto& build) {
+TFittedBuild BuildToFit(int64_t limit, const TFrameOptions& options, int lossy, const TBuildInto& build) {
   // The size the zoom steps shrink: the scaled size, or the cropped frame.
   const bool scaled = options.scaled_width > 0 && options.scaled_height > 0;
   const int width = scaled ? options.scaled_width
@@ -40,16 +39,16 @@ std::unique_ptr<TMemoryStream> BuildToFit(int64_t limit, const TFrameOptions& op
   const std::vector<TSizeSettings> ladder =
       SizeLadder({options.tolerance, lossy, zoom}, std::max(1, std::min(width, height)));
 
-  std::unique_ptr<TMemoryStream> chosen;  // the last build that fitted: the earliest step found
+  TFittedBuild chosen;  // the last build that fitted: the earliest step found
   int tries = 0;
   const TSizeChoice choice = SearchSize(ladder, limit, [&](const TSizeSettings& step) {
     ++tries;
     auto gif = std::make_unique<TMemoryStream>();
-    build(StepOptions(options, step), step.lossy, *gif, "size try " + std::to_string(tries));
+    const TBuiltFrames built = build(StepOptions(options, step), step.lossy, *gif, "size try " + std::to_string(tries));
     const int64_t size = gif->Size();
     PrintDetail("--max-size try " + std::to_string(tries) + ": " + SizeSettingsText(step) + ": " +
                 BytesText(size) + (size <= limit ? ", fits" : ", too large"));
-    if (size <= limit) chosen = std::move(gif);
+    if (size <= limit) chosen = {std::move(gif), built};
     return size;
   });
   const std::string limit_text = "--max-size " + BytesText(limit);

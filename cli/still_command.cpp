@@ -13,6 +13,7 @@
 #include "capture/still_capture.h"
 #include "capture/time_text.h"
 #include "cli/byte_size.h"
+#include "cli/command_output.h"
 #include "cli/messages.h"
 #include "cli/picture_output.h"
 #include "cli/standard_streams.h"
@@ -91,13 +92,7 @@ class TCliStillWindow : public TStillWindow, public TCliWait {
 };
 
 void Still(const TStillArgs& args) {
-  const bool to_stdout = IsStandardOutput(args.output);
-  std::optional<TOutputFile> output;
-  if (to_stdout) {
-    CheckStandardOutput("-o");
-  } else {
-    output.emplace(args.output, std::vector<std::string>{args.video});
-  }
+  TCommandOutput output(args.output, {args.video});  // fails before any work when the target cannot be written
   // Known before any work (after the checks of the file itself, which say
   // more about a folder or the input): an extension it cannot write is bad usage.
   const TPictureFormat format = PictureFormatOf(args.output, TPictureFormat::Jpeg, "-o");
@@ -128,18 +123,15 @@ void Still(const TStillArgs& args) {
 
   if (!RunStillCapture(window, capture_graph, flag, folder))
     throw TUserError{"the video could not be played"};
-  const std::vector<uint8_t> bytes = EncodePicture(window.Still(args.pick), format);
-  if (to_stdout) {
-    WriteStandardOutput(bytes.data(), bytes.size());
-    return;
-  }
+  TBitmap& still = window.Still(args.pick);
+  const std::vector<uint8_t> bytes = EncodePicture(still, format);
   {
-    TFileStream file(output->TempPath(), fmCreate);
+    TFileStream file(output.TempPath(), fmCreate);
     file.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
   }
-  output->Commit();
-  PrintDetail(args.output + ": " + ByteSizeText(int64_t(bytes.size())) + ", " +
-              std::to_string(window.Still(args.pick).Width()) + "x" + std::to_string(window.Still(args.pick).Height()));
+  output.Commit();
+  PrintDetail(args.output + ": " + ByteSizeText(int64_t(bytes.size())) + ", " + std::to_string(still.Width()) + "x" +
+              std::to_string(still.Height()));
 }
 
 }  // namespace

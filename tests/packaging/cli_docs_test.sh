@@ -61,7 +61,7 @@ gif recode --compression|lzw rle
 convert --frames-dir|frames
 convert --latency|
 convert|clip.mpg frames
-|--help --version -V -q -v convert gif still
+|--help --version -V -q -v convert gif record still
 gif|--help frames info make recode
 CASES
 
