@@ -47,13 +47,13 @@ TFrameOptions BuildFrameOptions(const TBuildArgs& args, int reference_width, int
 
 void BuildFrameListToFile(const TFrameList& frames, const TBuildArgs& args, int32_t latency_ms,
                           int reference_width, int reference_height, TCommandOutput& output,
-                          TWorkerPool& workers, TEarlyReductions* early, TProgressBar& bar) {
+                          TWorkerPool& workers, TProgressBar& bar) {
   const TFrameOptions options = BuildFrameOptions(args, reference_width, reference_height);
   const TBuildInto build = [&](const TFrameOptions& frame_options, int lossy, TStream& gif, const std::string& stage) {
     TCliBuildWindow build_window(latency_ms, frames, frame_options, bar, stage);
     TGifStreamSink sink(gif, &workers, lossy);
     TCountingSink counted(sink);
-    BuildFrames(build_window, counted, nullptr, &workers, early);
+    BuildFrames(build_window, counted, nullptr, &workers);
     return TBuiltFrames{counted.Frames(), counted.Centiseconds()};
   };
   TBuiltFrames built;

@@ -9,17 +9,15 @@
 #include "cli/cli_values.h"
 #include "cli/command_output.h"
 
-class TEarlyReductions;
 class TWorkerPool;
 
 // Builds `frames` with `args` (frames without a delay show for `latency_ms`)
 // at the reference size of the captured pictures into `output`'s private
 // file, commits it and ends with the closing line. With --max-size, says what
 // it chose, and TUserError when even the smallest settings do not fit.
-// Reductions in `early` must have been made with these very options.
 void BuildFrameListToFile(const TFrameList& frames, const TBuildArgs& args, int32_t latency_ms,
                           int reference_width, int reference_height, TCommandOutput& output,
-                          TWorkerPool& workers, TEarlyReductions* early, TProgressBar& bar);
+                          TWorkerPool& workers, TProgressBar& bar);
 
 // The options of the build: `args`' frame options with their caption, the
 // reference size and the size --width and --height ask for.
