@@ -1,10 +1,13 @@
 #include "cli/video_command.h"
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include "capture/time_text.h"
+#include "cli/messages.h"
 
 TCommandVideo::TCommandVideo(const std::string& path, const std::string& name)
     : name_(name.empty() ? path : name == "-" ? "standard input" : name) {
@@ -18,6 +21,7 @@ TCommandVideo::TCommandVideo(const std::string& path, const std::string& name)
     throw TUserError{name_ + ": " + e.what()};
   }
   if (!graph.HasVideo()) throw TUserError{name_ + ": the file holds no video"};
+  for (const std::string& warning : graph.Warnings()) PrintWarning(name_ + ": " + warning);
 }
 
 TUserError TCommandVideo::PastTheEnd(const char* option, int32_t ms) const {
