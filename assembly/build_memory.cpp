@@ -16,12 +16,12 @@ namespace {
 // at the video's size take about 16 bytes per video pixel; a frame being
 // treated and reduced about 8 per treated pixel; a frame being encoded, or
 // held back until the next one is known, about 2 (its indices and their coded
-// copy); "Smaller Size" keeps two 24-bit pictures of the screen and the
-// changed rectangle, about 10; a GIF in memory about 1 per pixel of each frame.
+// copy); the stage between frames keeps two 24-bit pictures of the screen and
+// its work on the changed part, about 10; a GIF in memory about 1 per pixel of each frame.
 constexpr uint64_t kVideoWorkBytesPerPixel = 16;
 constexpr uint64_t kFrameWorkBytesPerPixel = 8;
 constexpr uint64_t kEncodeBytesPerPixel = 2;
-constexpr uint64_t kSmallerSizeBytesPerPixel = 10;
+constexpr uint64_t kStageBytesPerPixel = 10;
 constexpr uint64_t kCodedBytesPerPixel = 1;
 
 uint64_t Pixels(int width, int height) {
@@ -92,7 +92,7 @@ uint64_t EstimateBuildBytes(int video_width, int video_height, const TFrameOptio
   const uint64_t at_once = uint64_t(std::max(holding.workers, 0)) + 1;
   uint64_t bytes = kVideoWorkBytesPerPixel * Pixels(video_width, video_height) +
                    at_once * kFrameWorkBytesPerPixel * treated + (at_once + 1) * kEncodeBytesPerPixel * treated;
-  if (options.smaller_size) bytes += kSmallerSizeBytesPerPixel * treated;
+  bytes += kStageBytesPerPixel * treated;
   if (holding.bytes_in_memory) bytes += 2 * uint64_t(std::max(frames, 0)) * kCodedBytesPerPixel * treated;
   return bytes;
 }

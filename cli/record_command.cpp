@@ -22,7 +22,8 @@
 namespace {
 
 const char kRecordUsage[] =
-    "Usage: vaglo-cli record --screen|--region X,Y,W,H|--window ID --duration TIME -o OUT.gif [options]\n"
+    "Usage: vaglo-cli record --screen|--region X,Y,W,H|--window ID --duration TIME -o OUT.gif "
+    "[options]\n"
     "\n"
     "Records the screen, a region of it or one window and builds an animated GIF from\n"
     "the frames, each shown for as long as it was on the screen. Every frame is kept\n"
@@ -101,7 +102,8 @@ TRecordArgs ParseRecordArgs(const std::vector<std::string>& arguments) {
     } else if (arg == "--duration") {
       const std::string text = walker.Value(arg);
       const auto duration = ParseTimeMs(text);
-      if (!duration || *duration <= 0) throw TUsageError{"--duration: '" + text + "' is not a time above 0"};
+      if (!duration || *duration <= 0)
+        throw TUsageError{"--duration: '" + text + "' is not a time above 0"};
       args.duration_ms = *duration;
       has_duration = true;
     } else if (arg == "--fps") {
