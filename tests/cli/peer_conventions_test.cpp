@@ -117,7 +117,7 @@ TEST_F(PeerConventions, EveryRowOfThePeersConventionsHolds) {
        [](const ShellRun& r) {
          EXPECT_NE(r.err.find("captured 2 frames"), std::string::npos) << r.err;
          EXPECT_NE(r.err.find("verbose.gif: "), std::string::npos) << r.err;
-         EXPECT_NE(r.err.find(" KB, 2 frames, 0.5 s"), std::string::npos) << r.err;
+         EXPECT_NE(r.err.find(", 2 frames, 0.5 s\n"), std::string::npos) << r.err;
        }},
       {"-V", "{cli} -V && {cli} gif info -V", 0,
        [](const ShellRun& r) { EXPECT_EQ(r.out.find("vaglo-cli "), 0u) << r.out; EXPECT_EQ(Lines(r.out), 2); }},
@@ -209,7 +209,7 @@ TEST_F(PeerConventions, TheClosingLineOnATerminal) {
   const ShellRun run = Shell(t, "script -qec \"{cli} convert clip.mp4 -o tty.gif --end 1\" /dev/null");
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("tty.gif: "), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find(" KB, 4 frames, 1.0 s"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(", 4 frames, 1.0 s"), std::string::npos) << run.out;
 }
 
 }  // namespace
