@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <tuple>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -79,15 +80,11 @@ uint64_t EstimateBuildBytes(int video_width, int video_height, const TFrameOptio
     width -= options.crop_left + options.crop_right;
     height -= options.crop_top + options.crop_bottom;
   }
-  std::optional<int> zoom;
   try {
-    zoom = BuildZoomPercent(options.zoom_text);
+    if (const auto size = ResampledSize(width, height, options)) std::tie(width, height) = *size;
   } catch (const std::exception&) {
-    // A zoom that is no number fails the build itself, with its own message.
-  }
-  if (zoom) {
-    width = ZoomedSide(width, *zoom);
-    height = ZoomedSide(height, *zoom);
+    // A zoom that is no number, or leaves no picture, fails the build itself,
+    // with its own message.
   }
   const uint64_t treated = Pixels(width, height);
   // Each worker and the build's own thread have one frame in treatment and

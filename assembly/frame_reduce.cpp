@@ -84,14 +84,9 @@ void TreatFramePicture(const TFramePicture& source, const TFrameOptions& options
   const TBlock block = CropBlock(picture, options);
   TPixelView view = picture.View().SubView(block.left, block.top, block.width, block.height);
 
-  if (const std::optional<int> zoom = BuildZoomPercent(options.zoom_text)) {
-    const int width = ZoomedSide(view.width, *zoom);
-    const int height = ZoomedSide(view.height, *zoom);
-    if (width <= 0 || height <= 0) {
-      throw EInvalidGraphic("A zoom of " + std::to_string(*zoom) + " % leaves no picture");
-    }
+  if (const auto size = ResampledSize(view.width, view.height, options)) {
     treated.SetPixelFormat(pf24bit);
-    treated.SetSize(width, height);
+    treated.SetSize(size->first, size->second);
     ResampleAreaAverage(view, treated.MutableView());
     view = treated.View();
   }

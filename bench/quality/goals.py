@@ -18,7 +18,7 @@ def _row(lines, goal, clip, measured, target, missed_by):
 
 
 def _at_most(value, limit, unit):
-    return None if value <= limit else f"{value - limit:.{2 if unit != '%' else 1}f}{unit}"
+    return None if value <= limit else f"{value - limit:.2f}{unit}"
 
 
 def report(results):
@@ -72,7 +72,7 @@ def report(results):
             continue
         half = g["flicker"] / 2
         _row(lines, "bare convert flicker <= half of gifski's", clip,
-             f"{100 * r['flicker']:.1f} % vs {100 * g['flicker']:.1f} %", f"<= {100 * half:.1f} %",
+             f"{100 * r['flicker']:.2f} % vs {100 * g['flicker']:.2f} %", f"<= {100 * half:.2f} %",
              _at_most(100 * r["flicker"], 100 * half, "%"))
         if not math.isinf(r["psnr"]) or not math.isinf(g["psnr"]):
             loss = g["psnr"] - r["psnr"]

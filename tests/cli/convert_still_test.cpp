@@ -280,7 +280,8 @@ TEST_F(CliTest, ConvertSmallerLossyAndMaxSize) {
   const size_t limit = smaller * 2 / 3;
   const CliRun fit = convert("fit.gif", {"--max-size", std::to_string(limit)});
   EXPECT_LE(ReadBytes(temp_ / "fit.gif").size(), limit);
-  EXPECT_NE(fit.out.find("--max-size: chose tolerance"), std::string::npos) << fit.out;
+  EXPECT_NE(fit.err.find(": chose tolerance"), std::string::npos) << fit.err;
+  EXPECT_EQ(fit.out, "") << "notes go to stderr";
   // A size nothing reaches is refused, and no file is left.
   std::vector<std::string> tiny = {"convert", clip_->path(), "--start", "1", "--end", "3",
                                    "-o", temp_ / "tiny.gif", "--max-size", "100"};
@@ -332,7 +333,7 @@ TEST_F(CliTest, BadInputGivesOneLineAndExitCode1) {
     }
   }
   EXPECT_NE(RunCli(temp_, {"convert", clip_->path(), "--start", "4", "--end", "2", "-o", out})
-                .err.find("Incorrect Start and End positions !"),
+                .err.find("--start 0:00:04.0 is not before --end 0:00:02.0"),
             std::string::npos);
   EXPECT_EQ(RunCli(temp_, {"convert", clip_->path()}).exitCode, 2);  // no -o: bad usage
   // A range too short for one frame says so, and names no option that was not given.
