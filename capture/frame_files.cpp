@@ -4,6 +4,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/jpeg/jpeg_image.h"
+#include "platform/stream.h"
 
 void WriteFrameFile(const TBitmap& frame, const std::string& file_name) {
   TBitmap copy;
@@ -13,7 +14,10 @@ void WriteFrameFile(const TBitmap& frame, const std::string& file_name) {
     copy.SetPixelFormat(pf24bit);
     picture = &copy;
   }
-  const_cast<TBitmap*>(picture)->SaveToFile(file_name);
+  // Frame folders may be shared or unpacked from elsewhere: the file is made
+  // anew, never written through a link that stands under its name.
+  TFileStream file(file_name, fmCreateNew);
+  const_cast<TBitmap*>(picture)->SaveToStream(&file);
 }
 
 namespace {

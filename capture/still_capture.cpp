@@ -35,7 +35,7 @@ std::optional<TStillResult> RunStillCapture(TStillWindow& window, TCaptureGraph&
     if (!graph.CopyLastSample(frame) || frame.Empty()) {
       throw EInvalidOperation(kNoPictureMessage);
     }
-    frame.SaveToFile(folder.StillFile(k));
+    WriteFrameFile(frame, folder.StillFile(k));
     window.StillCaptured(k, frame);
     flag.Clear();
     graph.StepFrame();

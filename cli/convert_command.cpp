@@ -247,6 +247,20 @@ std::unique_ptr<TMemoryStream> BuildToFit(int64_t limit, const TFrameOptions& op
   return chosen;
 }
 
+// Refuses, in the command line's own terms, a range the capture would refuse
+// with the window's message (which speaks of its buttons).
+void RefuseRange(int32_t start, int32_t end, int32_t latency) {
+  const int32_t frames = FrameCountOf(start, end, latency);
+  if (frames > kMaxCaptureFrames) {
+    throw TUserError{"--start " + TimeToText(start) + " to --end " + TimeToText(end) + " every " +
+                     std::to_string(latency) + " ms gives " + std::to_string(frames) + " frames, more than " +
+                     std::to_string(kMaxCaptureFrames) + ": choose a shorter range or a longer --latency"};
+  }
+  if (end <= start) {
+    throw TUserError{"--end " + TimeToText(end) + " is not after --start " + TimeToText(start)};
+  }
+}
+
 // Refuses, before the capture, a build that cannot fit in memory.
 void RefuseBuildBeyondMemory(TCommandVideo& video, const TConvertArgs& args, int32_t start, int32_t end) {
   if (CheckCaptureRange(start, end, args.latency)) return;  // the capture refuses it with its own message
@@ -280,10 +294,17 @@ void Convert(const TConvertArgs& args) {
   // The range ends at the video's end: past it there is no new picture to capture.
   const int32_t end = std::min(args.end_ms.value_or(duration), duration);
   if (start > duration) throw video.PastTheEnd("--start", start);
+  RefuseRange(start, end, args.latency);
   RefuseBuildBeyondMemory(video, args, start, end);
 
   const TCommandFrameFolder frames(args.frames_dir);
   const TFrameFolder& folder = frames.Folder();
+  // Every frame is written to the folder as a file: refused now rather than
+  // when the disk is full part-way.
+  if (const auto refusal = folder.CheckSpaceFor(FrameCountOf(start, end, args.latency), video.graph.VideoWidth(),
+                                                video.graph.VideoHeight())) {
+    throw TUserError{*refusal + "; choose a shorter range, a longer --latency or a --frames-dir with more room"};
+  }
 
   // Declared after the folder: the workers end their jobs before it goes.
   TWorkerPool workers(TWorkerPool::FrameThreads());

@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 
 #include "gif/gif_image.h"
+#include "gif/gif_reader.h"
 #include "platform/exceptions.h"
 #include "cli/cli_values.h"
 #include "platform/stream.h"
@@ -49,7 +52,24 @@ TProgressEvent TerminalProgress() {
   };
 }
 
-void LoadGifFile(const std::string& path, TGIFImage& image) {
+int64_t PixelBudgetFor(int64_t input_bytes) {
+  return std::max(kPixelBudget, input_bytes > INT64_MAX / kBudgetPerInputByte ? INT64_MAX
+                                                                              : input_bytes * kBudgetPerInputByte);
+}
+
+std::string BudgetText(int64_t bytes) { return "the memory budget of " + std::to_string(bytes >> 20) + " MB"; }
+
+int64_t FileBytes(const std::string& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  return error ? 0 : static_cast<int64_t>(size);
+}
+
+void LoadGifFile(const std::string& path, TGIFImage& image, int64_t budget) {
+  GIFLoadMemoryBudget = budget;
+  // A folder opens for reading but reads nothing: say what it is rather than "Premature end of data".
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) throw TUserError{path + ": it is a folder, not a GIF file"};
   try {
     TFileStream stream(path, fmOpenRead | fmShareDenyWrite);
     image.LoadFromStream(&stream);
@@ -61,9 +81,9 @@ void LoadGifFile(const std::string& path, TGIFImage& image) {
 }
 
 void WriteFileSafely(const std::string& path, const std::function<void(TStream*)>& write,
-                     const std::vector<std::string>& inputs) {
+                     const std::vector<std::string>& inputs, TTargetLinks links) {
   try {
-    TOutputFile file(path, inputs);
+    TOutputFile file(path, inputs, links);
     {
       TFileStream stream(file.TempPath(), fmCreate);
       write(&stream);

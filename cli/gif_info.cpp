@@ -30,7 +30,7 @@ void PrintFrame(int index, TGIFSubImage* frame) {
   std::printf("frame index=%d left=%d top=%d width=%d height=%d interlaced=%s local_colors=%d image=%s", index,
               frame->ImageLeft(), frame->ImageTop(), frame->ImageWidth(), frame->ImageHeight(),
               frame->IsInterlaced() ? "yes" : "no", frame->LocalColorMap->EntryCount,
-              frame->IsEmptyFrame() ? "no" : "yes");
+              frame->IsEmptyFrame() && !frame->PixelsNotKept ? "no" : "yes");
   if (TGIFGraphicControlExtension* control = frame->ControlExtension) {
     std::printf(" delay=%u disposal=%u", static_cast<unsigned>(control->DelayCentiseconds()),
                 static_cast<unsigned>(control->FrameDisposal()));
@@ -56,6 +56,7 @@ int RunGifInfo(const std::vector<std::string>& args) {
     const std::string& file = files[0];
 
     TGIFImage image;
+    image.LoadPixels = false;  // nothing printed needs them: no memory for the pixels
     const gif_cli::WarningReport warnings(image, file);
     gif_cli::LoadGifFile(file, image);
     const TGIFScreenDescriptor& screen = image.ScreenHeader->ScreenDescriptor;

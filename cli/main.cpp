@@ -8,6 +8,7 @@
 
 #include "cli/cli_command.h"
 #include "cli/interrupt_cleanup.h"
+#include "cli/standard_output.h"
 #include "gif/gif_image.h"
 #include "platform/jpeg/jpeg_image.h"
 
@@ -26,10 +27,7 @@ const char kUsage[] =
     "\n"
     "Run 'vaglo-cli <command> --help' for the options of a command.\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  InstallInterruptCleanup();  // before any other thread starts
+int Run(int argc, char** argv) {
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     std::fputs(kUsage, argc < 2 ? stderr : stdout);
     return argc < 2 ? kExitUsage : kExitOk;
@@ -48,4 +46,11 @@ int main(int argc, char** argv) {
   if (command == "still") return RunStillCommand(rest);
   std::fprintf(stderr, "vaglo-cli: unknown command '%s' (see --help)\n", argv[1]);
   return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InstallInterruptCleanup();  // before any other thread starts
+  return FinishStandardOutput(Run(argc, argv));
 }

@@ -63,6 +63,10 @@ class TGIFSubImage : public TGIFItem {
   // writing raise "Color not in color table".
   int ColorLimit();
 
+  // Set by a load without pixels (TGIFImage::LoadPixels false): the frame's
+  // image data held bytes, decoded and let go, so a full load would give it
+  // an image.
+  bool PixelsNotKept = false;
   bool IsEmptyFrame() const;
   // The local table when it has entries, else the global table when that has entries, else
   // the (empty) local table.
