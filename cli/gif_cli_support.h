@@ -11,6 +11,7 @@
 
 #include "cli/cli_command.h"
 #include "platform/graphic.h"
+#include "platform/replacing_file.h"
 
 class TGIFImage;
 class TStream;
