@@ -35,10 +35,6 @@
 
 namespace {
 
-// At most this many bytes of reduced frames are made during the capture,
-// ahead of the build.
-constexpr int64_t kEarlyBytes = int64_t{32} << 20;
-
 const char kConvertUsage[] =
     "Usage: vaglo-cli convert VIDEO -o OUT.gif [options]\n"
     "\n"
@@ -118,16 +114,17 @@ class TCliCaptureWindow : public TCaptureWindow, public TCliProgress {
     reference_width_ = const_cast<TBitmap&>(frame).Width();
     reference_height_ = const_cast<TBitmap&>(frame).Height();
   }
-  void AddFrameItem(const TCapturedFrame& captured, const TBitmap&) override {
+  void AddFrameItem(const TCapturedFrame& captured, const TBitmap& frame) override {
     TFrameEntry entry;
     entry.file_name = captured.file_name;
     entry.source_time = captured.source_ms / 1000.0;
     entry.caption = captured.caption;
     frames_.frames.push_back(std::move(entry));
-    if (frame_written_) frame_written_(captured.file_name, static_cast<int>(frames_.frames.size()));
+    if (grabbed_) grabbed_(frames_.frames.back(), frame, static_cast<int>(frames_.frames.size()));
   }
-  // Told of each frame file once it is written, with its number (from 1).
-  void OnFrameWritten(std::function<void(const std::string&, int)> written) { frame_written_ = std::move(written); }
+  // Told of each frame as it is listed, with its picture and its number (from 1).
+  using TGrabbed = std::function<void(const TFrameEntry&, const TBitmap&, int)>;
+  void OnFrameGrabbed(TGrabbed grabbed) { grabbed_ = std::move(grabbed); }
   void RefreshPreview() override {}
 
   const std::string& Refusal() const { return refusal_; }
@@ -141,7 +138,7 @@ class TCliCaptureWindow : public TCaptureWindow, public TCliProgress {
   TFrameList frames_;
   int reference_width_ = 0;
   int reference_height_ = 0;
-  std::function<void(const std::string&, int)> frame_written_;
+  TGrabbed grabbed_;
 };
 
 // Refuses, in the command line's own terms, a range the capture would refuse
@@ -194,13 +191,20 @@ void Convert(const TConvertArgs& args) {
   RefuseRange(start, end, args.latency);
   RefuseBuildBeyondMemory(video, args, start, end);
 
-  const TCommandFrameFolder frames(args.frames_dir);
-  const TFrameFolder& folder = frames.Folder();
-  // Every frame is written to the folder as a file: refused now rather than
-  // when the disk is full part-way.
-  if (const auto refusal = folder.CheckSpaceFor(FrameCountOf(start, end, args.latency), video.graph.VideoWidth(),
-                                                video.graph.VideoHeight())) {
-    throw TUserError{*refusal + "; choose a shorter range, a longer --latency or a --frames-dir with more room"};
+  // A build that shows each frame once, in capture order, takes the frames
+  // from memory as they are grabbed; frame files are written only for
+  // --frames-dir and for builds that read frames again (other orders, the
+  // tries of --max-size).
+  const bool streamed = !args.build.max_size && args.build.edits.order == TFrameOrder::Forward;
+  std::optional<TCommandFrameFolder> frame_folder;
+  if (!streamed || !args.frames_dir.empty()) frame_folder.emplace(args.frames_dir);
+  // Every frame written to a folder is a file: refused now rather than when
+  // the disk is full part-way.
+  if (frame_folder) {
+    if (const auto refusal = frame_folder->Folder().CheckSpaceFor(FrameCountOf(start, end, args.latency),
+                                                                  video.graph.VideoWidth(), video.graph.VideoHeight())) {
+      throw TUserError{*refusal + "; choose a shorter range, a longer --latency or a --frames-dir with more room"};
+    }
   }
 
   // Declared after the folder: the workers end their jobs before it goes.
@@ -211,26 +215,32 @@ void Convert(const TConvertArgs& args) {
   TSampleFlagConnection connection(video.graph, flag);
   TMediaCaptureGraph capture_graph(video.graph);
   TCliCaptureWindow capture_window(start, end, args.latency, bar);
-  TEarlyReductions early;
-  int early_width = 0, early_height = 0;
-  if (!args.build.max_size && !args.build.frame.smaller_size) {
-    // The frames are reduced on the workers while the capture goes on, up to
-    // kEarlyBytes of reduced pictures; the build takes them as they are.
-    capture_window.OnFrameWritten([&](const std::string& file_name, int number) {
-      const int width = capture_window.ReferenceWidth(), height = capture_window.ReferenceHeight();
-      if (early.Count() == 0) early_width = width, early_height = height;
-      const bool left_out = std::find(args.exclude.begin(), args.exclude.end(), number) != args.exclude.end();
-      const int64_t zoom = BuildZoomPercent(args.build.frame.zoom_text).value_or(100);
-      const int64_t frame_bytes = std::max<int64_t>(int64_t{width} * height * zoom * zoom / 10000, 1);
-      if (left_out || width != early_width || height != early_height ||
-          int64_t(early.Count() + 1) * frame_bytes > kEarlyBytes) {
-        return;
+  std::optional<TFileStream> streamed_gif;
+  std::optional<TGifStreamSink> streamed_sink;
+  std::optional<TFrameBuild> streamed_build;
+  if (streamed) {
+    // Each frame goes to the workers as it is grabbed and out to the file as
+    // soon as the next one is known. The crop is measured on the first
+    // frame's size.
+    streamed_gif.emplace(output.TempPath(), fmCreate);
+    streamed_sink.emplace(*streamed_gif, &workers, args.build.lossy);
+    streamed_build.emplace(*streamed_sink, &workers);
+    TFrameList timing;
+    timing.speed_percent = args.build.edits.speed_percent;
+    capture_window.OnFrameGrabbed([&, timing, reference = std::optional<TFrameOptions>()](
+                                      const TFrameEntry& entry, const TBitmap& frame, int number) mutable {
+      if (!reference) {
+        reference = BuildFrameOptions(args.build, capture_window.ReferenceWidth(), capture_window.ReferenceHeight());
       }
-      const TFrameOptions options = BuildFrameOptions(args.build, width, height);
-      early.Add(file_name, workers.Run([file_name, options] { return ReduceFrameFile(file_name, options); }));
+      if (std::find(args.exclude.begin(), args.exclude.end(), number) != args.exclude.end()) return;
+      auto picture = std::make_shared<TBitmap>();
+      picture->Assign(const_cast<TBitmap*>(&frame));  // shares the grab's pixels
+      streamed_build->Add(TFramePicture{std::move(picture), {}}, *reference, FrameDelay(timing, entry, args.latency));
     });
   }
-  const TCaptureResult captured = RunSequenceCapture(capture_window, capture_graph, flag, folder);
+  const TCaptureResult captured =
+      frame_folder ? RunSequenceCapture(capture_window, capture_graph, flag, frame_folder->Folder())
+                   : RunSequenceCapture(capture_window, capture_graph, flag);
   if (captured.outcome == TCaptureOutcome::Refused) throw TUserError{capture_window.Refusal()};
 
   TFrameList& frame_list = capture_window.Frames();
@@ -250,15 +260,18 @@ void Convert(const TConvertArgs& args) {
   SetExcluded(frame_list, rows, true);
   if (frame_list.IncludedCount() == 0) throw TUserError{"--exclude leaves no frame to build"};
 
+  if (streamed) {
+    streamed_build->Finish();
+    streamed_gif.reset();  // closed before it replaces the target
+    output.Commit();
+    return;
+  }
   const int reference_width = capture_window.ReferenceWidth();
   const int reference_height = capture_window.ReferenceHeight();
-  // Reduced for another picture size than the build's (the video changed
-  // size during the capture): not the frames the build would make.
-  if (reference_width != early_width || reference_height != early_height) early.Clear();
   frame_list.speed_percent = args.build.edits.speed_percent;
   frame_list.order = args.build.edits.order;
   BuildFrameListToFile(frame_list, args.build, args.latency, reference_width, reference_height, output,
-                       workers, &early, bar);
+                       workers, bar);
 }
 
 }  // namespace

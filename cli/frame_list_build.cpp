@@ -70,12 +70,12 @@ TFrameOptions BuildFrameOptions(const TBuildArgs& args, int reference_width, int
 
 void BuildFrameListToFile(const TFrameList& frames, const TBuildArgs& args, int32_t latency_ms,
                           int reference_width, int reference_height, TOutputFile& output,
-                          TWorkerPool& workers, TEarlyReductions* early, TProgressBar& bar) {
+                          TWorkerPool& workers, TProgressBar& bar) {
   const TFrameOptions options = BuildFrameOptions(args, reference_width, reference_height);
   const TBuildInto build = [&](const TFrameOptions& frame_options, int lossy, TStream& gif) {
     TCliBuildWindow build_window(latency_ms, frames, frame_options, bar);
     TGifStreamSink sink(gif, &workers, lossy);
-    BuildFrames(build_window, sink, nullptr, &workers, early);
+    BuildFrames(build_window, sink, nullptr, &workers);
   };
   if (args.max_size) {
     const std::unique_ptr<TMemoryStream> chosen = BuildToFit(*args.max_size, options, args.lossy, build);

@@ -163,7 +163,7 @@ void Record(const TRecordArgs& args) {
   list.order = args.build.edits.order;
   TWorkerPool workers(TWorkerPool::FrameThreads());
   TProgressBar bar;
-  BuildFrameListToFile(list, args.build, 1000 / args.fps, width, height, output, workers, nullptr, bar);
+  BuildFrameListToFile(list, args.build, 1000 / args.fps, width, height, output, workers, bar);
 }
 
 }  // namespace
