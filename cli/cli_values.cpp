@@ -148,12 +148,18 @@ bool IsPrivateFolderName(const std::string& name) {
   return name.rfind(kPrivateFolderPrefix, 0) == 0;
 }
 
+fs::path PrivateFolderBase() {
+  std::error_code error;
+  const fs::path base = fs::temp_directory_path(error);
+  return error ? fs::path("/tmp") : base;
+}
+
 }  // namespace
 
+void RemoveStalePrivateFolders() { RemoveStaleLeftovers(PrivateFolderBase().string(), IsPrivateFolderName); }
+
 TPrivateFolder::TPrivateFolder() {
-  std::error_code error;
-  fs::path base = fs::temp_directory_path(error);
-  if (error) base = "/tmp";
+  const fs::path base = PrivateFolderBase();
   watch_.emplace([&] {
     // A sweep by another run starting now may take a new folder before it is
     // locked; then a new one is made.
@@ -173,8 +179,7 @@ TPrivateFolder::TPrivateFolder() {
     }
     return path_;
   });
-  // The folders of runs that were killed (their lock is free) go now.
-  RemoveStaleLeftovers(base.string(), IsPrivateFolderName);
+  RemoveStalePrivateFolders();
 }
 
 TPrivateFolder::~TPrivateFolder() {

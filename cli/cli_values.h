@@ -56,6 +56,10 @@ class TProgressBar {
   std::string last_;
 };
 
+// Removes the private frame folders of runs that were killed (their lock is
+// free), whether or not this run makes one of its own.
+void RemoveStalePrivateFolders();
+
 // A private folder for frame files ("vaglo-frames-XXXXXX" in the temporary
 // folder), held under a run lock (platform/run_lock.h) and removed with its
 // contents on destruction. Making one removes the private folders of runs

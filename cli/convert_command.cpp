@@ -181,6 +181,7 @@ void RefuseBuildBeyondMemory(TCommandVideo& video, const TConvertArgs& args, int
 void Convert(const TConvertArgs& args) {
   InitializeGIFUnit();
   TOutputFile output(args.output, {args.video});  // fails before any work when the target cannot be written
+  RemoveStalePrivateFolders();
 
   TCommandVideo video(args.video);
   const int32_t duration = video.graph.DurationMs();
