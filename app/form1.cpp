@@ -189,6 +189,7 @@ void TForm1::BuildPage0() {
   RecentMenu = new QMenu(RecentButton);
   RecentMenu->setObjectName("RecentMenu");
   RecentButton->setMenu(RecentMenu);
+  RecordScreenButton = Button(page, "RecordScreenButton", 472, 38, 120, 24, "Record Screen");
 
   suiGroupBox4 = Group(page, "suiGroupBox4", 8, 0, 305, 497, "Video Player");
   QWidget* player = suiGroupBox4;
@@ -435,7 +436,8 @@ void TForm1::AnchorControls() {
     a.Anchor(below, akBottom);
   a.Anchor(DSTrackBar1, akLeft | akRight | akBottom);
   a.Anchor(Label1, akLeft | akRight | akBottom);
-  for (QWidget* right : std::initializer_list<QWidget*>{Button1, Edit1, RecentButton, suiGroupBox2, suiGroupBox3})
+  for (QWidget* right :
+       std::initializer_list<QWidget*>{Button1, Edit1, RecentButton, RecordScreenButton, suiGroupBox2, suiGroupBox3})
     a.Anchor(right, akRight | akTop);
   a.Anchor(suiGroupBox5, akRight | akTop | akBottom);
   a.Anchor(videoinfomemo, akLeft | akTop | akBottom);
@@ -501,6 +503,7 @@ void TForm1::ConnectHandlers() {
     connect(sender, signal, this, [this, handler] { RunHandler(this, [this, handler] { (this->*handler)(); }); });
   };
   on(Button1, &QPushButton::clicked, &TForm1::suitempButton1Click);
+  on(RecordScreenButton, &QPushButton::clicked, &TForm1::RecordScreenClick);
   on(SpeedButton1, &QToolButton::clicked, &TForm1::SpeedButton1Click);
   on(SpeedButton2, &QToolButton::clicked, &TForm1::SpeedButton2Click);
   on(SpeedButton3, &QToolButton::clicked, &TForm1::SpeedButton3Click);

@@ -73,6 +73,8 @@ class TForm1 : public QWidget {
   void ClearFrames();
   // Appends `frame` with its 80 x 60 thumbnail.
   void AppendFrame(TFrameEntry frame, const QPixmap& thumbnail);
+  // Opens a screen recording's frames as the frame list.
+  void ShowRecording(const TFrameList& recorded);
   // Draws every item's caption anew from FrameList.
   void ShowFrameCaptions();
 
@@ -120,6 +122,7 @@ class TForm1 : public QWidget {
 
   // Page 0: the movie player.
   QPushButton* Button1;
+  QPushButton* RecordScreenButton;
   QLineEdit* Edit1;
   QGroupBox* suiGroupBox4;
   TVideoWindow* VideoWindow1;
@@ -240,6 +243,8 @@ class TForm1 : public QWidget {
   void setendposition2Click();
   void suiSpinEdit1Change();
   void suitempButton6Click();
+  // Records the screen through the Record dialog into the frame list.
+  void RecordScreenClick();
 
   // The frame list, the preview and the build.
   void suitempButton9Click();

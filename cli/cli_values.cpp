@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cli/messages.h"
 #include "platform/exceptions.h"
 #include "platform/run_lock.h"
 
@@ -96,7 +97,7 @@ std::optional<std::vector<int>> ParseIntList(const std::string& text, int minimu
   return values;
 }
 
-TProgressBar::TProgressBar() : enabled_(::isatty(STDERR_FILENO) == 1) {}
+TProgressBar::TProgressBar() : enabled_(ShowsProgress()) {}
 
 TProgressBar::~TProgressBar() { Finish(); }
 
