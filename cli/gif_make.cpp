@@ -41,9 +41,9 @@ const char kUsage[] =
 
 // Bytes a pixel takes: the frame's colour index, held until the file is
 // written; and, for the one picture being turned into a frame, the decoded
-// picture, its 24-bit copy and the reduction's work.
+// 24-bit picture and the reduction's work.
 constexpr int64_t kHeldBytesPerPixel = 1;
-constexpr int64_t kWorkBytesPerPixel = 8;
+constexpr int64_t kWorkBytesPerPixel = 4;
 
 // Refuses, before any picture is decoded, pictures whose frames would not
 // fit the memory budget. Pictures whose size the header does not tell are

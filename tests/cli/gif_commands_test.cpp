@@ -202,7 +202,7 @@ TEST(GifCommands, FilesThatUnpackToGigabytesAreDescribedOrRefusedWithTheBudget) 
       {{"gif", "frames", temp / "padded.gif", "-o", temp / "out"}, 0, ""},
       {{"gif", "recode", temp / "four.gif", "-o", temp / "out.gif"}, 1, "exceeds the memory budget of 200 MB"},
       {{"gif", "make", "-o", temp / "out.gif", temp / "huge.bmp"}, 1,
-       "huge.bmp: the pictures up to this one need 2304 MB to become frames, more than the memory budget of 200 MB"},
+       "huge.bmp: the pictures up to this one need 1280 MB to become frames, more than the memory budget of 200 MB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1] + " " + c.args[2]);
@@ -227,9 +227,9 @@ TEST(GifCommands, ErrorsNameTheFileTheyComeFrom) {
     std::string err;
   };
   const Case cases[] = {
-      {{"gif", "info", temp.path()}, "vaglo-cli: " + temp.path() + ": it is a folder, not a GIF file\n"},
+      {{"gif", "info", temp.path()}, "vaglo-cli: error: " + temp.path() + ": it is a folder, not a GIF file\n"},
       {{"gif", "frames", temp / "colourless.gif", "-o", temp / "out"},
-       "vaglo-cli: " + temp / "colourless.gif" + ": frame 0: No global or local color table defined\n"},
+       "vaglo-cli: error: " + temp / "colourless.gif" + ": frame 0: No global or local color table defined\n"},
   };
   for (const Case& c : cases) {
     const CliRun run = RunCli(temp, c.args);
