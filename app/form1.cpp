@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
+#include <QMenuBar>
 #include <QMenu>
 #include <QMimeData>
 #include <QGroupBox>
@@ -24,9 +26,13 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 
+#include "app/about.h"
 #include "app/anchors.h"
 #include "app/animation_view.h"
 #include "app/glyphs.h"
@@ -125,12 +131,11 @@ TForm1::TForm1(std::unique_ptr<TAppGraph> graph, TMessageForm* messageForm, QWid
       progress_(std::make_unique<TProgress>(this, messageForm)),
       frameTimer_(new QTimer(this)),
       image3Picture_(std::make_unique<TBitmap>()),
-      image1Picture_(std::make_unique<TBitmap>()) {
+      image1Picture_(std::make_unique<TBitmap>()),
+      model_(new TFrameModel(this)) {
   for (auto& still : stillPictures_) still = std::make_unique<TBitmap>();
   setObjectName("Form1");
-  setWindowTitle("Vaglo - MPEG/ASF/AVI/WMV  - 3.1");
   setWindowIcon(ProgramIcon());
-  resize(DesignSize());
   // Small enough for a 1366 x 768 screen at 125 % scaling, title bar and
   // panel included; the video, the lists and the pictures give up the room.
   setMinimumSize(DesignSize().width(), 500);
@@ -138,7 +143,7 @@ TForm1::TForm1(std::unique_ptr<TAppGraph> graph, TMessageForm* messageForm, QWid
 
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName("PageControl1");
-  PageControl1->setGeometry(QRect(QPoint(0, 0), DesignSize()));
+  PageControl1->setGeometry(QRect(QPoint(0, 0), PagesDesignSize()));
   PageControl1->setDocumentMode(false);
   suiTabSheet2 = Page(PageControl1, "suiTabSheet2", "Step1: Movie Player");
   TabSheet2 = Page(PageControl1, "TabSheet2", "Step2: Convert Animation GIF");
@@ -153,7 +158,12 @@ TForm1::TForm1(std::unique_ptr<TAppGraph> graph, TMessageForm* messageForm, QWid
   BuildEdits();
   animation_ = std::make_unique<TAnimationView>(imageanimate, ScrollBox3->widget());
   AnchorControls();
+  BuildMenuBar();
+  resize(DesignSize());
+  ShowTitle();
   ConnectHandlers();
+  ConnectEdits();
+  ShowModel();
   InstallShortcuts(*this);
 
   // Every sample that passes the grabber raises the flag the capture waits
@@ -248,6 +258,8 @@ void TForm1::BuildPage0() {
   setstartposition = Button(suiGroupBox2, "setstartposition", 8, 64, 65, 27, "|<-- Set Start");
   setendposition = Button(suiGroupBox2, "setendposition", 80, 64, 65, 27, "Set End -->|");
   setstartposition->setProperty("small", true);
+  setstartposition->setEnabled(false);  // until a video is open
+  setendposition->setEnabled(false);
   setendposition->setProperty("small", true);
   FitRowToText({setstartposition, setendposition}, 8, 4);
   setstartend = Text(suiGroupBox2, "setstartend", 160, 66, "0 <--> 0");
@@ -260,7 +272,7 @@ void TForm1::BuildPage0() {
   Button3->setIconSize(QSize(24, 24));
   Button3->setEnabled(false);
 
-  suiGroupBox5 = Group(page, "suiGroupBox5", 328, 304, 345, 201, "Movie Inforamtion");
+  suiGroupBox5 = Group(page, "suiGroupBox5", 328, 304, 345, 201, "Movie Information");
   videoinfomemo = Place<QPlainTextEdit>(suiGroupBox5, "videoinfomemo", 8, 32, 329, 161);
   videoinfomemo->setReadOnly(true);
   videoinfomemo->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -311,7 +323,7 @@ void TForm1::BuildPage1() {
   CorpRight = Spin(options, "CorpRight", 100, 38, 0, 999, 10, 0);
   Label11 = Text(options, "Label11", 152, 40, "Right");
   CorpButtom = Spin(options, "CorpButtom", 8, 62, 0, 999, 10, 0);
-  Label12 = Text(options, "Label12", 60, 64, "Buttom");
+  Label12 = Text(options, "Label12", 60, 64, "Bottom");
   Corpleft = Spin(options, "Corpleft", 100, 62, 0, 999, 10, 0);
   Label13 = Text(options, "Label13", 152, 64, "Left");
   for (QLabel* side : {Label10, Label11, Label12, Label13}) side->setProperty("grey", true);
@@ -353,7 +365,7 @@ void TForm1::BuildPage1() {
   PreviewEnlarge = Place<QCheckBox>(page, "PreviewEnlarge", 576, 331, 97, 18, "Enlarge");
   PreviewEnlarge->setToolTip("Let the preview grow past 100 % to fill the box");
 
-  Button9 = Button(page, "Button9", 576, 369, 97, 40, "Rebulid");
+  Button9 = Button(page, "Button9", 576, 369, 97, 40, "Rebuild");
   Button7 = Button(page, "Button7", 576, 413, 97, 25, "Save to GIF");
   suiButton3 = Button(page, "suiButton3", 576, 441, 97, 25, "Go Step1");
   for (QPushButton* b : {Button10, suiButton2, Button9, Button7, suiButton3}) b->setEnabled(false);
@@ -406,26 +418,17 @@ void TForm1::BuildEdits() {
   CaptionSize = Spin(box, "CaptionSize", 304, 42, kMinCaptionSize, kMaxCaptionSize, 2, 16);
   CaptionColour = Place<QToolButton>(box, "CaptionColour", 358, 41, 24, 21);
   CaptionColour->setToolTip("Caption colour");
-  SetCaptionColour(QColor(Qt::white));
   CaptionPosition = Place<QComboBox>(box, "CaptionPosition", 388, 41, 90, 21);
   CaptionPosition->addItems({"Bottom", "Top"});
-}
-
-void TForm1::SetCaptionColour(const QColor& colour) {
-  captionColour_ = colour;
-  QPixmap swatch(14, 14);
-  swatch.fill(colour);
-  CaptionColour->setIcon(QIcon(swatch));
 }
 
 // Which controls follow the window's size: the video, the lists, the pictures
 // and the text grow; what sits below them moves down; the right-hand column
 // of the player page stays at the right edge.
 void TForm1::AnchorControls() {
-  anchors_ = std::make_unique<TAnchors>(DesignSize());
+  anchors_ = std::make_unique<TAnchors>(PagesDesignSize());
   TAnchors& a = *anchors_;
   const int all = akLeft | akTop | akRight | akBottom;
-  a.Anchor(PageControl1, all);
   // Page 0: the player column grows, the right column keeps its width.
   a.Anchor(suiGroupBox4, all);
   a.Anchor(VideoWindow1, all);
@@ -457,10 +460,27 @@ void TForm1::AnchorControls() {
   a.Anchor(HelpText, all);
 }
 
+QSize TForm1::DesignSize() const {
+  const int bar = menuBar_ ? menuBar_->sizeHint().height() : 0;
+  return PagesDesignSize() + QSize(0, bar);
+}
+
+// "clip.mp4 - Vaglo 0.1.0", with a mark while the animation has unsaved changes.
+void TForm1::ShowTitle() {
+  const QString file = QFileInfo(Edit1->text()).fileName();
+  const QString program = "Vaglo " + ProgramVersion();
+  setWindowTitle(Edit1->text() == "Open file" || file.isEmpty() ? "[*]" + program : "[*]" + file + " - " + program);
+  setWindowModified(model_->Unsaved());
+}
+
 void TForm1::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (!anchors_) return;
-  anchors_->Apply(size());
+  if (!anchors_ || !menuBar_) return;
+  // The menu bar on top, the pages below it; the controls follow the pages.
+  const int bar = menuBar_->sizeHint().height();
+  menuBar_->setGeometry(0, 0, width(), bar);
+  PageControl1->setGeometry(0, bar, width(), height() - bar);
+  anchors_->Apply(PageControl1->size());
   // The mark arrows stand under the thumb of a track bar that changed width.
   if (astart->isVisibleTo(this)) PlaceMarkArrow(true);
   if (aend->isVisibleTo(this)) PlaceMarkArrow(false);
@@ -477,26 +497,17 @@ void TForm1::dropEvent(QDropEvent* event) {
   RunHandler(this, [&] { OpenVideo(*path); });
 }
 
-void TForm1::FillRecentMenu() {
-  RecentMenu->clear();
+void TForm1::FillRecentMenu(QMenu* menu) {
+  menu->clear();
   const QStringList videos = RecentVideos();
   for (const QString& video : videos)
-    RecentMenu->addAction(video, this, [this, video] { RunHandler(this, [&] { OpenVideo(video); }); });
-  if (videos.isEmpty()) RecentMenu->addAction("(none yet)")->setEnabled(false);
+    menu->addAction(video, this, [this, video] { RunHandler(this, [&] { OpenVideo(video); }); });
+  if (videos.isEmpty()) menu->addAction("(none yet)")->setEnabled(false);
 }
 
 void TForm1::ConnectHandlers() {
-  connect(RecentMenu, &QMenu::aboutToShow, this, &TForm1::FillRecentMenu);
+  connect(RecentMenu, &QMenu::aboutToShow, this, [this] { FillRecentMenu(RecentMenu); });
   connect(PreviewEnlarge, &QCheckBox::toggled, this, [this](bool on) { animation_->SetEnlarge(on); });
-  for (TSpinEdit* edit : {CaptionSize}) connect(edit, &TSpinEdit::Change, this, [this] { RunHandler(this, [this] { CorpTopChange(); }); });
-  connect(CaptionEdit, &QLineEdit::textChanged, this, [this] { RunHandler(this, [this] { CorpTopChange(); }); });
-  connect(CaptionPosition, &QComboBox::currentIndexChanged, this, [this] { RunHandler(this, [this] { CorpTopChange(); }); });
-  connect(CaptionColour, &QToolButton::clicked, this, [this] {
-    if (const std::optional<QColor> colour = Dialogs().ChooseColour(this, captionColour_)) {
-      SetCaptionColour(*colour);
-      RunHandler(this, [this] { CorpTopChange(); });
-    }
-  });
   auto on = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
     connect(sender, signal, this, [this, handler] { RunHandler(this, [this, handler] { (this->*handler)(); }); });
   };
@@ -529,10 +540,6 @@ void TForm1::ConnectHandlers() {
                 RunHandler(this, [&] { ListView1SelectItem(item, isSelected); });
               }
           });
-  for (TSpinEdit* crop : {CorpTop, CorpRight, CorpButtom, Corpleft}) on(crop, &TSpinEdit::Change, &TForm1::CorpTopChange);
-  on(suiSpinEdit4, &TSpinEdit::Change, &TForm1::suiSpinEdit4Change);
-  on(grect, &QCheckBox::clicked, &TForm1::grectClick);
-  on(suiRadioButton7, &QRadioButton::clicked, &TForm1::suiRadioButton7Click);
   on(Button10, &QPushButton::clicked, &TForm1::suitempButton10Click);
   on(suiButton2, &QPushButton::clicked, &TForm1::suiButton2Click);
   on(suiButton3, &QPushButton::clicked, &TForm1::suiButton3Click);
@@ -582,26 +589,113 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  if (!ConfirmClose()) {
+    event->ignore();
+    return;
+  }
   FormClose();
   QWidget::closeEvent(event);
+}
+
+// Work not saved yet (an animation, stills) is saved, dropped or kept open,
+// as the user answers. False keeps the window open.
+bool TForm1::ConfirmClose() {
+  const bool animation = model_->Unsaved();
+  const bool stills = stillsUnsaved_;
+  if (!animation && !stills) return true;
+  const QString what = animation && stills ? "The animation and the captured pictures are"
+                       : animation         ? "The animation is"
+                                           : "The captured pictures are";
+  const int answer = Dialogs().Ask(this, what + " not saved. Save before closing?", {"Save", "Discard", "Cancel"});
+  if (answer == 1) return true;
+  if (answer != 0) return false;
+  bool saved = true;
+  RunHandler(this, [&] {
+    if (animation) saved = SaveGifAs();
+    if (saved && stills) saved = SaveJpegAs();
+  });
+  return saved && !model_->Unsaved() && !stillsUnsaved_;
 }
 
 void TForm1::FormClose() {
   frameTimer_->stop();
   animation_->Stop();
+  // The frames and stills this window made go with it; of the shared folder
+  // only the frame files go.
+  while (!madeFolders_.empty()) DropCaptureFolder(TFrameFolder(madeFolders_.back()));
+  if (!stillFolder_.empty()) {
+    std::error_code error;
+    std::filesystem::remove_all(stillFolder_, error);
+    stillFolder_.clear();
+  }
+  listFolder_.clear();
   if (!FrameFolder.empty()) Frames().DeleteFrameFiles();  // a missing folder is skipped
 }
 
+void TForm1::ShowStatus(const QString& text) { Label2->setText(text); }
+
 int TForm1::Latency() const { return suiSpinEdit2->Value(); }
 
-void TForm1::SampleGrabber1Buffer(double, const uint8_t*, int) {
+void TForm1::SampleGrabber1Buffer(double sampleTime, const uint8_t*, int) {
+  // Successive samples of the playback show the video's own frame interval;
+  // seeks (back, or far ahead) are no intervals.
+  const double last = lastSampleTime_.exchange(sampleTime);
+  const double step = sampleTime - last;
+  if (last >= 0 && step > 0.001 && step < 1.0) {
+    double known = frameInterval_.load();
+    while ((known == 0 || step < known) && !frameInterval_.compare_exchange_weak(known, step)) {
+    }
+  }
   SampleFlag.Set();
 }
 
-TFrameFolder TForm1::Frames() const {
-  std::string path = FrameFolder;
+std::optional<double> TForm1::VideoFrameIntervalMs() const {
+  const double interval = frameInterval_.load();
+  if (interval <= 0) return std::nullopt;
+  return interval * 1000;
+}
+
+namespace {
+
+std::string WithoutTrailingSlash(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return TFrameFolder(path);
+  return path;
+}
+
+// A new folder of our own under `parent` ("<prefix>XXXXXX"), made with the
+// rights of a private folder so no other user reads the frames.
+std::string MakePrivateFolder(const std::string& parent, const char* prefix) {
+  TFrameFolder(WithoutTrailingSlash(parent)).Create();
+  std::string pattern = WithoutTrailingSlash(parent) + "/" + prefix + "XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr)
+    throw EFCreateError("Cannot create folder \"" + pattern + "\": " + std::strerror(errno));
+  return pattern;
+}
+
+}  // namespace
+
+TFrameFolder TForm1::Frames() const {
+  return TFrameFolder(listFolder_.empty() ? WithoutTrailingSlash(FrameFolder) : listFolder_);
+}
+
+TFrameFolder TForm1::StillFrames() {
+  if (stillFolder_.empty()) stillFolder_ = MakePrivateFolder(FrameFolder, "stills-");
+  return TFrameFolder(stillFolder_);
+}
+
+TFrameFolder TForm1::NewCaptureFolder() {
+  const std::string folder = MakePrivateFolder(FrameFolder, "capture-");
+  madeFolders_.push_back(folder);
+  return TFrameFolder(folder);
+}
+
+// Removes a folder this window made, with everything in it.
+void TForm1::DropCaptureFolder(const TFrameFolder& folder) {
+  const auto made = std::find(madeFolders_.begin(), madeFolders_.end(), folder.Path());
+  if (made == madeFolders_.end()) return;
+  std::error_code error;
+  std::filesystem::remove_all(folder.Path(), error);
+  madeFolders_.erase(made);
 }
 
 void TForm1::RefreshVideoWindow() {

@@ -8,6 +8,8 @@
 #include <QColor>
 #include <QWidget>
 #include <array>
+#include <atomic>
+#include <optional>
 #include <functional>
 #include <cstdint>
 #include <memory>
@@ -16,6 +18,7 @@
 
 #include "app/app_graph.h"
 #include "app/dialogs.h"
+#include "app/frame_model.h"
 #include "assembly/frame_caption.h"
 #include "assembly/frame_list.h"
 #include "capture/frame_folder.h"
@@ -27,6 +30,7 @@ class QMenu;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenuBar;
 class QListWidget;
 class QListWidgetItem;
 class QPixmap;
@@ -64,17 +68,21 @@ class TForm1 : public QWidget {
   TSampleFlag SampleFlag;
   // Folder of the frame files, ending with '/'.
   std::string FrameFolder;
+  // The folder of the listed frames' files (the root folder until a capture).
   TFrameFolder Frames() const;
+  // The folder of the five stills, made on first use.
+  TFrameFolder StillFrames();
 
-  // The captured frames and the edits made to them; item i of ListView1 and
-  // thumbnail i of ImageList1 show frame i.
-  TFrameList FrameList;
-  // Empties the frame list, its items and its thumbnails.
-  void ClearFrames();
-  // Appends `frame` with its 80 x 60 thumbnail.
+  // The captured frames, their thumbnails and the build options with their
+  // undo history; item i of ListView1 shows frame i.
+  TFrameModel& Model() { return *model_; }
+  const TFrameList& FrameList() const { return model_->State().list; }
+  // The options the build and the preview read: the one place handlers read
+  // them from.
+  const TWindowOptions& Options() const { return model_->State().options; }
+  // Lists `frame` with its 80 x 60 thumbnail after the others, as a capture
+  // does: no undo step.
   void AppendFrame(TFrameEntry frame, const QPixmap& thumbnail);
-  // Draws every item's caption anew from FrameList.
-  void ShowFrameCaptions();
 
   // The pictures the picture controls hold at full size: the reference frame
   // (Image3), the chosen still (Image1) and the five stills (captureimage1..5).
@@ -102,10 +110,15 @@ class TForm1 : public QWidget {
 
   // The size the controls are laid out for; the window starts at it when the
   // screen has room and may be resized down to its minimum size.
-  static QSize DesignSize() { return {693, 571}; }
+  QSize DesignSize() const;
+  // The size the pages are laid out for, below the menu bar.
+  static QSize PagesDesignSize() { return {693, 571}; }
 
   // The caption the edits describe.
   TCaptionOptions CaptionOptions() const;
+
+  // The status line of the animation page: what happened last.
+  void ShowStatus(const QString& text);
 
   // Play when paused or stopped, pause when playing.
   void TogglePlay();
@@ -213,7 +226,6 @@ class TForm1 : public QWidget {
   QLabel* StillStatus;  // what the last "Save to" wrote
 
   // Components without a window.
-  std::vector<QPixmap> ImageList1;  // 80 x 60 thumbnails of the frame list
   std::vector<QPixmap> ImageList2;  // the eleven 16 x 15 button glyphs
   static QList<TFileFilter> OpenDialog1Filter();
   static QList<TFileFilter> SaveDialog1Filter();
@@ -246,9 +258,6 @@ class TForm1 : public QWidget {
   void suitempButton7Click();
   void ListView1SelectItem(QListWidgetItem* item, bool selected);
   void CorpTopChange();
-  void suiSpinEdit4Change();
-  void grectClick();
-  void suiRadioButton7Click();
   void suitempButton10Click();
   void suiButton2Click();
   void suiButton3Click();
@@ -267,6 +276,9 @@ class TForm1 : public QWidget {
   // Called by the sample grabber on the media streaming thread for every
   // video sample that passes it.
   void SampleGrabber1Buffer(double sampleTime, const uint8_t* buffer, int length);
+  // The shortest time between two pictures of the open video seen so far
+  // (milliseconds), or nothing before two have passed.
+  std::optional<double> VideoFrameIntervalMs() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -281,7 +293,10 @@ class TForm1 : public QWidget {
   void BuildHelpPage();
   void BuildEdits();
   void AnchorControls();
-  void FillRecentMenu();
+  void FillRecentMenu(QMenu* menu);
+  void BuildMenuBar();
+  void ShowTitle();
+  void DeleteSelectedFrames();
   void MarkChosenStill(int k);
   void ShowExclusion(QListWidgetItem* item, bool excluded);
   void ConnectHandlers();
@@ -289,10 +304,31 @@ class TForm1 : public QWidget {
   void RefreshVideoWindow();
   void ChooseStill(int k);
   void PlaceMark(bool start);
+  void ClearMarks();
   void PlaceMarkArrow(bool start);
-  void SetCaptionColour(const QColor& colour);
   void SaveAnimation(const std::string& fileName);
+  // Edits of the frame list and the options become steps of the model;
+  // ShowModel makes the controls show the model after every change.
+  void ConnectEdits();
+  void EditOption(const QString& text, const std::function<void(TWindowOptions&)>& change,
+                  TEditKey merge = TEditKey::None);
+  void ShowModel();
+  void ShowFrames();
+  void ShowOptions();
+  void RefreshPreview();
+  std::vector<int> SelectedRows() const;
   void ShowFramePage();
+  bool ConfirmClose();
+  bool ConfirmLatency();
+  // The saves of "Save to GIF" and "Save to": false when nothing was saved.
+  bool SaveGifAs();
+  bool SaveJpegAs();
+  // Capture folders: each capture writes into a new one, so the list shown
+  // keeps its files until the new frames replace it.
+  TFrameFolder NewCaptureFolder();
+  void DropCaptureFolder(const TFrameFolder& folder);
+  void TakeCapturedFrames(const TFrameFolder& folder, TFrameList list, std::vector<QPixmap> thumbnails,
+                          const TBitmap& reference);
 
   std::unique_ptr<TAppGraph> graph_;
   TMessageForm* messageForm_;
@@ -309,7 +345,20 @@ class TForm1 : public QWidget {
     int maximum = 0;
   };
   std::array<TMarkThumb, 2> markThumbs_;
-  QColor captionColour_;
+  // Sample times seen by the grabber, in seconds (written on the media
+  // streaming thread, read on the user-interface thread).
+  std::atomic<double> lastSampleTime_{-1.0};
+  std::atomic<double> frameInterval_{0.0};
+  TFrameModel* model_;
+  bool stillsUnsaved_ = false;  // stills captured and none saved since
+  std::string listFolder_;                // the listed frames' folder, empty before a capture
+  std::string stillFolder_;               // the stills' folder, empty before a still capture
+  std::vector<std::string> madeFolders_;  // capture folders this window made and still keeps
+  QMenuBar* menuBar_ = nullptr;
+  bool showingModel_ = false;
+  // The options the preview was drawn for; other changes leave it alone.
+  TWindowOptions previewOptions_;
+  bool previewDrawn_ = false;
 };
 
 // Runs a handler; an error it does not catch ends it and shows the standard

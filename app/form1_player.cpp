@@ -1,4 +1,5 @@
 // The player's handlers: open, transport, step seeks, position text, volume.
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -29,17 +30,24 @@ void TForm1::suitempButton1Click() {
 }
 
 void TForm1::OpenVideo(const QString& path) {
+  // Nothing of the video shown before stays: its marks, their pictures, the
+  // position and the information.
   Edit1->setText(path);
-  setstartend->setText("0 <-> 0");
   startpos = 0;
   endpos = 0;
+  ClearMarks();
+  Label1->setText("Waiting ...");
 
   TAppGraph& graph = FilterGraph1();
   graph.Deactivate();
   VideoWindow1->Clear();
+  lastSampleTime_ = -1.0;
+  frameInterval_ = 0.0;
   graph.Activate();
+  bool opened = false;
   try {
     graph.RenderFile(path.toStdString());
+    opened = true;
     AddRecentVideo(path);
   } catch (const std::exception& error) {
     // Installing a decoder does not help a file that is no media file at all, or
@@ -52,18 +60,44 @@ void TForm1::OpenVideo(const QString& path) {
                                       " to get more information !");
     }
   }
-  graph.Run();
+  const bool hasPicture = opened && graph.CaptureGraph()->HasVideo();
+  if (opened) {
+    graph.Run();
+    // A sound-only file plays, but there is nothing to convert or capture:
+    // said now, not at "Convert to GIF".
+    if (!hasPicture)
+      Dialogs().ShowMessage(this, "\"" + QFileInfo(path).fileName() +
+                                      "\" has no picture: it plays its sound, but there are no frames to convert "
+                                      "to GIF or to capture as JPEG.");
+  } else {
+    graph.Deactivate();
+  }
 
   SoundLevel->setValue(graph.Volume());
-  videoinfomemo->setPlainText(QString::fromStdString(GetVideoInfo(graph)));
-  for (QWidget* control : std::initializer_list<QWidget*>{Button3, Button6, DSTrackBar1, videoposition1,
-                                                          videoposition2, videoposition3, videoposition4})
-    control->setEnabled(true);
+  videoinfomemo->setPlainText(opened ? QString::fromStdString(GetVideoInfo(graph)) : "Video Information");
+  for (QWidget* control : std::initializer_list<QWidget*>{DSTrackBar1, videoposition1, videoposition2, videoposition3,
+                                                          videoposition4, setstartposition, setendposition})
+    control->setEnabled(opened);
+  for (QWidget* control : std::initializer_list<QWidget*>{Button3, Button6}) control->setEnabled(hasPicture);
   suiSpinEdit1Change();
+  ShowTitle();
 }
 
+// Hides the mark arrows and their pictures.
+void TForm1::ClearMarks() {
+  for (TPictureBox* mark : {astart, aend, astartpic, aendpic}) mark->hide();
+  astartpic->clear();
+  aendpic->clear();
+  markThumbs_ = {};
+}
+
+// At the end of the video, Play starts it again from the beginning.
 void TForm1::SpeedButton1Click() {
-  if (FilterGraph1().Active()) FilterGraph1().Run();
+  TAppGraph& graph = FilterGraph1();
+  if (!graph.Active()) return;
+  const int64_t end = graph.StopPosition();
+  if (end > 0 && graph.CurrentPosition() >= end) graph.SetPosition(0);
+  graph.Run();
 }
 
 void TForm1::SpeedButton2Click() { FilterGraph1().Pause(); }
@@ -75,9 +109,12 @@ void TForm1::TogglePlay() {
     SpeedButton1Click();
 }
 
+// Back to the start, showing the first frame (not the last one played).
 void TForm1::SpeedButton3Click() {
-  FilterGraph1().Stop();
-  FilterGraph1().SetPosition(0);
+  TAppGraph& graph = FilterGraph1();
+  graph.Stop();
+  graph.SetPosition(0);
+  if (graph.Active()) graph.Pause();
 }
 
 void TForm1::ShowStepSeekText(TSeekStep step) {

@@ -42,21 +42,22 @@ void TForm1::suitempButton3Click() {
   const TInputLocked locked(Progress());
   TWindowStill window(*this);
   const std::unique_ptr<TCaptureGraph> graph = FilterGraph1().CaptureGraph();
-  const std::optional<TStillResult> result = RunStillCapture(window, *graph, SampleFlag, Frames());
+  const std::optional<TStillResult> result = RunStillCapture(window, *graph, SampleFlag, StillFrames());
   if (!result) return;
 
   Label1->setText(QString::fromStdString("Position: " + TimeToText(static_cast<int32_t>(result->first_position / 10000)) +
                                          " / " + TimeToText(static_cast<int32_t>(result->duration_ms))));
   TPictureBox* thumbnails[] = {captureimage1, captureimage2, captureimage3, captureimage4, captureimage5};
   for (int k = 0; k < kStillCount; ++k) {
-    StillPicture(k).LoadFromFile(Frames().StillFile(k));
+    StillPicture(k).LoadFromFile(StillFrames().StillFile(k));
     thumbnails[k]->setPixmap(BitmapToPixmap(StillPicture(k)));
     thumbnails[k]->show();
   }
   MarkChosenStill(kStillCount - 1);  // Image1 shows the last frame grabbed
+  stillsUnsaved_ = true;
   Button4->setEnabled(true);
   suiButton4->setEnabled(true);
-  PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), false);
+  // The animation page stays: its frames and animation are still there.
   PageControl1->setTabVisible(PageControl1->indexOf(TabSheet1), true);
   PageControl1->setCurrentWidget(TabSheet1);
 }
@@ -87,13 +88,17 @@ void TForm1::captureimage3Click() { ChooseStill(2); }
 void TForm1::captureimage4Click() { ChooseStill(3); }
 void TForm1::captureimage5Click() { ChooseStill(4); }
 
-void TForm1::suitempButton4Click() {
+void TForm1::suitempButton4Click() { SaveJpegAs(); }
+
+bool TForm1::SaveJpegAs() {
   const std::optional<QString> file = Dialogs().SaveFile(this, SaveDialog1Filter(), "jpg");
-  if (!file) return;
-  if (!SaveFolderExists(this, file->toStdString())) return;
+  if (!file) return false;
+  if (!SaveFolderExists(this, file->toStdString())) return false;
   SaveReplacing(file->toStdString(), [this](const std::string& temp) { WriteJpegFile(*image1Picture_, temp); },
                 {Edit1->text().toStdString()});
   StillStatus->setText(SavedFileText(file->toStdString()));
+  stillsUnsaved_ = false;
+  return true;
 }
 
 void TForm1::suiButton4Click() {

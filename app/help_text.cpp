@@ -21,7 +21,7 @@ QString HelpPageText() {
       "7. Under \"Edits\" you can change the playback speed (25 to 400 %), play the frames in reverse or\n"
       "   forward and back again (ping-pong), and write a caption on every frame: its size, its colour\n"
       "   and whether it goes at the bottom or the top. The preview shows the caption at once.\n"
-      "8. Click \"Rebulid\" to see the animation with the new options, and \"Save to GIF\" to save it.\n"
+      "8. Click \"Rebuild\" to see the animation with the new options, and \"Save to GIF\" to save it.\n"
       "   \"Go Step1\" returns to the player; the tab of step 2 stays, so you can come back.\n"
       "\n"
       "GRAB A SINGLE PICTURE\n"

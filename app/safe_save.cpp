@@ -1,5 +1,9 @@
 #include "app/safe_save.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -17,8 +21,16 @@ bool SaveFolderExists(QWidget* window, const std::string& target) {
   const std::filesystem::path path(target);
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
   std::error_code error;
-  if (std::filesystem::is_directory(folder, error)) return true;
-  Dialogs().ShowMessage(window, "The folder \"" + QString::fromStdString(folder.string()) +
-                                    "\" does not exist. Nothing was saved.");
-  return false;
+  const QString name = QString::fromStdString(folder.string());
+  if (!std::filesystem::is_directory(folder, error)) {
+    Dialogs().ShowMessage(window, "The folder \"" + name + "\" does not exist. Nothing was saved.");
+    return false;
+  }
+  // Said before the save with the reason, rather than as a bare "Cannot create file".
+  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    Dialogs().ShowMessage(window, "The folder \"" + name + "\" cannot be written (" +
+                                      QString::fromLocal8Bit(std::strerror(errno)) + "). Nothing was saved.");
+    return false;
+  }
+  return true;
 }

@@ -49,8 +49,9 @@ void InstallShortcuts(TForm1& form) {
   };
   NameKey(form.SpeedButton1, {}, space);
   NameKey(form.SpeedButton2, {}, space);
-  ClickKey(form, QKeySequence(Qt::CTRL | Qt::Key_O), form.Button1, "Open a video");
-  ClickKey(form, QKeySequence(Qt::CTRL | Qt::Key_S), form.Button7, "Build and save the animated GIF");
+  // The menu bar's entries answer Ctrl+O and Ctrl+S.
+  NameKey(form.Button1, "Open a video", QKeySequence::Open);
+  NameKey(form.Button7, "Build and save the animated GIF", QKeySequence::Save);
   QShortcut* remove = ClickKey(form, QKeySequence(Qt::Key_Delete), form.Button10, "Leave the selected frames out");
 
   // The player's keys would steal arrows and letters from the frame page's

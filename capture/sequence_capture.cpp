@@ -85,7 +85,7 @@ std::string CaptureCancelledText(const TCaptureResult& result) {
   if (result.frames == 0) return "The capture was cancelled before its first frame: the frame list is empty.";
   return "The capture was cancelled after " + std::to_string(result.frames) + " of " +
          std::to_string(result.planned) + " frames: the frame list holds those " + std::to_string(result.frames) +
-         " frames. Press \"Rebulid\" to build them.";
+         " frames. Press \"Rebuild\" to build them.";
 }
 
 void MakeThumbnail(const TBitmap& frame, TBitmap& thumbnail) {

@@ -231,7 +231,7 @@ TEST(WindowBuildBudget, ThePreviewsFramesMustFitInTheFreeMemory) {
   ASSERT_TRUE(refusal.has_value());
   EXPECT_EQ(refusal->rfind("The animation would need about ", 0), 0u) << *refusal;
   EXPECT_NE(refusal->find("(100 frames of 1920x1080)"), std::string::npos) << *refusal;
-  EXPECT_NE(refusal->find("\"Rebulid\""), std::string::npos) << *refusal;
+  EXPECT_NE(refusal->find("\"Rebuild\""), std::string::npos) << *refusal;
   EXPECT_FALSE(WindowBuildRefusal(list, options, std::nullopt)) << "free memory unknown: the build goes ahead";
   EXPECT_FALSE(WindowBuildRefusal(list, options, 100000 * kMB));
   // Frames left out are not built, so they cost nothing.

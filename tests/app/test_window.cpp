@@ -56,8 +56,8 @@ TEST_F(WindowTest, StartsOnThePlayerPageWithStepTwoTabsHidden) {
   EXPECT_FALSE(pages->isTabVisible(2));
   EXPECT_TRUE(pages->isTabVisible(3));
   EXPECT_FALSE(vaglo.MessageForm->isVisible());
-  EXPECT_EQ(vaglo.MessageForm->windowTitle(), "System Information");
-  EXPECT_EQ(vaglo.MessageForm->suiProgressBar1->maximum(), 100);
+  EXPECT_EQ(vaglo.MessageForm->windowTitle(), "Working");
+  EXPECT_EQ(vaglo.MessageForm->ProgressBar->maximum(), 100);
 }
 
 TEST_F(WindowTest, ControlsCarryTheirNamesCaptionsAndStates) {
@@ -70,9 +70,9 @@ TEST_F(WindowTest, ControlsCarryTheirNamesCaptionsAndStates) {
       {"Button1", "Open Video", true},          {"Button6", "Convert to GIF", false},
       {"Button3", "Capture to JPEG", false},    {"videoposition1", "<< 0.1s", false},
       {"videoposition2", "<< 5s", false},       {"videoposition3", "5s >>", false},
-      {"videoposition4", "0.1s >>", false},     {"setstartposition", "|<-- Set Start", true},
-      {"setendposition", "Set End -->|", true}, {"Button10", "Remove Frame", false},
-      {"suiButton2", "Restore Frame", false},   {"Button9", "Rebulid", false},
+      {"videoposition4", "0.1s >>", false},     {"setstartposition", "|<-- Set Start", false},
+      {"setendposition", "Set End -->|", false}, {"Button10", "Remove Frame", false},
+      {"suiButton2", "Restore Frame", false},   {"Button9", "Rebuild", false},
       {"Button7", "Save to GIF", false},        {"suiButton3", "Go Step1", false},
       {"Button4", "Save to", false},            {"suiButton4", "Go Step1", false},
   };
@@ -90,7 +90,7 @@ TEST_F(WindowTest, ControlsCarryTheirNamesCaptionsAndStates) {
   EXPECT_EQ(Find<QPlainTextEdit>("videoinfomemo")->toPlainText(), "Video Information");
   EXPECT_EQ(Find<QLabel>("Label1")->text(), "Waiting ...");
   EXPECT_EQ(Find<QLabel>("setstartend")->text(), "0 <--> 0");
-  EXPECT_EQ(Find<QLabel>("Label12")->text(), "Buttom");
+  EXPECT_EQ(Find<QLabel>("Label12")->text(), "Bottom");
   for (const char* hidden : {"astart", "aend", "astartpic", "aendpic", "captureimage1", "captureimage5", "Image3"})
     EXPECT_FALSE(Find<QWidget>(hidden)->isVisibleTo(&form)) << hidden;
   EXPECT_EQ(Find<QToolButton>("SpeedButton1")->toolTip(), "Play (Space)");
@@ -195,13 +195,13 @@ TEST_F(WindowTest, WhileProgressShowsTheWindowRefusesInput) {
   QSignalSpy clicks(form.Button1, &QPushButton::clicked);
   form.Progress().ProgressStart();
   EXPECT_TRUE(vaglo.MessageForm->isVisible());
-  EXPECT_EQ(vaglo.MessageForm->suiProgressBar1->value(), 0);
+  EXPECT_EQ(vaglo.MessageForm->ProgressBar->value(), 0);
   QTest::mouseClick(form.Button1, Qt::LeftButton);
   EXPECT_EQ(clicks.count(), 0);
   EXPECT_FALSE(form.close());  // closing would delete the running operation's frames
   EXPECT_TRUE(form.isVisible());
   form.Progress().ProgressStep(40);
-  EXPECT_EQ(vaglo.MessageForm->suiProgressBar1->value(), 40);
+  EXPECT_EQ(vaglo.MessageForm->ProgressBar->value(), 40);
   EXPECT_FALSE(vaglo.MessageForm->close());  // the user cannot close the progress window
 
   form.Progress().ProgressEnd();

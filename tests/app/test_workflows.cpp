@@ -157,10 +157,10 @@ TEST_F(ClipWorkflowTest, MarksCaptureExcludeRebuildAndSave) {
 
   // The list, the page and its tabs.
   ASSERT_EQ(form().ListView1->count(), 10);
-  EXPECT_EQ(form().ListView1->item(0)->text(), "1 (0:00:01.2ms)");
-  EXPECT_EQ(form().ListView1->item(9)->text(), "10 (0:00:03.5ms)");
-  EXPECT_EQ(form().ImageList1.size(), 10u);
-  EXPECT_EQ(form().ImageList1[0].size(), QSize(80, 60));
+  EXPECT_EQ(form().ListView1->item(0)->text(), "1 (0:00:01.000)");
+  EXPECT_EQ(form().ListView1->item(9)->text(), "10 (0:00:03.250)");
+  EXPECT_EQ(form().Model().State().thumbnails.size(), 10u);
+  EXPECT_EQ(form().Model().State().thumbnails[0].size(), QSize(80, 60));
   QTabWidget* pages = form().PageControl1;
   EXPECT_EQ(pages->currentWidget(), form().TabSheet2);
   EXPECT_TRUE(pages->isTabVisible(pages->indexOf(form().TabSheet2)));
@@ -185,8 +185,8 @@ TEST_F(ClipWorkflowTest, MarksCaptureExcludeRebuildAndSave) {
   form().ListView1->item(0)->setSelected(true);
   form().ListView1->item(1)->setSelected(true);
   form().Button10->click();
-  EXPECT_EQ(form().ListView1->item(0)->text(), "[X]1 (0:00:01.2ms)");
-  EXPECT_EQ(form().ListView1->item(1)->text(), "[X]2 (0:00:01.5ms)");
+  EXPECT_EQ(form().ListView1->item(0)->text(), "[X]1 (0:00:01.000)");
+  EXPECT_EQ(form().ListView1->item(1)->text(), "[X]2 (0:00:01.250)");
   const std::string saved = Dir("out.gif");
   WriteText(saved, "an older file");
   dialogs.answers.push_back(QString::fromStdString(saved));
@@ -273,7 +273,7 @@ TEST_F(ClipWorkflowTest, AClickDuringTheStillCaptureStartsNoSecondOne) {
   EXPECT_EQ(clicks.count(), 1);
   for (int k = 0; k < 5; ++k) {
     TBitmap still;
-    still.LoadFromFile(form().Frames().StillFile(k));
+    still.LoadFromFile(form().StillFrames().StillFile(k));
     EXPECT_EQ(FrameNumberOf(still), FrameAtMs(2000, kFps, kClipFrames) + k) << "still " << k;
   }
 }
@@ -287,7 +287,7 @@ TEST_F(ClipWorkflowTest, StillCaptureWritesFiveSuccessiveFramesAndSavesTheChosen
 
   for (int k = 0; k < 5; ++k) {
     TBitmap still;
-    still.LoadFromFile(form().Frames().StillFile(k));
+    still.LoadFromFile(form().StillFrames().StillFile(k));
     EXPECT_EQ(FrameNumberOf(still), first + k) << "still " << k;
   }
   QTabWidget* pages = form().PageControl1;
@@ -394,7 +394,7 @@ TEST_F(FramePageTest, CaptureRefusalsAndAnInactiveGraph) {
       EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_EQ(form.Button9->isEnabled(), c.enabled) << c.end;
     EXPECT_EQ(form.ListView1->count() == 0, c.enabled) << c.end;
-    EXPECT_EQ(form.FrameList.frames.empty(), c.enabled) << c.end;
+    EXPECT_EQ(form.FrameList().frames.empty(), c.enabled) << c.end;
     EXPECT_EQ(form.PageControl1->currentIndex(), 0);
   }
   EXPECT_TRUE(dialogs.errors.isEmpty());

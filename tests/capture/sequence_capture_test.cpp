@@ -226,7 +226,7 @@ TEST(SequenceCapture, CancelKeepsTheFramesCapturedSoFarEachWithItsFile) {
   const Case cases[] = {
       {0, "The capture was cancelled before its first frame: the frame list is empty."},
       {2, "The capture was cancelled after 2 of 10 frames: the frame list holds those 2 frames. "
-          "Press \"Rebulid\" to build them."},
+          "Press \"Rebuild\" to build them."},
   };
   for (const Case& c : cases) {
     TempFolder temp;
