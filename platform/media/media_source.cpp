@@ -15,6 +15,7 @@ extern "C" {
 #include <filesystem>
 #include <mutex>
 
+#include "platform/media/contained_input.h"
 #include "platform/media/frame_pool.h"
 #include "platform/media/media_error.h"
 
@@ -99,6 +100,7 @@ static void QuietLibraryLogs() {
 struct MediaSource::Impl {
   std::string name;
   AVFormatContext* format = nullptr;
+  std::unique_ptr<ContainedInput> contained;  // state of format's I/O guard
   std::unique_ptr<MemoryInput> memory;
   AVIOContext* memory_io = nullptr;
 
@@ -161,6 +163,26 @@ struct MediaSource::Impl {
     throw EMediaError("Cannot play \"" + name + "\": " + step);
   }
 
+  // Refuses inputs that would make the demuxer read other files: before the
+  // header is read (by the demuxer `probed`), and after (a URL it asked for).
+  void CheckContained(const AVInputFormat* probed) const {
+    const std::string demuxer = ContainedInput::RefusedDemuxer(probed);
+    if (!demuxer.empty()) Fail(demuxer);
+    if (contained && !contained->RefusedUrl().empty())
+      Fail("it names another file or stream (\"" + contained->RefusedUrl() +
+           "\"), and only files that hold their own media are opened");
+  }
+
+  // Picks the demuxer from the first bytes, as opening would, so that a
+  // refused one never reads its header.
+  const AVInputFormat* Probe(AVIOContext* io, const std::string& url) const {
+    const AVInputFormat* probed = nullptr;
+    const int r = av_probe_input_buffer2(io, &probed, url.c_str(), nullptr, 0, 0);
+    if (r < 0 || !probed) Fail("the file format is not recognised", r < 0 ? r : AVERROR_INVALIDDATA);
+    CheckContained(probed);
+    return probed;
+  }
+
   AVStream* Stream(int index) const { return format->streams[index]; }
   int64_t ToPosition(int64_t ts, int index) const {
     return av_rescale_q(ts, Stream(index)->time_base, kHundredNs) - origin;
@@ -196,7 +218,9 @@ struct MediaSource::Impl {
   }
 
   void Open() {
+    CheckContained(format->iformat);
     int r = avformat_find_stream_info(format, nullptr);
+    CheckContained(format->iformat);
     if (r < 0) Fail("cannot read the stream information", r);
     video_index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (video_index >= 0) {
@@ -246,15 +270,38 @@ std::unique_ptr<MediaSource> MediaSource::OpenFile(const std::string& path, cons
   if (!std::filesystem::is_regular_file(path, ec)) impl->Fail("the file does not exist or is not a regular file");
   if (std::filesystem::file_size(path, ec) == 0) impl->Fail("the file is empty");
   // The name is a file and nothing else: "file:" keeps FFmpeg from reading
-  // a prefix such as "pipe:" or "http:" as a protocol, and the whitelist
-  // keeps playlists inside the file from reaching beyond local files.
+  // a prefix such as "pipe:" or "http:" as a protocol; the whitelist and the
+  // guard keep the demuxer from opening anything but this file, and a
+  // picture's name is never read as a numbered sequence.
+  const std::string url = "file:" + path;
+  impl->contained = std::make_unique<ContainedInput>(impl->format, url);
   AVDictionary* options = nullptr;
   av_dict_set(&options, "protocol_whitelist", "file", 0);
+  av_dict_set(&options, "pattern_type", "none", 0);
+  AVIOContext* probe_io = nullptr;
+  AVDictionary* probe_options = nullptr;
+  av_dict_set(&probe_options, "protocol_whitelist", "file", 0);
+  int r = avio_open2(&probe_io, url.c_str(), AVIO_FLAG_READ, &impl->format->interrupt_callback, &probe_options);
+  av_dict_free(&probe_options);
+  if (r < 0) {
+    av_dict_free(&options);
+    impl->Fail("the file cannot be read", r);
+  }
+  const AVInputFormat* probed = nullptr;
+  try {
+    probed = impl->Probe(probe_io, url);
+  } catch (...) {
+    avio_closep(&probe_io);
+    av_dict_free(&options);
+    throw;
+  }
+  avio_closep(&probe_io);
   AVFormatContext* f = impl->format;
-  const int r = avformat_open_input(&f, ("file:" + path).c_str(), nullptr, &options);
+  r = avformat_open_input(&f, url.c_str(), probed, &options);
   av_dict_free(&options);
   if (r < 0) {
     impl->format = nullptr;  // freed by avformat_open_input on failure
+    impl->CheckContained(nullptr);
     impl->Fail("the file format is not recognised", r);
   }
   impl->Open();
@@ -285,10 +332,14 @@ std::unique_ptr<MediaSource> MediaSource::OpenMemory(std::vector<uint8_t> bytes,
   impl->format->pb = impl->memory_io;
   impl->format->flags |= AVFMT_FLAG_CUSTOM_IO;
   impl->format->interrupt_callback = AVIOInterruptCB{CheckAbort, const_cast<std::atomic<bool>*>(abort)};
+  // Bytes in memory name no file the demuxer may open.
+  impl->contained = std::make_unique<ContainedInput>(impl->format, "");
+  const AVInputFormat* probed = impl->Probe(impl->memory_io, "");
   AVFormatContext* f = impl->format;
-  const int r = avformat_open_input(&f, nullptr, nullptr, nullptr);
+  const int r = avformat_open_input(&f, nullptr, probed, nullptr);
   if (r < 0) {
     impl->format = nullptr;
+    impl->CheckContained(nullptr);
     impl->Fail("the file format is not recognised", r);
   }
   impl->Open();

@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/display.h>
 #include <libavutil/opt.h>
 }
 
@@ -75,6 +76,9 @@ Codecs CodecsFor(ClipContainer c) {
     case ClipContainer::Mkv: return {"mpeg4", "mp2", "matroska"};
     case ClipContainer::Mov: return {"libx264", "aac", "mov"};
     case ClipContainer::WebM: return {"libvpx", "libvorbis", "webm"};
+    case ClipContainer::MpegTs: return {"mpeg2video", "mp2", "mpegts"};
+    case ClipContainer::RawH264: return {"libx264", nullptr, "h264"};
+    case ClipContainer::RawMjpeg: return {"mjpeg", nullptr, "mjpeg"};
     case ClipContainer::Wav: return {nullptr, "pcm_s16le", "wav"};
     case ClipContainer::Mp3: return {nullptr, "libmp3lame", "mp3"};
   }
@@ -120,14 +124,14 @@ void DrawPattern(AVFrame* f, int number) {
       std::fill_n(f->data[plane] + y * f->linesize[plane], (f->width + 1) / 2, uint8_t{128});
 }
 
-Track OpenVideo(AVFormatContext* out, const char* name, const ClipOptions& o) {
+Track OpenVideo(AVFormatContext* out, const char* name, const ClipOptions& o, int width, int height) {
   Track t;
   const AVCodec* codec = CheckPtr(avcodec_find_encoder_by_name(name), "find video encoder");
   t.codec.reset(avcodec_alloc_context3(codec));
   AVCodecContext* c = t.codec.get();
-  c->width = o.width;
-  c->height = o.height;
-  c->pix_fmt = AV_PIX_FMT_YUV420P;
+  c->width = width;
+  c->height = height;
+  c->pix_fmt = codec->id == AV_CODEC_ID_MJPEG ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
   c->time_base = AVRational{1, o.fps};
   c->framerate = AVRational{o.fps, 1};
   c->gop_size = o.keyframe_interval;
@@ -148,6 +152,11 @@ Track OpenVideo(AVFormatContext* out, const char* name, const ClipOptions& o) {
   t.stream = CheckPtr(avformat_new_stream(out, nullptr), "add video stream");
   t.stream->time_base = c->time_base;
   Check(avcodec_parameters_from_context(t.stream->codecpar, c), "video parameters");
+  if (o.rotation != 0) {
+    auto* matrix = reinterpret_cast<int32_t*>(
+        CheckPtr(av_stream_new_side_data(t.stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)), "display matrix"));
+    av_display_rotation_set(matrix, -o.rotation);  // the matrix turns counter-clockwise
+  }
   t.frame.reset(av_frame_alloc());
   t.frame->format = c->pix_fmt;
   t.frame->width = c->width;
@@ -238,6 +247,9 @@ const char* ContainerName(ClipContainer c) {
     case ClipContainer::Mkv: return "mkv";
     case ClipContainer::Mov: return "mov";
     case ClipContainer::WebM: return "webm";
+    case ClipContainer::MpegTs: return "mpeg_ts";
+    case ClipContainer::RawH264: return "raw_h264";
+    case ClipContainer::RawMjpeg: return "raw_mjpeg";
     case ClipContainer::Wav: return "wav";
     case ClipContainer::Mp3: return "mp3";
   }
@@ -253,6 +265,9 @@ const char* ContainerExtension(ClipContainer c) {
     case ClipContainer::Mkv: return ".mkv";
     case ClipContainer::Mov: return ".mov";
     case ClipContainer::WebM: return ".webm";
+    case ClipContainer::MpegTs: return ".ts";
+    case ClipContainer::RawH264: return ".h264";
+    case ClipContainer::RawMjpeg: return ".mjpeg";
     case ClipContainer::Wav: return ".wav";
     case ClipContainer::Mp3: return ".mp3";
   }
@@ -270,13 +285,27 @@ void MakeClip(const std::string& path, const ClipOptions& o) {
   });
 
   const bool has_video = codecs.video != nullptr;
-  const bool has_audio = o.audio || !has_video;
-  Track video, audio;
-  if (has_video) video = OpenVideo(out.get(), codecs.video, o);
+  const bool has_audio = (o.audio && codecs.audio) || !has_video;
+  const bool has_second = has_video && o.second_width > 0 && o.second_height > 0;
+  Track video, audio, second;
+  if (has_video) video = OpenVideo(out.get(), codecs.video, o, o.width, o.height);
+  if (has_second) {
+    second = OpenVideo(out.get(), codecs.video, o, o.second_width, o.second_height);
+    video.stream->disposition = o.second_is_default ? 0 : AV_DISPOSITION_DEFAULT;
+    second.stream->disposition = o.second_is_default ? AV_DISPOSITION_DEFAULT : 0;
+  }
   if (has_audio) audio = OpenAudio(out.get(), codecs.audio);
 
   Check(avio_open(&out->pb, ("file:" + path).c_str(), AVIO_FLAG_WRITE), "open output file");
-  Check(avformat_write_header(out.get(), nullptr), "write header");
+  // A live recording cannot go back to write its duration and index.
+  if (o.streamed) out->pb->seekable = 0;
+  AVDictionary* muxer_options = nullptr;
+  if (o.index_first) av_dict_set(&muxer_options, "movflags", "faststart", 0);
+  // Matroska marks the streams as they are set here, not the first of each kind.
+  if (has_second) av_dict_set(&muxer_options, "default_mode", "passthrough", 0);
+  const int header = avformat_write_header(out.get(), &muxer_options);
+  av_dict_free(&muxer_options);
+  Check(header, "write header");
 
   const int64_t total_samples = int64_t(o.frames) * kAudioRate / o.fps;
   for (;;) {
@@ -292,6 +321,12 @@ void MakeClip(const std::string& path, const ClipOptions& o) {
       DrawPattern(video.frame.get(), static_cast<int>(video.next_pts));
       video.frame->pts = video.next_pts++;
       Drain(out.get(), video, video.frame.get());
+      if (has_second) {
+        Check(av_frame_make_writable(second.frame.get()), "video frame writable");
+        DrawPattern(second.frame.get(), static_cast<int>(second.next_pts));
+        second.frame->pts = second.next_pts++;
+        Drain(out.get(), second, second.frame.get());
+      }
     } else {
       Check(av_frame_make_writable(audio.frame.get()), "audio frame writable");
       FillTone(audio.frame.get(), audio.next_pts);
@@ -301,6 +336,7 @@ void MakeClip(const std::string& path, const ClipOptions& o) {
     }
   }
   if (has_video) Drain(out.get(), video, nullptr);
+  if (has_second) Drain(out.get(), second, nullptr);
   if (has_audio) Drain(out.get(), audio, nullptr);
   Check(av_write_trailer(out.get()), "write trailer");
 }

@@ -18,6 +18,9 @@ enum class ClipContainer {
   Mkv,     // MPEG-4 part 2 video, MP2 sound (.mkv)
   Mov,     // H.264 video (reordered frames), AAC sound, QuickTime (.mov)
   WebM,    // VP8 video, Vorbis sound (.webm)
+  MpegTs,  // MPEG-2 video, MP2 sound, MPEG transport stream (.ts)
+  RawH264,  // H.264 elementary stream, no container, no sound (.h264)
+  RawMjpeg, // Motion JPEG pictures one after the other, no sound (.mjpeg)
   Wav,     // sound only, 16-bit PCM (.wav)
   Mp3,     // sound only, MPEG audio layer 3 (.mp3)
 };
@@ -32,9 +35,18 @@ struct ClipOptions {
   int b_frames = 2;            // reordered frames, where the codec has them
   bool audio = true;           // a sine tone as long as the video
   int quantizer = 4;           // fixed quantizer: lower is better quality
+  int rotation = 0;            // clockwise degrees a player turns the pictures
+  bool streamed = false;       // written as a live recording: no duration, no index
+  bool index_first = false;    // MP4 and MOV: the index before the media
+  // A second video stream after the first (0: none), showing the same
+  // frames at this size; `second_is_default` marks it, and not the first,
+  // as the default stream.
+  int second_width = 0;
+  int second_height = 0;
+  bool second_is_default = false;
 };
 
-// All containers above, for table-driven tests.
+// The containers above from MPEG-PS to WebM, for table-driven tests.
 const std::vector<ClipContainer>& AllVideoContainers();
 const char* ContainerName(ClipContainer c);  // "mpeg-ps", "avi", ...
 const char* ContainerExtension(ClipContainer c);  // ".mpg", ".avi", ...
