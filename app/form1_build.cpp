@@ -14,7 +14,6 @@
 #include "app/build_budget.h"
 #include "app/form1.h"
 #include "app/form1_hosts.h"
-#include "app/message_form.h"
 #include "app/progress.h"
 #include "app/safe_save.h"
 #include "app/save_status.h"
@@ -52,8 +51,8 @@ class TWindowBuild : public TBuildWindow, public TFormProgress {
     options.grayscale = chosen.grayscale;
     options.floyd_steinberg = chosen.floyd_steinberg;
     options.smaller_size = chosen.smaller_size;
-    options.reference_width = form_.Image3Picture().Width();
-    options.reference_height = form_.Image3Picture().Height();
+    options.reference_width = form_.ReferenceFrame().Width();
+    options.reference_height = form_.ReferenceFrame().Height();
     options.caption = chosen.caption;
     return options;
   }
@@ -83,34 +82,34 @@ bool BuildFromFrameList(TForm1& form) {
 
 }  // namespace
 
-void TForm1::suitempButton9Click() {
+void TForm1::RebuildClick() {
   // A list whose frames are all left out builds nothing: the preview keeps
   // what it showed, and the status line says why.
   if (FrameList().IncludedCount() == 0) {
-    Label2->setText("Nothing to build: every frame is removed.");
+    statusLabel_->setText("Nothing to build: every frame is removed.");
     Dialogs().ShowMessage(this, "Every frame is removed: restore a frame to build the animation.");
     return;
   }
   if (!BuildFromFrameList(*this)) {
     const QString text = QString(kBuildCancelledText) + ": the animation was not changed.";
-    Label2->setText(text);
+    statusLabel_->setText(text);
     Dialogs().ShowMessage(this, text);
   }
 }
 
-void TForm1::suitempButton7Click() { SaveGifAs(); }
+void TForm1::SaveGifClick() { SaveGifAs(); }
 
 bool TForm1::SaveGifAs() {
   if (FrameList().IncludedCount() == 0) {
     Dialogs().ShowMessage(this, kNothingToSaveText);
     return false;
   }
-  const std::optional<QString> file = Dialogs().SaveFile(this, SaveDialog2Filter(), "gif");
+  const std::optional<QString> file = Dialogs().SaveFile(this, GifFileFilter(), "gif");
   if (!file) return false;
   if (!SaveFolderExists(this, file->toStdString())) return false;
   if (!BuildFromFrameList(*this)) {
     const QString text = QString(kBuildCancelledText) + ": nothing was saved.";
-    Label2->setText(text);
+    statusLabel_->setText(text);
     Dialogs().ShowMessage(this, text);
     return false;
   }
@@ -122,13 +121,12 @@ bool TForm1::SaveGifAs() {
 void TForm1::SaveAnimation(const std::string& fileName) {
   TGIFImage* animation = animation_->Animation();
   if (animation == nullptr || animation->GetEmpty()) throw EInvalidOperation(kNothingToSaveText);
-  TFormProgress saving(*this, "Saving", "Saving");
+  TFormProgress saving(*this, "Saving", "Saving " + QFileInfo(QString::fromStdString(fileName)).fileName());
   {
     TProgressShown shown(saving);
-    if (messageForm_) messageForm_->SetDetail("Saving " + QFileInfo(QString::fromStdString(fileName)).fileName());
     SaveReplacing(fileName, [animation](const std::string& file) { animation->SaveToFile(file); },
-                  {Edit1->text().toStdString()});
+                  {fileNameEdit_->text().toStdString()});
   }
-  Label2->setText(SavedFileText(fileName));
+  statusLabel_->setText(SavedFileText(fileName));
   model_->MarkSaved();
 }

@@ -64,13 +64,13 @@ bool TForm1::ConfirmLatency() {
                                .arg(own)
                                .arg(Latency());
   switch (Dialogs().Ask(this, question, {QString("Use %1 ms").arg(own), QString("Keep %1 ms").arg(Latency()), "Cancel"})) {
-    case 0: suiSpinEdit2->SetValue(own); return true;
+    case 0: latencyEdit_->SetValue(own); return true;
     case 1: return true;
     default: return false;
   }
 }
 
-void TForm1::suitempButton6Click() {
+void TForm1::ConvertClick() {
   if (!ConfirmLatency()) return;
   TWindowCapture window(*this);
   const std::unique_ptr<TCaptureGraph> graph = FilterGraph1().CaptureGraph();
@@ -91,7 +91,7 @@ void TForm1::suitempButton6Click() {
                                  .arg(FrameList().frames.size());
     if (Dialogs().Ask(this, question, {"Keep New Frames", "Go Back"}) != 0) {
       DropCaptureFolder(folder);
-      Label2->setText("Capture cancelled: the frame list is as it was.");
+      statusLabel_->setText("Capture cancelled: the frame list is as it was.");
       return;
     }
   }
@@ -108,11 +108,11 @@ void TForm1::suitempButton6Click() {
   TakeCapturedFrames(folder, std::move(window.list), std::move(window.thumbnails), window.reference);
   ShowFramePage();
   if (result.outcome == TCaptureOutcome::Cancelled) {
-    Label2->setText(QString("Capture cancelled: %1 of %2 frames listed, not built.").arg(result.frames).arg(result.planned));
+    statusLabel_->setText(QString("Capture cancelled: %1 of %2 frames listed, not built.").arg(result.frames).arg(result.planned));
     if (!hadFrames) Dialogs().ShowMessage(this, QString::fromStdString(CaptureCancelledText(result)));
     return;
   }
-  suitempButton9Click();
+  RebuildClick();
 }
 
 // The new frames replace the list, and the files of the old one go.
@@ -120,14 +120,14 @@ void TForm1::TakeCapturedFrames(const TFrameFolder& folder, TFrameList list, std
                                 const TBitmap& reference) {
   const std::string old = listFolder_;
   listFolder_ = folder.Path();
-  SetImage3(reference);
+  SetReferenceFrame(reference);
   previewDrawn_ = false;  // the reference frame is new
   model_->ReplaceFrames(std::move(list), std::move(thumbnails));
   if (!old.empty()) DropCaptureFolder(TFrameFolder(old));
-  for (QPushButton* button : {Button9, Button7, Button10, suiButton2, suiButton3}) button->setEnabled(true);
+  for (QPushButton* button : {rebuildButton_, saveGifButton_, removeFramesButton_, restoreFramesButton_, gifBackButton_}) button->setEnabled(true);
 }
 
 void TForm1::ShowFramePage() {
-  PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), true);
-  PageControl1->setCurrentWidget(TabSheet2);
+  pages_->setTabVisible(pages_->indexOf(animationPage_), true);
+  pages_->setCurrentWidget(animationPage_);
 }

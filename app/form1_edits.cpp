@@ -77,53 +77,55 @@ void TForm1::ConnectEdits() {
   using TSetter = std::function<void(TWindowOptions&, int)>;
   auto spin = [this](TSpinEdit* edit, const QString& text, TEditKey key, const TSetter& set) {
     connect(edit, &TSpinEdit::Change, this, [this, edit, text, key, set] {
+      // A field emptied while typing keeps the value it had until a number comes.
+      if (edit->Text().trimmed().isEmpty()) return;
       const int value = edit->Value();
       RunHandler(this, [&] { EditOption(text, [&](TWindowOptions& o) { set(o, value); }, key); });
     });
   };
-  spin(CorpTop, "Crop Top", TEditKey::CropTop, [](TWindowOptions& o, int v) { o.crop_top = v; });
-  spin(CorpRight, "Crop Right", TEditKey::CropRight, [](TWindowOptions& o, int v) { o.crop_right = v; });
-  spin(CorpButtom, "Crop Bottom", TEditKey::CropBottom, [](TWindowOptions& o, int v) { o.crop_bottom = v; });
-  spin(Corpleft, "Crop Left", TEditKey::CropLeft, [](TWindowOptions& o, int v) { o.crop_left = v; });
-  spin(suiSpinEdit4, "Zoom", TEditKey::Zoom, [](TWindowOptions& o, int v) { o.zoom_percent = v; });
+  spin(cropTopEdit_, "Crop Top", TEditKey::CropTop, [](TWindowOptions& o, int v) { o.crop_top = v; });
+  spin(cropRightEdit_, "Crop Right", TEditKey::CropRight, [](TWindowOptions& o, int v) { o.crop_right = v; });
+  spin(cropBottomEdit_, "Crop Bottom", TEditKey::CropBottom, [](TWindowOptions& o, int v) { o.crop_bottom = v; });
+  spin(cropLeftEdit_, "Crop Left", TEditKey::CropLeft, [](TWindowOptions& o, int v) { o.crop_left = v; });
+  spin(zoomEdit_, "Zoom", TEditKey::Zoom, [](TWindowOptions& o, int v) { o.zoom_percent = v; });
   auto click = [this](QAbstractButton* button, const QString& text, const std::function<void(TWindowOptions&)>& change) {
     connect(button, &QAbstractButton::clicked, this, [this, text, change] {
       RunHandler(this, [&] { EditOption(text, change); });
     });
   };
-  click(grect, "Round Corners", [this](TWindowOptions& o) { o.round_corners = grect->isChecked(); });
-  click(suiRadioButton5, "GrayScale", [](TWindowOptions& o) { o.grayscale = true; });
-  click(suiRadioButton2, "256Colors", [](TWindowOptions& o) { o.grayscale = false; });
-  click(suiRadioButton4, "Nearest", [](TWindowOptions& o) { o.floyd_steinberg = false; });
-  click(suiRadioButton3, "FloydSteinberg", [](TWindowOptions& o) { o.floyd_steinberg = true; });
-  click(suiRadioButton8, "Best Quality", [](TWindowOptions& o) { o.smaller_size = false; });
+  click(roundCornersCheck_, "Round Corners", [this](TWindowOptions& o) { o.round_corners = roundCornersCheck_->isChecked(); });
+  click(grayScaleRadio_, "GrayScale", [](TWindowOptions& o) { o.grayscale = true; });
+  click(colours256Radio_, "256Colors", [](TWindowOptions& o) { o.grayscale = false; });
+  click(nearestRadio_, "Nearest", [](TWindowOptions& o) { o.floyd_steinberg = false; });
+  click(floydSteinbergRadio_, "FloydSteinberg", [](TWindowOptions& o) { o.floyd_steinberg = true; });
+  click(bestQualityRadio_, "Best Quality", [](TWindowOptions& o) { o.smaller_size = false; });
   // Frames that repeat their predecessor compress better without dithering
   // noise, so "Smaller Size" also selects "Nearest".
-  click(suiRadioButton7, "Smaller Size", [](TWindowOptions& o) {
+  click(smallerSizeRadio_, "Smaller Size", [](TWindowOptions& o) {
     o.smaller_size = true;
     o.floyd_steinberg = false;
   });
 
-  connect(SpeedEdit, &TSpinEdit::Change, this, [this] {
+  connect(speedEdit_, &TSpinEdit::Change, this, [this] {
     if (showingModel_) return;
-    const int speed = SpeedEdit->Value();
+    const int speed = speedEdit_->Value();
     RunHandler(this, [&] {
       model_->Edit("Speed", [speed](TAnimationEdits& s) { s.list.speed_percent = speed; }, TEditKey::Speed);
     });
   });
-  connect(OrderBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+  connect(orderBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (showingModel_) return;
     RunHandler(this, [&] { model_->Edit("Order", [index](TAnimationEdits& s) { s.list.order = OrderAt(index); }); });
   });
-  connect(CaptionEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+  connect(captionEdit_, &QLineEdit::textChanged, this, [this](const QString& text) {
     const std::string utf8 = text.toStdString();
     RunHandler(this, [&] { EditOption("Caption", [&](TWindowOptions& o) { o.caption.text = utf8; }, TEditKey::CaptionText); });
   });
-  spin(CaptionSize, "Caption Size", TEditKey::CaptionSize, [](TWindowOptions& o, int v) { o.caption.size = v; });
-  connect(CaptionPosition, &QComboBox::currentIndexChanged, this, [this](int index) {
+  spin(captionSizeEdit_, "Caption Size", TEditKey::CaptionSize, [](TWindowOptions& o, int v) { o.caption.size = v; });
+  connect(captionPositionBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
     RunHandler(this, [&] { EditOption("Caption Position", [index](TWindowOptions& o) { o.caption.top = index == 1; }); });
   });
-  connect(CaptionColour, &QToolButton::clicked, this, [this] {
+  connect(captionColourButton_, &QToolButton::clicked, this, [this] {
     const QColor now = QColor::fromRgb(Options().caption.colour);
     if (const std::optional<QColor> colour = Dialogs().ChooseColour(this, now)) {
       const uint32_t rgb = colour->rgb() & 0xFFFFFF;
@@ -146,25 +148,25 @@ void TForm1::ShowModel() {
 void TForm1::ShowOptions() {
   const TAnimationEdits& state = model_->State();
   const TWindowOptions& o = state.options;
-  ShowValue(CorpTop, o.crop_top);
-  ShowValue(CorpRight, o.crop_right);
-  ShowValue(CorpButtom, o.crop_bottom);
-  ShowValue(Corpleft, o.crop_left);
-  ShowValue(suiSpinEdit4, o.zoom_percent);
+  ShowValue(cropTopEdit_, o.crop_top);
+  ShowValue(cropRightEdit_, o.crop_right);
+  ShowValue(cropBottomEdit_, o.crop_bottom);
+  ShowValue(cropLeftEdit_, o.crop_left);
+  ShowValue(zoomEdit_, o.zoom_percent);
   {
-    const QSignalBlocker quiet(grect);
-    grect->setChecked(o.round_corners);
+    const QSignalBlocker quiet(roundCornersCheck_);
+    roundCornersCheck_->setChecked(o.round_corners);
   }
-  ShowChoice(suiRadioButton5, suiRadioButton2, o.grayscale);
-  ShowChoice(suiRadioButton3, suiRadioButton4, o.floyd_steinberg);
-  ShowChoice(suiRadioButton7, suiRadioButton8, o.smaller_size);
-  ShowValue(SpeedEdit, state.list.speed_percent);
-  ShowIndex(OrderBox, OrderIndex(state.list.order));
-  if (CaptionEdit->text().toStdString() != o.caption.text) {
-    const QSignalBlocker quiet(CaptionEdit);
-    CaptionEdit->setText(QString::fromStdString(o.caption.text));
+  ShowChoice(grayScaleRadio_, colours256Radio_, o.grayscale);
+  ShowChoice(floydSteinbergRadio_, nearestRadio_, o.floyd_steinberg);
+  ShowChoice(smallerSizeRadio_, bestQualityRadio_, o.smaller_size);
+  ShowValue(speedEdit_, state.list.speed_percent);
+  ShowIndex(orderBox_, OrderIndex(state.list.order));
+  if (captionEdit_->text().toStdString() != o.caption.text) {
+    const QSignalBlocker quiet(captionEdit_);
+    captionEdit_->setText(QString::fromStdString(o.caption.text));
   }
-  ShowValue(CaptionSize, o.caption.size);
-  CaptionColour->setIcon(ColourSwatch(o.caption.colour));
-  ShowIndex(CaptionPosition, o.caption.top ? 1 : 0);
+  ShowValue(captionSizeEdit_, o.caption.size);
+  captionColourButton_->setIcon(ColourSwatch(o.caption.colour));
+  ShowIndex(captionPositionBox_, o.caption.top ? 1 : 0);
 }

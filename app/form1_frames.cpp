@@ -16,9 +16,9 @@
 #include "capture/frame_files.h"
 #include "platform/bitmap.h"
 
-void TForm1::SetImage3(const TBitmap& frame) {
-  image3Picture_->Assign(const_cast<TBitmap*>(&frame));
-  Image3->resize(image3Picture_->Width(), image3Picture_->Height());
+void TForm1::SetReferenceFrame(const TBitmap& frame) {
+  referenceFrame_->Assign(const_cast<TBitmap*>(&frame));
+  referencePicture_->resize(referenceFrame_->Width(), referenceFrame_->Height());
 }
 
 // The crop, zoom, corner and caption preview of the reference frame. A crop
@@ -36,9 +36,9 @@ void TForm1::RefreshPreview() {
   previewOptions_ = chosen;
   previewDrawn_ = true;
   TBitmap preview;
-  if (!MakePreview(*image3Picture_, options, preview)) return;
+  if (!MakePreview(*referenceFrame_, options, preview)) return;
   animation_->ShowBitmap(preview);
-  Label8->setText(QString::fromStdString(PreviewSizeText(animation_->PictureSize().width(), animation_->PictureSize().height())));
+  previewSizeLabel_->setText(QString::fromStdString(PreviewSizeText(animation_->PictureSize().width(), animation_->PictureSize().height())));
 }
 
 void TForm1::CorpTopChange() { RefreshPreview(); }
@@ -58,20 +58,20 @@ void TForm1::ShowFrames() {
   const int count = static_cast<int>(state.list.frames.size());
   // Items remember their frame's file: a list of other frames is made anew,
   // the same frames only get their captions and looks.
-  bool same = ListView1->count() == count;
+  bool same = frameList_->count() == count;
   for (int i = 0; same && i < count; ++i)
-    same = ListView1->item(i)->data(Qt::UserRole).toString().toStdString() == state.list.frames[i].file_name;
+    same = frameList_->item(i)->data(Qt::UserRole).toString().toStdString() == state.list.frames[i].file_name;
   if (!same) {
-    ListView1->clear();
+    frameList_->clear();
     for (int i = 0; i < count; ++i) {
-      auto* item = new QListWidgetItem(ListView1);
+      auto* item = new QListWidgetItem(frameList_);
       item->setData(Qt::UserRole, QString::fromStdString(state.list.frames[i].file_name));
     }
   }
-  const QPalette& colours = ListView1->palette();
+  const QPalette& colours = frameList_->palette();
   for (int i = 0; i < count; ++i) {
     const TFrameEntry& frame = state.list.frames[i];
-    QListWidgetItem* item = ListView1->item(i);
+    QListWidgetItem* item = frameList_->item(i);
     const QString caption = QString::fromStdString(FrameItemCaption(frame));
     if (item->text() != caption) item->setText(caption);
     const bool excluded = frame.excluded;
@@ -84,33 +84,33 @@ void TForm1::ShowFrames() {
   }
 }
 
-void TForm1::ListView1SelectItem(QListWidgetItem* item, bool) {
-  if (!ListView1->isEnabled() || item == nullptr) return;
-  const int row = ListView1->row(item);
+void TForm1::FrameListSelectItem(QListWidgetItem* item, bool) {
+  if (!frameList_->isEnabled() || item == nullptr) return;
+  const int row = frameList_->row(item);
   if (row < 0 || row >= static_cast<int>(FrameList().frames.size())) return;
   const std::string& file = FrameList().frames[row].file_name;
   std::error_code error;
   if (!std::filesystem::exists(file, error)) return;
   TBitmap frame;
   ReadFrameFile(file, frame);
-  SetImage3(frame);
+  SetReferenceFrame(frame);
   RefreshPreview();
 }
 
 std::vector<int> TForm1::SelectedRows() const {
   std::vector<int> rows;
-  for (int i = 0; i < ListView1->count(); ++i) {
-    if (ListView1->item(i)->isSelected()) rows.push_back(i);
+  for (int i = 0; i < frameList_->count(); ++i) {
+    if (frameList_->item(i)->isSelected()) rows.push_back(i);
   }
   return rows;
 }
 
-void TForm1::suitempButton10Click() {
+void TForm1::RemoveFramesClick() {
   const std::vector<int> rows = SelectedRows();
   model_->Edit("Remove Frames", [&rows](TAnimationEdits& s) { SetExcluded(s.list, rows, true); });
 }
 
-void TForm1::suiButton2Click() {
+void TForm1::RestoreFramesClick() {
   const std::vector<int> rows = SelectedRows();
   model_->Edit("Restore Frames", [&rows](TAnimationEdits& s) { SetExcluded(s.list, rows, false); });
 }
@@ -132,7 +132,7 @@ void TForm1::DeleteSelectedFrames() {
 
 TCaptionOptions TForm1::CaptionOptions() const { return Options().caption; }
 
-void TForm1::suiButton3Click() {
-  PageControl1->setCurrentWidget(suiTabSheet2);
+void TForm1::GifBackClick() {
+  pages_->setCurrentWidget(playerPage_);
   if (FilterGraph1().Active()) FilterGraph1().Run();
 }

@@ -32,13 +32,13 @@ void TForm1::BuildMenuBar() {
 
   QMenu* file = menuBar_->addMenu("&File");
   file->setObjectName("FileMenu");
-  ClickEntry(file, "&Open Video...", Button1, QKeySequence::Open);
+  ClickEntry(file, "&Open Video...", openButton_, QKeySequence::Open);
   QMenu* recent = file->addMenu("Open &Recent");
   recent->setObjectName("RecentFileMenu");
   connect(recent, &QMenu::aboutToShow, this, [this, recent] { FillRecentMenu(recent); });
   file->addSeparator();
-  ClickEntry(file, "Save &GIF...", Button7, QKeySequence::Save);
-  ClickEntry(file, "Save &JPEG...", Button4, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  ClickEntry(file, "Save &GIF...", saveGifButton_, QKeySequence::Save);
+  ClickEntry(file, "Save &JPEG...", saveJpegButton_, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
   file->addSeparator();
   QAction* quit = file->addAction("&Quit", this, &QWidget::close);
   quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -55,10 +55,10 @@ void TForm1::BuildMenuBar() {
   edit->addAction(undo);
   edit->addAction(redo);
   edit->addSeparator();
-  ClickEntry(edit, "Re&move Frames", Button10);
-  ClickEntry(edit, "Res&tore Frames", suiButton2);
+  ClickEntry(edit, "Re&move Frames", removeFramesButton_);
+  ClickEntry(edit, "Res&tore Frames", restoreFramesButton_);
   QAction* erase = edit->addAction("&Delete Frames", this, [this] {
-    if (PageControl1->currentWidget() == TabSheet2) RunHandler(this, [this] { DeleteSelectedFrames(); });
+    if (pages_->currentWidget() == animationPage_) RunHandler(this, [this] { DeleteSelectedFrames(); });
   });
   erase->setObjectName("DeleteFramesAction");
   erase->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
@@ -69,22 +69,22 @@ void TForm1::BuildMenuBar() {
     const char* text;
     QWidget* page;
     int key;
-  } pages[] = {{"&Player", suiTabSheet2, Qt::Key_1},
-               {"&Animation GIF", TabSheet2, Qt::Key_2},
-               {"&JPEG Pictures", TabSheet1, Qt::Key_3}};
+  } pages[] = {{"&Player", playerPage_, Qt::Key_1},
+               {"&Animation GIF", animationPage_, Qt::Key_2},
+               {"&JPEG Pictures", stillsPage_, Qt::Key_3}};
   for (const auto& entry : pages) {
     QWidget* page = entry.page;
     QAction* action = view->addAction(entry.text, this, [this, page] {
-      if (PageControl1->isTabVisible(PageControl1->indexOf(page))) PageControl1->setCurrentWidget(page);
+      if (pages_->isTabVisible(pages_->indexOf(page))) pages_->setCurrentWidget(page);
     });
     action->setShortcut(QKeySequence(Qt::ALT | entry.key));
     connect(view, &QMenu::aboutToShow, action,
-            [this, action, page] { action->setEnabled(PageControl1->isTabVisible(PageControl1->indexOf(page))); });
+            [this, action, page] { action->setEnabled(pages_->isTabVisible(pages_->indexOf(page))); });
   }
 
   QMenu* help = menuBar_->addMenu("&Help");
   help->setObjectName("HelpMenu");
-  QAction* howTo = help->addAction("&How To Use", this, [this] { PageControl1->setCurrentWidget(HelpSheet); });
+  QAction* howTo = help->addAction("&How To Use", this, [this] { pages_->setCurrentWidget(helpPage_); });
   howTo->setShortcut(QKeySequence::HelpContents);
   help->addAction("&Shortcuts", this, [this] { Dialogs().ShowMessage(this, ShortcutsText()); });
   help->addAction("&About Vaglo", this, [this] { Dialogs().ShowMessage(this, AboutText()); })

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -26,11 +27,18 @@ bool SaveFolderExists(QWidget* window, const std::string& target) {
     Dialogs().ShowMessage(window, "The folder \"" + name + "\" does not exist. Nothing was saved.");
     return false;
   }
-  // Said before the save with the reason, rather than as a bare "Cannot create file".
-  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+  // A file is made and removed again to learn whether the folder takes one,
+  // so the user hears the reason before the save rather than a bare "Cannot
+  // create file" after it (permissions alone do not tell: read-only file
+  // systems, the administrator).
+  std::string probe = (folder / ".vaglo-probe-XXXXXX").string();
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) {
     Dialogs().ShowMessage(window, "The folder \"" + name + "\" cannot be written (" +
                                       QString::fromLocal8Bit(std::strerror(errno)) + "). Nothing was saved.");
     return false;
   }
+  ::close(fd);
+  ::unlink(probe.c_str());
   return true;
 }

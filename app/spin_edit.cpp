@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/glyphs.h"
+#include "app/style.h"
 
 std::optional<int> ParseDecimal(const QString& text) {
   const QString trimmed = text.trimmed();
@@ -45,6 +46,10 @@ TSpinEdit::TSpinEdit(QWidget* parent)
   connect(up_, &QToolButton::clicked, this, [this] { Step(+1); });
   connect(down_, &QToolButton::clicked, this, [this] { Step(-1); });
   SetRange(min_, max_);
+  OnPaletteChange(this, [this] {
+    up_->setIcon(SpinArrowGlyph(true));
+    down_->setIcon(SpinArrowGlyph(false));
+  });
 }
 
 void TSpinEdit::SetRange(int minValue, int maxValue) {

@@ -7,13 +7,6 @@
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 
-void SettleWait(TWaitHost& host) {
-  for (int round = 0; round < 11 && !host.Cancelled(); ++round) {
-    host.PumpMessages();
-    host.Sleep(200);
-  }
-}
-
 bool WaitForSample(TWaitHost& host, TSampleFlag& flag) {
   for (int round = 0; round < kSampleWaitRounds && !host.Cancelled(); ++round) {
     if (flag.IsSet()) return true;
@@ -35,10 +28,11 @@ TCaptureResult RunSequenceCapture(TCaptureWindow& window, TCaptureGraph& graph, 
   window.ClearFrameList();
   if (!graph.Active()) return {TCaptureOutcome::GraphInactive, 0};
 
+  // The pause waits until the graph has answered it, so no playback frame can
+  // still arrive: the first seek follows at once.
   graph.Pause();
   TProgressShown progress(window);
   window.PumpMessages();
-  SettleWait(window);
 
   const int32_t count = FrameCountOf(window.StartPos(), window.EndPos(), window.Latency());
   const auto stopped = [&](int32_t captured) {

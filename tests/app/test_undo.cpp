@@ -3,6 +3,7 @@
 // controls show and what the build reads.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <iterator>
 
+#include "tests/app/controls.h"
 #include "app/app_start.h"
 #include "app/form1.h"
 #include "app/spin_edit.h"
@@ -29,7 +31,7 @@
 namespace {
 
 class UndoTest : public ::testing::Test {
- protected:
+ public:  // the cases of the table act through it
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     form.FrameFolder = dir.path().toStdString() + "/";
@@ -37,27 +39,27 @@ class UndoTest : public ::testing::Test {
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     ListDrawnFrames(form, 4);
-    form.PageControl1->setTabVisible(1, true);
-    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    Control<QTabWidget>(form, "pages")->setTabVisible(1, true);
+    Control<QTabWidget>(form, "pages")->setCurrentWidget(Control<QWidget>(form, "animationPage"));
   }
 
   void Select(std::initializer_list<int> rows) {
-    form.ListView1->clearSelection();
-    for (int row : rows) form.ListView1->item(row)->setSelected(true);
+    Control<QListWidget>(form, "frameList")->clearSelection();
+    for (int row : rows) Control<QListWidget>(form, "frameList")->item(row)->setSelected(true);
   }
 
   // What the window shows of the frame list and the options, and what the
   // build would read, in one line.
   std::string Shown() {
     std::string shown;
-    for (int i = 0; i < form.ListView1->count(); ++i) shown += form.ListView1->item(i)->text().toStdString() + ";";
-    for (TSpinEdit* spin : {form.CorpTop, form.CorpRight, form.CorpButtom, form.Corpleft, form.suiSpinEdit4,
-                            form.SpeedEdit, form.CaptionSize})
+    for (int i = 0; i < Control<QListWidget>(form, "frameList")->count(); ++i) shown += Control<QListWidget>(form, "frameList")->item(i)->text().toStdString() + ";";
+    for (TSpinEdit* spin : {Control<TSpinEdit>(form, "cropTopEdit"), Control<TSpinEdit>(form, "cropRightEdit"), Control<TSpinEdit>(form, "cropBottomEdit"), Control<TSpinEdit>(form, "cropLeftEdit"), Control<TSpinEdit>(form, "zoomEdit"),
+                            Control<TSpinEdit>(form, "speedEdit"), Control<TSpinEdit>(form, "captionSizeEdit")})
       shown += " " + spin->Text().toStdString();
     for (QAbstractButton* check : std::initializer_list<QAbstractButton*>{
-             form.grect, form.suiRadioButton5, form.suiRadioButton3, form.suiRadioButton7})
+             Control<QCheckBox>(form, "roundCornersCheck"), Control<QRadioButton>(form, "grayScaleRadio"), Control<QRadioButton>(form, "floydSteinbergRadio"), Control<QRadioButton>(form, "smallerSizeRadio")})
       shown += check->isChecked() ? " 1" : " 0";
-    shown += " " + form.OrderBox->currentText().toStdString() + " '" + form.CaptionEdit->text().toStdString() + "'";
+    shown += " " + Control<QComboBox>(form, "orderBox")->currentText().toStdString() + " '" + Control<QLineEdit>(form, "captionEdit")->text().toStdString() + "'";
     return shown;
   }
 
@@ -88,37 +90,37 @@ TEST_F(UndoTest, EveryEditUndoesAndRedoesWithTheKeysAndTheEditMenu) {
     std::function<void(UndoTest&)> act;
   };
   const Case cases[] = {
-      {"Remove Frames", [](UndoTest& t) { t.Select({1, 2}); t.form.Button10->click(); }},
+      {"Remove Frames", [](UndoTest& t) { t.Select({1, 2}); Control<QPushButton>(t.form, "removeFramesButton")->click(); }},
       {"Restore Frames",
        [](UndoTest& t) {
          t.Select({0, 1, 2, 3});
-         t.form.Button10->click();
+         Control<QPushButton>(t.form, "removeFramesButton")->click();
          t.Select({2});
-         t.form.suiButton2->click();
+         Control<QPushButton>(t.form, "restoreFramesButton")->click();
        }},
       {"Delete Frames", [](UndoTest& t) { t.Select({0, 3}); t.Key(Qt::Key_Delete, Qt::ShiftModifier); }},
-      {"Crop", [](UndoTest& t) { t.form.CorpTop->StepUp(); t.form.Corpleft->SetValue(7); }},
+      {"Crop", [](UndoTest& t) { Control<TSpinEdit>(t.form, "cropTopEdit")->StepUp(); Control<TSpinEdit>(t.form, "cropLeftEdit")->SetValue(7); }},
       {"Crop typed", [](UndoTest& t) {
-         t.form.CorpButtom->Editor()->setFocus();
-         t.form.CorpButtom->Editor()->selectAll();
-         QTest::keyClicks(t.form.CorpButtom->Editor(), "25");
+         Control<TSpinEdit>(t.form, "cropBottomEdit")->Editor()->setFocus();
+         Control<TSpinEdit>(t.form, "cropBottomEdit")->Editor()->selectAll();
+         QTest::keyClicks(Control<TSpinEdit>(t.form, "cropBottomEdit")->Editor(), "25");
        }},
-      {"Zoom", [](UndoTest& t) { t.form.suiSpinEdit4->StepDown(); }},
-      {"Round Corners", [](UndoTest& t) { t.form.grect->click(); }},
-      {"GrayScale", [](UndoTest& t) { t.form.suiRadioButton5->click(); }},
-      {"Nearest", [](UndoTest& t) { t.form.suiRadioButton4->click(); }},
-      {"Smaller Size", [](UndoTest& t) { t.form.suiRadioButton7->click(); }},
-      {"Speed", [](UndoTest& t) { t.form.SpeedEdit->StepUp(); }},
-      {"Order", [](UndoTest& t) { t.form.OrderBox->setCurrentIndex(2); }},
-      {"Caption", [](UndoTest& t) { QTest::keyClicks(t.form.CaptionEdit, "Hi"); }},
-      {"Caption Size", [](UndoTest& t) { t.form.CaptionSize->StepUp(); }},
+      {"Zoom", [](UndoTest& t) { Control<TSpinEdit>(t.form, "zoomEdit")->StepDown(); }},
+      {"Round Corners", [](UndoTest& t) { Control<QCheckBox>(t.form, "roundCornersCheck")->click(); }},
+      {"GrayScale", [](UndoTest& t) { Control<QRadioButton>(t.form, "grayScaleRadio")->click(); }},
+      {"Nearest", [](UndoTest& t) { Control<QRadioButton>(t.form, "nearestRadio")->click(); }},
+      {"Smaller Size", [](UndoTest& t) { Control<QRadioButton>(t.form, "smallerSizeRadio")->click(); }},
+      {"Speed", [](UndoTest& t) { Control<TSpinEdit>(t.form, "speedEdit")->StepUp(); }},
+      {"Order", [](UndoTest& t) { Control<QComboBox>(t.form, "orderBox")->setCurrentIndex(2); }},
+      {"Caption", [](UndoTest& t) { QTest::keyClicks(Control<QLineEdit>(t.form, "captionEdit"), "Hi"); }},
+      {"Caption Size", [](UndoTest& t) { Control<TSpinEdit>(t.form, "captionSizeEdit")->StepUp(); }},
   };
   QUndoStack& stack = form.Model().UndoStack();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edit);
     const std::string before = Shown();
     const std::string modelledBefore = Modelled();
-    const int steps = stack.count();
+    const int steps = stack.index();
     c.act(*this);
     const std::string after = Shown();
     const std::string modelledAfter = Modelled();
@@ -143,18 +145,18 @@ TEST_F(UndoTest, EveryEditUndoesAndRedoesWithTheKeysAndTheEditMenu) {
 
 TEST_F(UndoTest, KeystrokesInOneFieldUndoAsOneStepAndANewCaptureForgetsTheSteps) {
   QUndoStack& stack = form.Model().UndoStack();
-  form.CaptionEdit->setFocus();
-  QTest::keyClicks(form.CaptionEdit, "Hello");
-  form.suiSpinEdit4->Editor()->setFocus();
-  form.suiSpinEdit4->Editor()->selectAll();
-  QTest::keyClicks(form.suiSpinEdit4->Editor(), "50");
+  Control<QLineEdit>(form, "captionEdit")->setFocus();
+  QTest::keyClicks(Control<QLineEdit>(form, "captionEdit"), "Hello");
+  Control<TSpinEdit>(form, "zoomEdit")->Editor()->setFocus();
+  Control<TSpinEdit>(form, "zoomEdit")->Editor()->selectAll();
+  QTest::keyClicks(Control<TSpinEdit>(form, "zoomEdit")->Editor(), "50");
   EXPECT_EQ(stack.count(), 2);
   EXPECT_EQ(form.Options().zoom_percent, 50);
   stack.undo();
   EXPECT_EQ(form.Options().zoom_percent, 100);
-  EXPECT_EQ(form.suiSpinEdit4->Text(), "100");
+  EXPECT_EQ(Control<TSpinEdit>(form, "zoomEdit")->Text(), "100");
   stack.undo();
-  EXPECT_EQ(form.CaptionEdit->text(), "");
+  EXPECT_EQ(Control<QLineEdit>(form, "captionEdit")->text(), "");
   EXPECT_FALSE(stack.canUndo());
   EXPECT_EQ(stack.undoText(), "");
   stack.redo();
@@ -164,15 +166,15 @@ TEST_F(UndoTest, KeystrokesInOneFieldUndoAsOneStepAndANewCaptureForgetsTheSteps)
   form.AppendFrame(TFrameEntry{}, QPixmap(80, 60));
   EXPECT_FALSE(stack.canUndo());
   EXPECT_FALSE(stack.canRedo());
-  EXPECT_EQ(form.CaptionEdit->text(), "Hello");  // options stay
+  EXPECT_EQ(Control<QLineEdit>(form, "captionEdit")->text(), "Hello");  // options stay
 }
 
 TEST_F(UndoTest, TheBuildReadsTheOptionsAsUndone) {
-  form.suiRadioButton5->click();  // GrayScale
+  Control<QRadioButton>(form, "grayScaleRadio")->click();  // GrayScale
   Key(Qt::Key_Z, Qt::ControlModifier);
   const std::string target = dir.path().toStdString() + "/colour.gif";
   dialogs.answers.push_back(QString::fromStdString(target));
-  form.Button7->click();
+  Control<QPushButton>(form, "saveGifButton")->click();
   ASSERT_TRUE(std::filesystem::exists(target)) << dialogs.errors.join(";").toStdString();
   std::ifstream in(target, std::ios::binary);
   const GiflibImage gif = DecodeWithGiflib({std::istreambuf_iterator<char>(in), {}});
