@@ -36,11 +36,11 @@ namespace {
 
 constexpr int kMaxDelay = 65535;  // the delay field holds 16 bits
 
-// A frame being read on a worker, waiting for its turn in the animation:
+// A frame being treated on a worker, waiting for its turn in the animation:
 // reduced whole, or only treated when the stage reduces it.
 struct TPendingFrame {
-  const TFrameEntry* entry;
   TFrameOptions options;
+  int delay;
   std::future<std::unique_ptr<TGIFSubImage>> reduced;
   std::future<std::unique_ptr<TTreatedFrame>> treated;
 };
@@ -83,49 +83,74 @@ class TFrameOutput {
 
 }  // namespace
 
-TEarlyReductions::TReduced TEarlyReductions::Take(const std::string& file_name) {
-  const auto found = reduced_.find(file_name);
-  if (found == reduced_.end()) return {};
-  TReduced reduced = std::move(found->second);
-  reduced_.erase(found);
-  return reduced;
-}
+struct TFrameBuild::TState {
+  TState(TFrameSink& sink, TWorkerPool* workers, TInterFrameStage* stage)
+      : pool(workers ? *workers : inline_work), stage(stage ? *stage : smaller_size), output(sink) {}
 
-void BuildFrames(TBuildWindow& window, TFrameSink& sink, TInterFrameStage* stage, TWorkerPool* workers,
-                 TEarlyReductions* early) {
-  const int32_t latency = window.Latency();
-  const TFrameList list = window.FrameList();
-  TSmallerSizeStage smaller_size;
-  if (stage == nullptr) stage = &smaller_size;
-  TWorkerPool inline_work(0);
-  TWorkerPool& pool = workers ? *workers : inline_work;
-  // Frames read ahead of the one the stage takes next: enough to keep every
-  // worker busy, few enough that memory does not grow with the frame count.
-  const size_t ahead = static_cast<size_t>(pool.Threads()) + 1;
-  TProgressShown progress(window);
-  window.PumpMessages();
-
-  std::deque<TPendingFrame> pending;
-  TFrameOutput output(sink);
-  // The oldest frame goes through the stage when the options ask for it (in
+  // The oldest frame goes through the stage when its options ask for it (in
   // animation order, on this thread) and out.
-  auto finish_oldest = [&] {
+  void FinishOldest() {
     TPendingFrame next = std::move(pending.front());
     pending.pop_front();
-    const int delay = FrameDelay(list, *next.entry, latency);
     TStagedFrame staged;
     if (next.options.smaller_size) {
       const std::unique_ptr<TTreatedFrame> treated = next.treated.get();
-      staged = stage->Process(AsConst(treated->view), next.options);
+      staged = stage.Process(treated->view, next.options);
     } else {
       staged.frame = next.reduced.get();
     }
     if (staged.frame) {
-      output.Add(std::move(staged), delay);
+      output.Add(std::move(staged), next.delay);
     } else {
-      output.Lengthen(delay);
+      output.Lengthen(next.delay);
     }
-  };
+  }
+
+  TWorkerPool inline_work{0};
+  TWorkerPool& pool;
+  TSmallerSizeStage smaller_size;
+  TInterFrameStage& stage;
+  TFrameOutput output;
+  std::deque<TPendingFrame> pending;
+};
+
+TFrameBuild::TFrameBuild(TFrameSink& sink, TWorkerPool* workers, TInterFrameStage* stage)
+    : state_(std::make_unique<TState>(sink, workers, stage)) {}
+
+// Frames still in work finish unseen: each job holds what it was given.
+TFrameBuild::~TFrameBuild() = default;
+
+void TFrameBuild::Add(TFramePicture picture, const TFrameOptions& options, int delay) {
+  TState& s = *state_;
+  TPendingFrame frame{options, delay, {}, {}};
+  if (options.smaller_size) {
+    frame.treated = s.pool.Run([picture = std::move(picture), options] {
+      auto treated = std::make_unique<TTreatedFrame>();
+      TreatFramePicture(picture, options, *treated);
+      return treated;
+    });
+  } else {
+    frame.reduced = s.pool.Run([picture = std::move(picture), options] { return ReduceFramePicture(picture, options); });
+  }
+  s.pending.push_back(std::move(frame));
+  // Frames in work ahead of the one the stage takes next: enough to keep
+  // every worker busy, few enough that memory does not grow with the count.
+  const size_t ahead = static_cast<size_t>(s.pool.Threads()) + 1;
+  while (s.pending.size() >= ahead) s.FinishOldest();
+}
+
+void TFrameBuild::Finish() {
+  TState& s = *state_;
+  while (!s.pending.empty()) s.FinishOldest();
+  s.output.Finish();
+}
+
+void BuildFrames(TBuildWindow& window, TFrameSink& sink, TInterFrameStage* stage, TWorkerPool* workers) {
+  const int32_t latency = window.Latency();
+  const TFrameList list = window.FrameList();
+  TFrameBuild build(sink, workers, stage);
+  TProgressShown progress(window);
+  window.PumpMessages();
 
   const int count = static_cast<int>(list.frames.size());
   const bool forward = list.order == TFrameOrder::Forward;
@@ -143,26 +168,9 @@ void BuildFrames(TBuildWindow& window, TFrameSink& sink, TInterFrameStage* stage
     window.PumpMessages();
     if (window.Cancelled()) throw EAbort(kBuildCancelledText);  // the partial animation is dropped
 
-    const TFrameOptions options = window.FrameOptions();
-    TPendingFrame frame{&entry, options, {}, {}};
-    if (options.smaller_size) {
-      frame.treated = pool.Run([file = entry.file_name, options] {
-        auto treated = std::make_unique<TTreatedFrame>();
-        TreatFrameFile(file, options, *treated);
-        return treated;
-      });
-    } else {
-      if (early) frame.reduced = early->Take(entry.file_name);
-      if (!frame.reduced.valid()) {
-        frame.reduced = pool.Run([file = entry.file_name, options] { return ReduceFrameFile(file, options); });
-      }
-    }
-    pending.push_back(std::move(frame));
-    while (pending.size() >= ahead) finish_oldest();
+    build.Add(TFramePicture{nullptr, entry.file_name}, window.FrameOptions(), FrameDelay(list, entry, latency));
   }
-  while (!pending.empty()) finish_oldest();
-
-  output.Finish();
+  build.Finish();
   window.SetStatusText(kBuildFinishedText);
   progress.Hide();
   window.PumpMessages();

@@ -11,12 +11,10 @@
 // the next one shows how long it stays, so a streaming sink holds none of them.
 #pragma once
 
-#include <future>
-#include <map>
 #include <memory>
-#include <string>
 
 #include "assembly/frame_list.h"
+#include "assembly/frame_reduce.h"
 #include "assembly/frame_treatment.h"
 #include "capture/capture_host.h"
 
@@ -26,24 +24,33 @@ class TGIFSubImage;
 class TInterFrameStage;
 class TWorkerPool;
 
-// Frames reduced before the build started (on the workers, while the capture
-// was still going on), by frame file. The build takes each at most once in
-// place of reading and reducing the file itself, so whoever adds one must
-// have reduced it with the very options the build will use; a frame shown
-// twice (ping-pong) is reduced anew the second time.
-class TEarlyReductions {
+// The build's core: frames given one at a time in animation order are treated
+// (and outside "Smaller Size" reduced) on the workers, a few ahead of the
+// stage; the stage, the extensions and the sink take them on this thread in
+// the order they came, so the result is the same with or without workers. A
+// frame goes to the sink once the next one shows how long it stays.
+// Thread rule: one thread calls Add and Finish; the workers touch only the
+// frame they were given.
+class TFrameBuild {
  public:
-  using TReduced = std::future<std::unique_ptr<TGIFSubImage>>;
+  // With `stage` null, the "Smaller Size" stage of the build; with `workers`
+  // null, every frame is treated at once on the caller's thread.
+  explicit TFrameBuild(TFrameSink& sink, TWorkerPool* workers = nullptr, TInterFrameStage* stage = nullptr);
+  ~TFrameBuild();
+  TFrameBuild(const TFrameBuild&) = delete;
+  TFrameBuild& operator=(const TFrameBuild&) = delete;
 
-  void Add(const std::string& file_name, TReduced reduced) { reduced_[file_name] = std::move(reduced); }
-  // The reduction of `file_name`, or an invalid future when there is none.
-  TReduced Take(const std::string& file_name);
-  size_t Count() const { return reduced_.size(); }
-  // Drops them all (the jobs still running finish unseen).
-  void Clear() { reduced_.clear(); }
+  // The next frame of the animation, shown `delay` hundredths of a second.
+  // May first finish the oldest frame in work, and raises what its treatment
+  // raised (a frame file that is missing or cannot be decoded, a crop or zoom
+  // that leaves no picture).
+  void Add(TFramePicture picture, const TFrameOptions& options, int delay);
+  // Finishes the frames still in work and then the sink.
+  void Finish();
 
  private:
-  std::map<std::string, TReduced> reduced_;
+  struct TState;
+  std::unique_ptr<TState> state_;
 };
 
 // Everything the build reads from and shows on the window.
@@ -64,14 +71,13 @@ class TBuildWindow : public virtual TWaitHost, public virtual TProgressHost {
 // Size" stage when null), and finishes the sink. With `workers`, frames are
 // read and reduced on them, a few ahead of the stage; the stage, the sink and
 // every call on the window stay on this thread, in animation order, so the
-// result is the same as without workers. A frame file that is missing or
-// cannot be decoded, or a zoom text that is not a whole number, raises; the
-// progress window is then hidden and the frames already in the sink stay
-// there. The window's Cancelled() stops it the same way between frames, with
-// EAbort carrying kBuildCancelledText. Reductions in `early` are taken in
-// place of reducing their frame files again (not in "Smaller Size" mode).
+// result is the same as without workers. Each frame is read from its file.
+// A frame file that is missing or cannot be decoded, or a zoom text that is
+// not a whole number, raises; the progress window is then hidden and the
+// frames already in the sink stay there. The window's Cancelled() stops it
+// the same way between frames, with EAbort carrying kBuildCancelledText.
 void BuildFrames(TBuildWindow& window, TFrameSink& sink, TInterFrameStage* stage = nullptr,
-                 TWorkerPool* workers = nullptr, TEarlyReductions* early = nullptr);
+                 TWorkerPool* workers = nullptr);
 
 // The window's build: the frames make one TGIFImage that the window shows.
 // On an error the partly built animation is discarded and the preview keeps

@@ -18,21 +18,24 @@ bool AnyCrop(const TFrameOptions& o) {
   return o.crop_left > 0 || o.crop_right > 0 || o.crop_top > 0 || o.crop_bottom > 0;
 }
 
-// The cropped picture as a view into `picture`. Where the crop is not a plain
-// block of the picture (a frame file of another size than the reference, a
+struct TBlock {
+  int left, top, width, height;
+};
+
+// Where the cropped picture lies in `picture`. Where the crop is not a plain
+// block of the picture (a frame of another size than the reference, a
 // negative crop value) the picture itself is cropped the long way.
-TMutablePixelView Cropped(TBitmap& picture, const TFrameOptions& o) {
-  if (!AnyCrop(o)) return picture.MutableView();
-  const int width = o.reference_width - o.crop_left - o.crop_right;
-  const int height = o.reference_height - o.crop_top - o.crop_bottom;
-  const bool plain_block = o.crop_left >= 0 && o.crop_right >= 0 && o.crop_top >= 0 && o.crop_bottom >= 0 &&
-                           picture.Width() - o.crop_left - o.crop_right == width &&
-                           picture.Height() - o.crop_top - o.crop_bottom == height;
-  if (width > 0 && height > 0 && plain_block) {
-    return picture.MutableView().SubView(o.crop_left, o.crop_top, width, height);
+TBlock CropBlock(TBitmap& picture, const TFrameOptions& o) {
+  if (AnyCrop(o)) {
+    const int width = o.reference_width - o.crop_left - o.crop_right;
+    const int height = o.reference_height - o.crop_top - o.crop_bottom;
+    const bool plain_block = o.crop_left >= 0 && o.crop_right >= 0 && o.crop_top >= 0 && o.crop_bottom >= 0 &&
+                             picture.Width() - o.crop_left - o.crop_right == width &&
+                             picture.Height() - o.crop_top - o.crop_bottom == height;
+    if (width > 0 && height > 0 && plain_block) return {o.crop_left, o.crop_top, width, height};
+    CropFrame(picture, o);  // raises when the crop leaves nothing
   }
-  CropFrame(picture, o);  // raises when the crop leaves nothing
-  return picture.MutableView();
+  return {0, 0, picture.Width(), picture.Height()};
 }
 
 // A bitmap of its own holding `view`'s pixels.
@@ -66,11 +69,16 @@ void Reduce(const TPixelView& picture, const TFrameOptions& options, TGIFSubImag
 
 }  // namespace
 
-void TreatFrameFile(const std::string& file_name, const TFrameOptions& options, TTreatedFrame& out) {
+void TreatFramePicture(const TFramePicture& source, const TFrameOptions& options, TTreatedFrame& out) {
   TBitmap& picture = out.decoded;
   TBitmap& treated = out.treated;
-  ReadFrameFile(file_name, picture);
-  TMutablePixelView view = Cropped(picture, options);
+  if (source.picture) {
+    picture.Assign(source.picture.get());  // shares the pixels
+  } else {
+    ReadFrameFile(source.file_name, picture);
+  }
+  const TBlock block = CropBlock(picture, options);
+  TPixelView view = picture.View().SubView(block.left, block.top, block.width, block.height);
 
   if (const std::optional<int> zoom = BuildZoomPercent(options.zoom_text)) {
     const int width = ZoomedSide(view.width, *zoom);
@@ -80,22 +88,32 @@ void TreatFrameFile(const std::string& file_name, const TFrameOptions& options, 
     }
     treated.SetPixelFormat(pf24bit);
     treated.SetSize(width, height);
-    ResampleAreaAverage(AsConst(view), treated.MutableView());
-    view = treated.MutableView();
+    ResampleAreaAverage(view, treated.MutableView());
+    view = treated.View();
   }
+  if (!options.round_corners && options.caption.text.empty()) {
+    out.view = view;
+    return;
+  }
+  // Painting needs pixels of the frame's own: a shared picture is copied here.
+  TMutablePixelView canvas;
   if (options.round_corners) {
     // The corners are painted on a picture of the frame's own size.
-    if (treated.Empty() && view.width == picture.Width() && view.height == picture.Height()) {
+    if (treated.Empty() && block.width == picture.Width() && block.height == picture.Height()) {
       RoundFrameCorners(picture);
-      view = picture.MutableView();
+      canvas = picture.MutableView();
     } else {
-      if (treated.Empty()) CopyInto(AsConst(view), treated);
+      if (treated.Empty()) CopyInto(view, treated);
       RoundFrameCorners(treated);
-      view = treated.MutableView();
+      canvas = treated.MutableView();
     }
+  } else if (!treated.Empty()) {
+    canvas = treated.MutableView();
+  } else {
+    canvas = picture.MutableView().SubView(block.left, block.top, block.width, block.height);
   }
-  DrawCaption(view, options.caption);
-  out.view = view;
+  DrawCaption(canvas, options.caption);
+  out.view = AsConst(canvas);
 }
 
 std::unique_ptr<TGIFSubImage> ReduceView(TPixelView picture, const TFrameOptions& options) {
@@ -104,8 +122,8 @@ std::unique_ptr<TGIFSubImage> ReduceView(TPixelView picture, const TFrameOptions
   return frame;
 }
 
-std::unique_ptr<TGIFSubImage> ReduceFrameFile(const std::string& file_name, const TFrameOptions& options) {
+std::unique_ptr<TGIFSubImage> ReduceFramePicture(const TFramePicture& source, const TFrameOptions& options) {
   TTreatedFrame treated;
-  TreatFrameFile(file_name, options, treated);
-  return ReduceView(AsConst(treated.view), options);
+  TreatFramePicture(source, options, treated);
+  return ReduceView(treated.view, options);
 }

@@ -1,6 +1,6 @@
-// One frame from its file to palette indices: read, crop (a sub-view of the
-// decoded picture), zoom (the half-tone kernel into one new picture), round
-// the corners, draw the caption, reduce (indices written straight into the
+// One frame from its picture to palette indices: crop (a sub-view of the
+// picture), zoom (the half-tone kernel into one new picture), round the
+// corners, draw the caption, reduce (indices written straight into the
 // frame's rows).
 #pragma once
 
@@ -13,23 +13,33 @@
 
 class TGIFSubImage;
 
+// Where a frame's picture comes from: a 24-bit picture in memory (a grab
+// that shares the decoder's pixels; it is only read, so nothing is copied
+// unless corners or a caption are painted), or else its frame file, read by
+// whoever treats the frame.
+struct TFramePicture {
+  std::shared_ptr<TBitmap> picture;  // handed over whole: nobody else uses this TBitmap
+  std::string file_name;
+};
+
 // A frame's treated picture: `view` (Bgr24) lies in one of the bitmaps held
 // here, so the holder stays where it is while the view is used.
 struct TTreatedFrame {
-  TBitmap decoded;
+  TBitmap decoded;  // the frame's picture, shared with its source or read from its file
   TBitmap treated;  // the zoomed picture, or a cropped one that gets corners
-  TMutablePixelView view;
+  TPixelView view;
 };
 
-// Reads `file_name` and treats it as the options say. Raises as the frame
-// treatment does, and when the file is missing or cannot be decoded.
-void TreatFrameFile(const std::string& file_name, const TFrameOptions& options, TTreatedFrame& out);
+// Takes the frame's picture and treats it as the options say. Raises as the
+// frame treatment does, and when the frame file is missing or cannot be
+// decoded.
+void TreatFramePicture(const TFramePicture& source, const TFrameOptions& options, TTreatedFrame& out);
 
 // A new frame of no image holding `picture` (Bgr24) reduced by the options'
 // colour method and dithering, with a 256-entry colour table (the palette's
 // entries, then black).
 std::unique_ptr<TGIFSubImage> ReduceView(TPixelView picture, const TFrameOptions& options);
 
-// TreatFrameFile, then ReduceView. Touches nothing shared: frames may be
+// TreatFramePicture, then ReduceView. Touches nothing shared: frames may be
 // treated and reduced on several threads at once.
-std::unique_ptr<TGIFSubImage> ReduceFrameFile(const std::string& file_name, const TFrameOptions& options);
+std::unique_ptr<TGIFSubImage> ReduceFramePicture(const TFramePicture& source, const TFrameOptions& options);

@@ -78,7 +78,7 @@ class TProgressShown {
 
 // A frame the sequence capture has written: what the window lists for it.
 struct TCapturedFrame {
-  std::string file_name;  // the frame file in the frame folder
+  std::string file_name;  // the frame file in the frame folder; empty when none is written
   int32_t source_ms = 0;  // where in the video it was taken
   std::string caption;    // n + " (" + the end of its interval + "ms)"
 };
@@ -99,8 +99,9 @@ class TCaptureWindow : public virtual TWaitHost, public virtual TProgressHost {
   virtual void ClearFrameList() = 0;
   // The frame grabbed last becomes the reference frame (Image3).
   virtual void SetReferenceFrame(const TBitmap& frame) = 0;
-  // Appends the list item of a frame whose file is written; `frame` is the frame
-  // at full size (MakeThumbnail gives the list's 80 x 60 picture).
+  // Appends the list item of a frame just grabbed (its file written, where the
+  // capture writes files); `frame` is the frame at full size, sharing the
+  // decoder's pixels (MakeThumbnail gives the list's 80 x 60 picture).
   virtual void AddFrameItem(const TCapturedFrame& captured, const TBitmap& frame) = 0;
   // Refreshes the crop and zoom preview from the reference frame.
   virtual void RefreshPreview() = 0;

@@ -1,9 +1,8 @@
 #include "capture/frame_files.h"
 
-#include <fstream>
-
 #include "platform/bitmap.h"
 #include "platform/jpeg/jpeg_image.h"
+#include "platform/stream.h"
 
 void WriteFrameFile(const TBitmap& frame, const std::string& file_name) {
   TBitmap copy;
@@ -16,22 +15,18 @@ void WriteFrameFile(const TBitmap& frame, const std::string& file_name) {
   const_cast<TBitmap*>(picture)->SaveToFile(file_name);
 }
 
-namespace {
-
-bool StartsAsBitmap(const std::string& file_name) {
-  char magic[2] = {};
-  std::ifstream file(file_name, std::ios::binary);
-  return file.read(magic, 2) && magic[0] == 'B' && magic[1] == 'M';
-}
-
-}  // namespace
-
 void ReadFrameFile(const std::string& file_name, TBitmap& frame) {
-  if (StartsAsBitmap(file_name)) {
-    frame.LoadFromFile(file_name);
+  // One open: the first bytes tell the formats apart, then the same stream
+  // is decoded from its start.
+  TFileStream file(file_name, fmOpenRead | fmShareDenyWrite);
+  char magic[2] = {};
+  const bool bitmap = file.Read(magic, 2) == 2 && magic[0] == 'B' && magic[1] == 'M';
+  file.SetPosition(0);
+  if (bitmap) {
+    frame.LoadFromStream(&file);
   } else {
     TJPEGImage jpeg;
-    jpeg.LoadFromFile(file_name);
+    jpeg.LoadFromStream(&file);
     frame.Assign(&jpeg);
   }
   if (frame.PixelFormat() != pf24bit) frame.SetPixelFormat(pf24bit);

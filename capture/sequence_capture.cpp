@@ -16,14 +16,16 @@ bool WaitForSample(TWaitHost& host, TSampleFlag& flag) {
   return flag.IsSet();
 }
 
-TCaptureResult RunSequenceCapture(TCaptureWindow& window, TCaptureGraph& graph, TSampleFlag& flag,
-                                  const TFrameFolder& folder) {
+namespace {
+
+// The capture; `folder` null: no frame files.
+TCaptureResult Capture(TCaptureWindow& window, TCaptureGraph& graph, TSampleFlag& flag, const TFrameFolder* folder) {
   if (auto refusal = CheckCaptureRange(window.StartPos(), window.EndPos(), window.Latency())) {
     window.ShowMessage(*refusal);
     return {TCaptureOutcome::Refused, 0};
   }
   if (graph.Active() && !graph.HasVideo()) throw EInvalidOperation(kNoPictureMessage);
-  folder.Create();
+  if (folder) folder->Create();
   window.EnableStep2Buttons();
   window.ClearFrameList();
   if (!graph.Active()) return {TCaptureOutcome::GraphInactive, 0};
@@ -62,9 +64,9 @@ TCaptureResult RunSequenceCapture(TCaptureWindow& window, TCaptureGraph& graph, 
     }
     window.SetReferenceFrame(frame);
     window.SetStatusText(std::to_string(n) + "/" + std::to_string(now_count));
-    const TCapturedFrame captured{folder.FrameFile(n), FramePositionMs(startpos, n, latency),
+    const TCapturedFrame captured{folder ? folder->FrameFile(n) : std::string(), FramePositionMs(startpos, n, latency),
                                   FrameCaption(n, startpos, latency)};
-    WriteFrameFile(frame, captured.file_name);
+    if (folder) WriteFrameFile(frame, captured.file_name);
     window.AddFrameItem(captured, frame);
     window.RefreshPreview();
   }
@@ -73,6 +75,17 @@ TCaptureResult RunSequenceCapture(TCaptureWindow& window, TCaptureGraph& graph, 
   window.PumpMessages();
   graph.Pause();
   return {TCaptureOutcome::Captured, count, count};
+}
+
+}  // namespace
+
+TCaptureResult RunSequenceCapture(TCaptureWindow& window, TCaptureGraph& graph, TSampleFlag& flag,
+                                  const TFrameFolder& folder) {
+  return Capture(window, graph, flag, &folder);
+}
+
+TCaptureResult RunSequenceCapture(TCaptureWindow& window, TCaptureGraph& graph, TSampleFlag& flag) {
+  return Capture(window, graph, flag, nullptr);
 }
 
 std::string CaptureCancelledText(const TCaptureResult& result) {

@@ -1,6 +1,7 @@
 // The sequence capture ("Convert to GIF" up to the build): seeks the paused video
-// to one position per latency interval, waits for the grabber to pass the frame,
-// writes it as the lossless frame file "frame<n>.bmp" in the frame folder and lists it.
+// to one position per latency interval, waits for the grabber to pass the frame
+// and hands it to the window, which lists it; where a frame folder is given, the
+// frame is first written there as the lossless frame file "frame<n>.bmp".
 #pragma once
 
 #include <string>
@@ -38,13 +39,17 @@ inline constexpr int kSampleWaitMs = 50;
 // the flag was set.
 bool WaitForSample(TWaitHost& host, TSampleFlag& flag);
 
-// Runs the capture. A frame file that cannot be written, or a graph that holds
-// no video picture, raises an Exception; the progress window is hidden first.
+// Runs the capture, writing each frame's file into `folder` (created when
+// missing). A frame file that cannot be written, or a graph that holds no
+// video picture, raises an Exception; the progress window is hidden first.
 // A graph that reports no video raises kNoPictureMessage before anything
 // changes (the frame list of the last capture stays). The window's Cancelled()
 // stops it between frames and ends its waits early.
 TCaptureResult RunSequenceCapture(TCaptureWindow& window, TCaptureGraph& graph, TSampleFlag& flag,
                                   const TFrameFolder& folder);
+// The same without frame files: the frames reach the window only in memory
+// (AddFrameItem), each TCapturedFrame with an empty file name.
+TCaptureResult RunSequenceCapture(TCaptureWindow& window, TCaptureGraph& graph, TSampleFlag& flag);
 
 // The list's 80 x 60 picture of a frame, half-tone stretched whatever the
 // frame's proportions.

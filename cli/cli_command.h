@@ -54,6 +54,7 @@ int RunCliCommand(const TCliCommand& command, const std::vector<std::string>& ar
 // The subcommands; args are the arguments after the subcommand's name.
 int RunConvertCommand(const std::vector<std::string>& args);
 int RunStillCommand(const std::vector<std::string>& args);
+int RunRecordCommand(const std::vector<std::string>& args);
 // The `gif` command group and its subcommands.
 int RunGifCommand(const std::vector<std::string>& args);
 int RunGifInfo(const std::vector<std::string>& args);

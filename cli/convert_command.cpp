@@ -22,7 +22,9 @@
 #include "capture/sequence_capture.h"
 #include "capture/time_text.h"
 #include "cli/size_search.h"
+#include "cli/build_options.h"
 #include "cli/edit_options.h"
+#include "cli/frame_list_build.h"
 #include "cli/video_command.h"
 #include "gif/gif_image.h"
 #include "platform/bitmap.h"
@@ -32,10 +34,6 @@
 #include "platform/worker_pool.h"
 
 namespace {
-
-// At most this many bytes of reduced frames are made during the capture,
-// ahead of the build.
-constexpr int64_t kEarlyBytes = int64_t{32} << 20;
 
 const char kConvertUsage[] =
     "Usage: vaglo-cli convert VIDEO -o OUT.gif [options]\n"
@@ -47,24 +45,8 @@ const char kConvertUsage[] =
     "  -o, --output FILE      the GIF to write (replaced only when complete)\n"
     "  --start TIME           start of the range (default 0)\n"
     "  --end TIME             end of the range (default, and at most: the end of the video)\n"
-    "  --latency MS           interval between frames, 25..5000 (default 250)\n"
-    "  --crop L,T,R,B         pixels cut from the left, top, right and bottom edges\n"
-    "  --zoom PCT             zoom in percent, 5..500 (default 100)\n"
-    "  --round-corners        round the frame corners off in white\n"
-    "  --grayscale            256 greys instead of 256 optimised colours\n"
-    "  --dither floyd|nearest dithering (default floyd)\n"
-    "  --smaller-size         store each frame as the part that changed on the\n"
-    "                         picture shown so far\n"
-    "  --tolerance N          with --smaller-size (implied): a colour within N\n"
-    "                         (0..255, largest channel difference) of what is\n"
-    "                         shown counts as unchanged, and a pixel may keep the\n"
-    "                         colour shown or take a nearby one when that adds\n"
-    "                         little error; 0 is exact (default 4)\n"
-    "  --lossy N              lossy LZW: a pixel may be coded as a colour within N\n"
-    "                         (0..255) of its own; 0 is exact (default)\n"
-    "  --max-size SIZE        the best picture that fits SIZE bytes (2M, 500k):\n"
-    "                         raises the tolerance, then lossy coding, then shrinks\n"
-    "                         the frames, and says what it chose\n"
+    "  --latency MS           interval between frames, 25..5000 (default 250)\n";
+const char kConvertOwnUsage[] =
     "  --exclude N,N,...      leave frames out (numbered from 1, as captured; may be repeated)\n"
     "  --frames-dir DIR       keep the frame files in DIR (default: a private\n"
     "                         temporary folder, removed afterwards); one run at a time\n";
@@ -78,12 +60,9 @@ struct TConvertArgs {
   std::optional<int32_t> start_ms;
   std::optional<int32_t> end_ms;
   int latency = 250;
-  TFrameOptions frame;
+  TBuildArgs build;
   std::vector<int> exclude;
   std::string frames_dir;
-  int lossy = 0;
-  std::optional<int64_t> max_size;
-  TEditArgs edits;
 };
 
 TConvertArgs ParseConvertArgs(const std::vector<std::string>& arguments) {
@@ -100,48 +79,6 @@ TConvertArgs ParseConvertArgs(const std::vector<std::string>& arguments) {
         throw TUsageError{"--latency: '" + text +
                          "' is not a number of milliseconds from 25 to 5000"};
       args.latency = *latency;
-    } else if (arg == "--crop") {
-      const std::string text = walker.Value(arg);
-      const auto crop = ParseIntList(text, 0, 999);
-      if (!crop || crop->size() != 4) {
-        throw TUsageError{"--crop: '" + text + "' is not four numbers L,T,R,B from 0 to 999"};
-      }
-      args.frame.crop_left = (*crop)[0];
-      args.frame.crop_top = (*crop)[1];
-      args.frame.crop_right = (*crop)[2];
-      args.frame.crop_bottom = (*crop)[3];
-    } else if (arg == "--zoom") {
-      const std::string text = walker.Value(arg);
-      const auto zoom = ParseIntIn(text, 5, 500);
-      if (!zoom) throw TUsageError{"--zoom: '" + text + "' is not a percentage from 5 to 500"};
-      args.frame.zoom_text = std::to_string(*zoom);
-    } else if (arg == "--round-corners") {
-      args.frame.round_corners = true;
-    } else if (arg == "--grayscale") {
-      args.frame.grayscale = true;
-    } else if (arg == "--dither") {
-      const std::string text = walker.Value(arg);
-      if (text != "floyd" && text != "nearest") {
-        throw TUsageError{"--dither: '" + text + "' is neither 'floyd' nor 'nearest'"};
-      }
-      args.frame.floyd_steinberg = text == "floyd";
-    } else if (arg == "--smaller-size") {
-      args.frame.smaller_size = true;
-    } else if (arg == "--tolerance" || arg == "--lossy") {
-      const std::string text = walker.Value(arg);
-      const auto level = ParseIntIn(text, 0, 255);
-      if (!level) throw TUsageError{arg + ": '" + text + "' is not a number from 0 to 255"};
-      if (arg == "--lossy") {
-        args.lossy = *level;
-      } else {
-        args.frame.tolerance = *level;
-        args.frame.smaller_size = true;
-      }
-    } else if (arg == "--max-size") {
-      const std::string text = walker.Value(arg);
-      args.max_size = ParseByteSize(text);
-      if (!args.max_size) throw TUsageError{"--max-size: '" + text + "' is not a size such as 2M, 500k or 100000"};
-      args.frame.smaller_size = true;
     } else if (arg == "--exclude") {
       const std::string text = walker.Value(arg);
       const auto frames = ParseIntList(text, 1, kMaxCaptureFrames);
@@ -150,7 +87,7 @@ TConvertArgs ParseConvertArgs(const std::vector<std::string>& arguments) {
       args.exclude.insert(args.exclude.end(), frames->begin(), frames->end());  // repeats add up
     } else if (arg == "--frames-dir") {
       args.frames_dir = walker.Value(arg);
-    } else if (TakeEditOption(arg, walker, args.edits)) {
+    } else if (TakeBuildOption(arg, walker, args.build)) {
     } else {
       return false;
     }
@@ -177,16 +114,17 @@ class TCliCaptureWindow : public TCaptureWindow, public TCliProgress {
     reference_width_ = const_cast<TBitmap&>(frame).Width();
     reference_height_ = const_cast<TBitmap&>(frame).Height();
   }
-  void AddFrameItem(const TCapturedFrame& captured, const TBitmap&) override {
+  void AddFrameItem(const TCapturedFrame& captured, const TBitmap& frame) override {
     TFrameEntry entry;
     entry.file_name = captured.file_name;
     entry.source_time = captured.source_ms / 1000.0;
     entry.caption = captured.caption;
     frames_.frames.push_back(std::move(entry));
-    if (frame_written_) frame_written_(captured.file_name, static_cast<int>(frames_.frames.size()));
+    if (grabbed_) grabbed_(frames_.frames.back(), frame, static_cast<int>(frames_.frames.size()));
   }
-  // Told of each frame file once it is written, with its number (from 1).
-  void OnFrameWritten(std::function<void(const std::string&, int)> written) { frame_written_ = std::move(written); }
+  // Told of each frame as it is listed, with its picture and its number (from 1).
+  using TGrabbed = std::function<void(const TFrameEntry&, const TBitmap&, int)>;
+  void OnFrameGrabbed(TGrabbed grabbed) { grabbed_ = std::move(grabbed); }
   void RefreshPreview() override {}
 
   const std::string& Refusal() const { return refusal_; }
@@ -200,52 +138,8 @@ class TCliCaptureWindow : public TCaptureWindow, public TCliProgress {
   TFrameList frames_;
   int reference_width_ = 0;
   int reference_height_ = 0;
-  std::function<void(const std::string&, int)> frame_written_;
+  TGrabbed grabbed_;
 };
-
-class TCliBuildWindow : public TBuildWindow, public TCliProgress {
- public:
-  TCliBuildWindow(int32_t latency, const TFrameList& frames, const TFrameOptions& options,
-                  TProgressBar& bar)
-      : TCliProgress("build", bar), latency_(latency), frames_(frames), options_(options) {}
-
-  int32_t Latency() override { return latency_; }
-  TFrameList FrameList() override { return frames_; }
-  TFrameOptions FrameOptions() override { return options_; }
-  void ShowAnimation(std::unique_ptr<TGIFImage>) override {}
-
- private:
-  int32_t latency_;
-  const TFrameList& frames_;
-  TFrameOptions options_;
-};
-
-// Builds the animation with `options` and `lossy` into `gif`.
-using TBuildInto = std::function<void(const TFrameOptions& options, int lossy, TStream& gif)>;
-
-// Searches the size ladder for the best animation of at most `limit` bytes,
-// says what it chose on stdout and gives its bytes.
-std::unique_ptr<TMemoryStream> BuildToFit(int64_t limit, const TFrameOptions& options, int lossy,
-                                          const TBuildInto& build) {
-  std::unique_ptr<TMemoryStream> chosen;  // the last build that fitted: the earliest step found
-  const TSizeSettings start{options.tolerance, lossy, ParseIntIn(options.zoom_text, 1, 500).value_or(100)};
-  const TSizeChoice choice = SearchSize(SizeLadder(start), limit, [&](const TSizeSettings& step) {
-    TFrameOptions step_options = options;
-    step_options.tolerance = step.tolerance;
-    step_options.zoom_text = std::to_string(step.zoom);
-    auto gif = std::make_unique<TMemoryStream>();
-    build(step_options, step.lossy, *gif);
-    const int64_t size = gif->Size();
-    if (size <= limit) chosen = std::move(gif);
-    return size;
-  });
-  std::printf("%s\n", DescribeChoice(choice, limit).c_str());
-  if (!choice.fits) {
-    throw TUserError{"--max-size: even the smallest settings give " + std::to_string(choice.bytes) +
-                     " bytes"};
-  }
-  return chosen;
-}
 
 // Refuses, before the capture, a build that cannot fit in memory.
 void RefuseBuildBeyondMemory(TCommandVideo& video, const TConvertArgs& args, int32_t start, int32_t end) {
@@ -256,11 +150,11 @@ void RefuseBuildBeyondMemory(TCommandVideo& video, const TConvertArgs& args, int
     if (n <= captured) left_out.insert(n);
   }
   const int built = captured - static_cast<int>(left_out.size());
-  TFrameOptions options = args.frame;
+  TFrameOptions options = args.build.frame;
   options.reference_width = video.graph.VideoWidth();
   options.reference_height = video.graph.VideoHeight();
-  const int shown = PlayedCount(built, args.edits.order);
-  const TBuildHolding holding{TWorkerPool::FrameThreads(), args.max_size.has_value()};
+  const int shown = PlayedCount(built, args.build.edits.order);
+  const TBuildHolding holding{TWorkerPool::FrameThreads(), args.build.max_size.has_value()};
   const uint64_t needed =
       EstimateBuildBytes(options.reference_width, options.reference_height, options, shown, holding);
   if (const auto refusal = CheckBuildFits(needed, AvailableMemoryBytes())) {
@@ -282,44 +176,48 @@ void Convert(const TConvertArgs& args) {
   if (start > duration) throw video.PastTheEnd("--start", start);
   RefuseBuildBeyondMemory(video, args, start, end);
 
-  const TCommandFrameFolder frames(args.frames_dir);
-  const TFrameFolder& folder = frames.Folder();
+  // A build that shows each frame once, in capture order, takes the frames
+  // from memory as they are grabbed; frame files are written only for
+  // --frames-dir and for builds that read frames again (other orders, the
+  // tries of --max-size).
+  const bool streamed = !args.build.max_size && args.build.edits.order == TFrameOrder::Forward;
+  std::optional<TCommandFrameFolder> frame_folder;
+  if (!streamed || !args.frames_dir.empty()) frame_folder.emplace(args.frames_dir);
 
   // Declared after the folder: the workers end their jobs before it goes.
   TWorkerPool workers(TWorkerPool::FrameThreads());
-  const auto build_options = [&](int reference_width, int reference_height) {
-    TFrameOptions options = args.frame;
-    options.caption = args.edits.caption;
-    options.reference_width = reference_width;
-    options.reference_height = reference_height;
-    return options;
-  };
 
   TProgressBar bar;
   TSampleFlag flag;
   TSampleFlagConnection connection(video.graph, flag);
   TMediaCaptureGraph capture_graph(video.graph);
   TCliCaptureWindow capture_window(start, end, args.latency, bar);
-  TEarlyReductions early;
-  int early_width = 0, early_height = 0;
-  if (!args.max_size && !args.frame.smaller_size) {
-    // The frames are reduced on the workers while the capture goes on, up to
-    // kEarlyBytes of reduced pictures; the build takes them as they are.
-    capture_window.OnFrameWritten([&](const std::string& file_name, int number) {
-      const int width = capture_window.ReferenceWidth(), height = capture_window.ReferenceHeight();
-      if (early.Count() == 0) early_width = width, early_height = height;
-      const bool left_out = std::find(args.exclude.begin(), args.exclude.end(), number) != args.exclude.end();
-      const int64_t zoom = BuildZoomPercent(args.frame.zoom_text).value_or(100);
-      const int64_t frame_bytes = std::max<int64_t>(int64_t{width} * height * zoom * zoom / 10000, 1);
-      if (left_out || width != early_width || height != early_height ||
-          int64_t(early.Count() + 1) * frame_bytes > kEarlyBytes) {
-        return;
+  std::optional<TFileStream> streamed_gif;
+  std::optional<TGifStreamSink> streamed_sink;
+  std::optional<TFrameBuild> streamed_build;
+  if (streamed) {
+    // Each frame goes to the workers as it is grabbed and out to the file as
+    // soon as the next one is known. The crop is measured on the first
+    // frame's size.
+    streamed_gif.emplace(output.TempPath(), fmCreate);
+    streamed_sink.emplace(*streamed_gif, &workers, args.build.lossy);
+    streamed_build.emplace(*streamed_sink, &workers);
+    TFrameList timing;
+    timing.speed_percent = args.build.edits.speed_percent;
+    capture_window.OnFrameGrabbed([&, timing, reference = std::optional<TFrameOptions>()](
+                                      const TFrameEntry& entry, const TBitmap& frame, int number) mutable {
+      if (!reference) {
+        reference = BuildFrameOptions(args.build, capture_window.ReferenceWidth(), capture_window.ReferenceHeight());
       }
-      const TFrameOptions options = build_options(width, height);
-      early.Add(file_name, workers.Run([file_name, options] { return ReduceFrameFile(file_name, options); }));
+      if (std::find(args.exclude.begin(), args.exclude.end(), number) != args.exclude.end()) return;
+      auto picture = std::make_shared<TBitmap>();
+      picture->Assign(const_cast<TBitmap*>(&frame));  // shares the grab's pixels
+      streamed_build->Add(TFramePicture{std::move(picture), {}}, *reference, FrameDelay(timing, entry, args.latency));
     });
   }
-  const TCaptureResult captured = RunSequenceCapture(capture_window, capture_graph, flag, folder);
+  const TCaptureResult captured =
+      frame_folder ? RunSequenceCapture(capture_window, capture_graph, flag, frame_folder->Folder())
+                   : RunSequenceCapture(capture_window, capture_graph, flag);
   if (captured.outcome == TCaptureOutcome::Refused) throw TUserError{capture_window.Refusal()};
 
   TFrameList& frame_list = capture_window.Frames();
@@ -339,33 +237,23 @@ void Convert(const TConvertArgs& args) {
   SetExcluded(frame_list, rows, true);
   if (frame_list.IncludedCount() == 0) throw TUserError{"--exclude leaves no frame to build"};
 
-  const TFrameOptions options = build_options(capture_window.ReferenceWidth(), capture_window.ReferenceHeight());
-  // Reduced for another picture size than the build's (the video changed
-  // size during the capture): not the frames the build would make.
-  if (options.reference_width != early_width || options.reference_height != early_height) early.Clear();
-  frame_list.speed_percent = args.edits.speed_percent;
-  frame_list.order = args.edits.order;
-  const TBuildInto build = [&](const TFrameOptions& frame_options, int lossy, TStream& gif) {
-    TCliBuildWindow build_window(args.latency, frame_list, frame_options, bar);
-    TGifStreamSink sink(gif, &workers, lossy);
-    BuildFrames(build_window, sink, nullptr, &workers, &early);
-  };
-  if (args.max_size) {
-    const std::unique_ptr<TMemoryStream> chosen = BuildToFit(*args.max_size, options, args.lossy, build);
-    TFileStream gif(output.TempPath(), fmCreate);
-    gif.WriteBuffer(chosen->Memory(), chosen->Size());
-  } else {
-    // Each frame is written as soon as it is built; only the finished file
-    // replaces the target.
-    TFileStream gif(output.TempPath(), fmCreate);
-    build(options, args.lossy, gif);
+  if (streamed) {
+    streamed_build->Finish();
+    streamed_gif.reset();  // closed before it replaces the target
+    output.Commit();
+    return;
   }
-  output.Commit();
+  const int reference_width = capture_window.ReferenceWidth();
+  const int reference_height = capture_window.ReferenceHeight();
+  frame_list.speed_percent = args.build.edits.speed_percent;
+  frame_list.order = args.build.edits.order;
+  BuildFrameListToFile(frame_list, args.build, args.latency, reference_width, reference_height, output,
+                       workers, bar);
 }
 
 }  // namespace
 
 int RunConvertCommand(const std::vector<std::string>& args) {
-  static const std::string usage = std::string(kConvertUsage) + kEditOptionsUsage + kConvertUsageEnd;
+  static const std::string usage = std::string(kConvertUsage) + kBuildOptionsUsage + kConvertOwnUsage + kEditOptionsUsage + kConvertUsageEnd;
   return RunCliCommand({"convert", usage.c_str()}, args, [&] { Convert(ParseConvertArgs(args)); });
 }

@@ -19,6 +19,7 @@ const char kUsage[] =
     "Commands:\n"
     "  convert VIDEO -o OUT.gif   a stretch of a video to an animated GIF\n"
     "  still VIDEO --at TIME -o OUT.jpg   one frame of a video to JPEG\n"
+    "  record -o OUT.gif          the screen, a window or a region to an animated GIF\n"
     "  gif info FILE              describe a GIF file\n"
     "  gif frames FILE -o DIR     write each frame of a GIF as a picture\n"
     "  gif make -o OUT.gif IMAGE...   pictures to an animated GIF\n"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   if (command == "gif") return RunGifCommand(rest);
   if (command == "convert") return RunConvertCommand(rest);
   if (command == "still") return RunStillCommand(rest);
+  if (command == "record") return RunRecordCommand(rest);
   std::fprintf(stderr, "vaglo-cli: unknown command '%s' (see --help)\n", argv[1]);
   return kExitUsage;
 }

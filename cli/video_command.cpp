@@ -1,5 +1,7 @@
 #include "cli/video_command.h"
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -32,6 +34,8 @@ TCommandVideo::TCommandVideo(const std::string& path) {
   graph.Activate();
   graph.RenderFile(path);
   if (!graph.HasVideo()) throw TUserError{path + ": the file holds no video"};
+  for (const std::string& warning : graph.Warnings())
+    std::fprintf(stderr, "vaglo-cli: warning: %s: %s\n", path.c_str(), warning.c_str());
 }
 
 TUserError TCommandVideo::PastTheEnd(const char* option, int32_t ms) const {

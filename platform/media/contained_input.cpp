@@ -14,7 +14,8 @@ namespace {
 // Demuxers whose input is a list of other inputs, or a description of
 // network streams; each would open what the list names.
 constexpr std::string_view kListDemuxers[] = {
-    "hls", "dash", "concat", "webm_dash_manifest", "imf", "sdp", "rtsp", "rtp", "avisynth", "vapoursynth",
+    "hls", "dash", "concat", "webm_dash_manifest", "imf",
+    "sdp", "rtsp", "rtp",    "avisynth",           "vapoursynth",
 };
 
 bool IsListDemuxer(std::string_view names) {
@@ -42,7 +43,8 @@ std::string ContainedInput::RefusedDemuxer(const AVInputFormat* format) {
   if (!format) return "";
   // Demuxers that open their input themselves, other than single pictures
   // (whose name patterns are switched off), read places the file names.
-  const bool opens_itself = (format->flags & AVFMT_NOFILE) && std::strcmp(format->name, "image2") != 0;
+  const bool opens_itself =
+      (format->flags & AVFMT_NOFILE) && std::strcmp(format->name, "image2") != 0;
   if (!IsListDemuxer(format->name) && !opens_itself) return "";
   return std::string("it is a playlist or a list of other files or streams (") +
          (format->long_name ? format->long_name : format->name) +

@@ -34,7 +34,8 @@ class ContainedInput {
 
  private:
   using OpenFunction = int (*)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**);
-  static int Open(AVFormatContext* s, AVIOContext** pb, const char* url, int flags, AVDictionary** options);
+  static int Open(AVFormatContext* s, AVIOContext** pb, const char* url, int flags,
+                  AVDictionary** options);
 
   std::string own_url_;
   OpenFunction default_open_ = nullptr;

@@ -49,6 +49,7 @@ void TMediaGraph::Release() {
   grabber_.Connect(false);
   surface_.Clear();
   source_filters_.clear();
+  warnings_.clear();
   has_video_ = has_audio_ = false;
   width_ = height_ = 0;
   duration_ = 0;
@@ -84,6 +85,7 @@ void TMediaGraph::Render(std::unique_ptr<media_detail::MediaSource> source) {
   height_ = source->VideoHeight();
   duration_ = source->Duration();
   source_filters_ = source->Describe();
+  warnings_ = source->Warnings();
   grabber_.Connect(has_video_);
   thread_ = std::make_unique<media_detail::StreamingThread>(std::move(source), grabber_, surface_, audio_sinks_,
                                                             LinearVolume(volume_));

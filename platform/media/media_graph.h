@@ -112,6 +112,10 @@ class TMediaGraph {
   // The filters of the graph in the order they were added, each with its
   // pins and the media types the pins offer.
   std::vector<TFilterInfo> Filters() const;
+  // What the user should know of the rendered file that is not an error
+  // (the video stream shown among several, a file cut short), one sentence
+  // each, without the file's name; empty when nothing is rendered.
+  const std::vector<std::string>& Warnings() const { return warnings_; }
 
   // Waits until the streaming thread has answered every request made so far
   // (a seek's frame has then passed the grabber). False on timeout.
@@ -139,5 +143,6 @@ class TMediaGraph {
   int height_ = 0;
   int64_t duration_ = 0;
   std::vector<TFilterInfo> source_filters_;
+  std::vector<std::string> warnings_;
   std::unique_ptr<media_detail::StreamingThread> thread_;
 };

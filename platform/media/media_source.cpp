@@ -7,7 +7,6 @@ extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -18,6 +17,10 @@ extern "C" {
 #include "platform/media/contained_input.h"
 #include "platform/media/frame_pool.h"
 #include "platform/media/media_error.h"
+#include "platform/media/picture_converter.h"
+#include "platform/media/quarter_turn.h"
+#include "platform/media/stream_extent.h"
+#include "platform/media/video_stream_choice.h"
 
 namespace media_detail {
 namespace {
@@ -83,6 +86,16 @@ struct MemoryInput {
   }
 };
 
+// 100 ns units as H:MM:SS.T, as times are written to the user.
+std::string TimeText(int64_t position) {
+  const int64_t tenths = std::max<int64_t>(position, 0) / (kSecond / 10);
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%lld", static_cast<long long>(tenths / 36000),
+                static_cast<long long>(tenths / 600 % 60), static_cast<long long>(tenths / 10 % 60),
+                static_cast<long long>(tenths % 10));
+  return text;
+}
+
 int CheckAbort(void* opaque) {
   const auto* abort = static_cast<const std::atomic<bool>*>(opaque);
   return abort && abort->load(std::memory_order_relaxed) ? 1 : 0;
@@ -109,8 +122,10 @@ struct MediaSource::Impl {
   int audio_index = -1;
   AVCodecContext* audio = nullptr;
   int64_t origin = 0;  // 100 ns, absolute time of position 0
+  std::vector<std::string> warnings;
+  int64_t found_end = -1;  // 100 ns, absolute: where reading found the video to end
 
-  SwsContext* scaler = nullptr;
+  std::unique_ptr<PictureConverter> converter;
   std::shared_ptr<FramePool> frame_pool = FramePool::Create();
   SwrContext* resampler = nullptr;
   int resampler_in_format = -1;  // the input the resampler was made for
@@ -144,7 +159,6 @@ struct MediaSource::Impl {
     av_frame_free(&scratch);
     av_frame_free(&current);
     av_frame_free(&lookahead);
-    sws_freeContext(scaler);
     swr_free(&resampler);
     av_channel_layout_uninit(&resampler_in_layout);
     avcodec_free_context(&video);
@@ -222,18 +236,15 @@ struct MediaSource::Impl {
     int r = avformat_find_stream_info(format, nullptr);
     CheckContained(format->iformat);
     if (r < 0) Fail("cannot read the stream information", r);
-    video_index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (video_index >= 0) {
-      const AVCodecParameters* par = Stream(video_index)->codecpar;
-      if (Stream(video_index)->disposition & AV_DISPOSITION_ATTACHED_PIC)
-        video_index = -1;  // cover art of a sound file is not a video
-      else if (par->width <= 0 || par->height <= 0 ||
-               int64_t(par->width) * par->height > kMaxPixels)
-        video_index = -1;
-    }
+    const VideoStreamChoice choice = ChooseVideoStream(*format, kMaxPixels);
+    video_index = choice.Index;
+    if (!choice.Note.empty()) warnings.push_back(choice.Note);
     audio_index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, video_index, nullptr, 0);
     if (video_index < 0 && audio_index < 0) Fail("the file holds no video or sound stream that can be decoded");
-    if (video_index >= 0) video = OpenDecoder(video_index);
+    if (video_index >= 0) {
+      video = OpenDecoder(video_index);
+      converter = std::make_unique<PictureConverter>(QuarterTurnsOf(*Stream(video_index)));
+    }
     if (audio_index >= 0) {
       try {
         audio = OpenDecoder(audio_index);
@@ -306,6 +317,7 @@ std::unique_ptr<MediaSource> MediaSource::OpenFile(const std::string& path, cons
   }
   impl->Open();
   std::unique_ptr<MediaSource> source(new MediaSource(std::move(impl)));
+  source->FindEnd();
   source->FindOrigin();
   return source;
 }
@@ -344,6 +356,7 @@ std::unique_ptr<MediaSource> MediaSource::OpenMemory(std::vector<uint8_t> bytes,
   }
   impl->Open();
   std::unique_ptr<MediaSource> source(new MediaSource(std::move(impl)));
+  source->FindEnd();
   source->FindOrigin();
   return source;
 }
@@ -362,9 +375,14 @@ void MediaSource::FindOrigin() {
 }
 
 bool MediaSource::HasVideo() const { return impl_->video_index >= 0; }
+const std::vector<std::string>& MediaSource::Warnings() const { return impl_->warnings; }
 bool MediaSource::HasAudio() const { return impl_->audio_index >= 0; }
-int MediaSource::VideoWidth() const { return HasVideo() ? impl_->video->width : 0; }
-int MediaSource::VideoHeight() const { return HasVideo() ? impl_->video->height : 0; }
+int MediaSource::VideoWidth() const {
+  return HasVideo() ? impl_->converter->UprightWidth(impl_->video->width, impl_->video->height) : 0;
+}
+int MediaSource::VideoHeight() const {
+  return HasVideo() ? impl_->converter->UprightHeight(impl_->video->width, impl_->video->height) : 0;
+}
 int MediaSource::AudioRate() const {
   if (!HasAudio()) return 0;
   return impl_->wanted_rate > 0 ? impl_->wanted_rate : impl_->audio->sample_rate;
@@ -381,19 +399,51 @@ void MediaSource::SetAudioOutput(int sample_rate, int channels) {
   swr_free(&m.resampler);  // made again for the new format
 }
 
+// The end the container states, absolute, in 100 ns; -1 when it states none.
+static int64_t StatedEnd(const AVFormatContext& format, const AVStream& st) {
+  if (format.duration != AV_NOPTS_VALUE && format.duration > 0) {
+    const int64_t start = format.start_time != AV_NOPTS_VALUE ? format.start_time : 0;
+    return av_rescale_q(start + format.duration, AV_TIME_BASE_Q, kHundredNs);
+  }
+  if (st.duration != AV_NOPTS_VALUE && st.duration > 0) {
+    const int64_t start = st.start_time != AV_NOPTS_VALUE ? st.start_time : 0;
+    return av_rescale_q(start + st.duration, st.time_base, kHundredNs);
+  }
+  return -1;
+}
+
 int64_t MediaSource::Duration() const {
   const Impl& m = *impl_;
   const int main = m.video_index >= 0 ? m.video_index : m.audio_index;
-  const AVStream* st = m.Stream(main);
-  int64_t end = -1;
-  if (m.format->duration != AV_NOPTS_VALUE && m.format->duration > 0) {
-    const int64_t start = m.format->start_time != AV_NOPTS_VALUE ? m.format->start_time : 0;
-    end = av_rescale_q(start + m.format->duration, AV_TIME_BASE_Q, kHundredNs);
-  } else if (st->duration != AV_NOPTS_VALUE && st->duration > 0) {
-    const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
-    end = av_rescale_q(start + st->duration, st->time_base, kHundredNs);
-  }
+  int64_t end = StatedEnd(*m.format, *m.Stream(main));
+  if (m.found_end >= 0 && (end < 0 || m.found_end < end)) end = m.found_end;
   return end > m.origin ? end - m.origin : 0;
+}
+
+// A file cut short keeps an index that names pictures it no longer holds:
+// the video ends at the first of them, and the user is told. A stream
+// without a stated duration (or one guessed from its bit rate) is read to
+// its end once, so that every picture can be reached.
+void MediaSource::FindEnd() {
+  Impl& m = *impl_;
+  if (!HasVideo()) return;
+  const AVStream* st = m.Stream(m.video_index);
+  const int64_t stated = StatedEnd(*m.format, *st);
+  const int64_t missing = FirstMissingByIndex(*m.format, m.video_index);
+  if (missing != INT64_MIN) {
+    m.found_end = av_rescale_q(missing, st->time_base, kHundredNs);
+    if (stated > m.found_end)
+      m.warnings.push_back("the video ends early, at " + TimeText(m.found_end - m.origin) + " of the " +
+                           TimeText(stated - m.origin) + " the file states: the file is cut short");
+    return;
+  }
+  if (stated >= 0 && m.format->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) return;
+  const StreamEnd end = ReadToEnd(*m.format, m.video_index);
+  if (end.End != INT64_MIN)
+    m.found_end = av_rescale_q(end.End, st->time_base, kHundredNs);
+  else if (end.Packets > 0)
+    m.found_end = m.origin + end.Packets * m.FrameDuration();
+  DemuxSeek(0, m.video_index);
 }
 
 std::vector<TFilterInfo> MediaSource::Describe() const {
@@ -426,6 +476,7 @@ std::vector<TFilterInfo> MediaSource::Describe() const {
   for (unsigned i = 0; i < m.format->nb_streams; ++i) {
     TPinInfo pin;
     pin.Name = "Stream " + std::to_string(i);
+    if (static_cast<int>(i) == m.video_index || static_cast<int>(i) == m.audio_index) pin.Name += " (played)";
     pin.Direction = TPinDirection::Output;
     pin.MediaTypes.push_back(stream_type(static_cast<int>(i)));
     source.Pins.push_back(std::move(pin));
@@ -699,23 +750,20 @@ TVideoFramePtr MediaSource::Convert() {
   if (m.current_converted) return m.current_converted;
   const AVFrame* f = m.current;
   if (f->width <= 0 || f->height <= 0) return nullptr;
-  m.scaler = sws_getCachedContext(m.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format),
-                                  f->width, f->height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr,
-                                  nullptr);
-  if (!m.scaler) return nullptr;
+  const int width = m.converter->UprightWidth(f->width, f->height);
+  const int height = m.converter->UprightHeight(f->width, f->height);
   std::shared_ptr<platform_detail::BitmapImage> image;
   try {
-    image = m.frame_pool->Take(f->width, f->height);
+    image = m.frame_pool->Take(width, height);
   } catch (const std::exception&) {
     return nullptr;  // no memory for the picture: it is skipped, and the thread goes on
   }
-  uint8_t* dst[4] = {image->bits.data(), nullptr, nullptr, nullptr};
-  const int dst_stride[4] = {static_cast<int>(image->Stride()), 0, 0, 0};
-  sws_scale(m.scaler, f->data, f->linesize, 0, f->height, dst, dst_stride);
+  const int stride = static_cast<int>(image->Stride());
+  if (!m.converter->Convert(*f, image->bits.data(), stride)) return nullptr;
   auto out = std::make_shared<TVideoFrame>();
-  out->Width = f->width;
-  out->Height = f->height;
-  out->Stride = dst_stride[0];
+  out->Width = width;
+  out->Height = height;
+  out->Stride = stride;
   out->Position = m.current_pos;
   out->Image = std::move(image);
   m.current_converted = std::move(out);

@@ -37,6 +37,9 @@ class MediaSource {
   MediaSource(const MediaSource&) = delete;
   MediaSource& operator=(const MediaSource&) = delete;
 
+  // What the user should know of the file that is not an error: the stream
+  // shown among several, a file that ends before its stated end.
+  const std::vector<std::string>& Warnings() const;
   bool HasVideo() const;
   bool HasAudio() const;
   int VideoWidth() const;
@@ -82,6 +85,7 @@ class MediaSource {
   struct Impl;
   explicit MediaSource(std::unique_ptr<Impl> impl);
   void FindOrigin();
+  void FindEnd();
   bool ReadPacket();
   bool DecodeVideoFrame();  // into the look-ahead slot
   void DecodeAudioPacket(const void* packet);

@@ -457,7 +457,7 @@ TEST_F(BuildTest, ReducingOverViewsMatchesTheBitmapRoad) {
     expected.Assign(&picture);
     const TGIFSubImage& want = *expected.Frames->Frame(0);
 
-    const std::unique_ptr<TGIFSubImage> got = ReduceFrameFile(folder_.FrameFile(1), options);
+    const std::unique_ptr<TGIFSubImage> got = ReduceFramePicture({nullptr, folder_.FrameFile(1)}, options);
     const std::string name = std::to_string(c.left) + " " + c.zoom + (c.corners ? " corners" : "");
     ASSERT_EQ(got->ImageWidth(), want.ImageWidth()) << name;
     ASSERT_EQ(got->ImageHeight(), want.ImageHeight()) << name;
@@ -541,36 +541,70 @@ TEST_F(BuildTest, ThreadsParallelBuildWritesTheSequentialBytes) {
   }
 }
 
-// Frames reduced before the build (as a convert does while it captures) are
-// taken in place of their files, once each: a ping-pong shows them twice and
-// the second showing is reduced anew, to the same bytes.
-TEST_F(BuildTest, ThreadsEarlyReductionsGiveTheSameBytes) {
+// Frames handed over in memory (as a convert does while it captures) give
+// the bytes of the same frames read from their files, whatever the
+// treatment; the pictures handed over are only read, never painted on.
+TEST_F(BuildTest, ThreadsFramesFromMemoryGiveTheBytesOfTheirFiles) {
   for (int n = 1; n <= 5; ++n) {
     WritePicture(folder_.FrameFile(n), 40, 30, RGB(40 * n, 90, 160), {{n * 5, 8, 9, 9, clYellow}});
   }
-  window_.frames = ListOf(folder_, 5, {1});
-  window_.frames.order = TFrameOrder::PingPong;
-  auto build = [&](bool early_frames) {
-    TWorkerPool workers(2);
-    TMemoryStream stream;
-    TGifStreamSink sink(stream, &workers, 0);
+  window_.frames = ListOf(folder_, 5);
+  struct Case {
+    const char* name;
+    int crop;
+    const char* zoom;
+    bool corners, smaller_size;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {"plain", 0, "100", false, false, ""},   {"crop and corners", 3, "100", true, false, ""},
+      {"zoom and caption", 0, "75", false, false, "hi"}, {"crop and caption", 4, "100", false, false, "hi"},
+      {"corners", 0, "100", true, false, ""},   {"smaller size", 2, "100", false, true, ""},
+  };
+  for (const Case& c : cases) {
     FakeBuildWindow window;
     window.frames = window_.frames;
-    TEarlyReductions early;
-    if (early_frames) {
-      for (int n : {1, 3, 5}) {
-        const std::string file = folder_.FrameFile(n);
-        early.Add(file, workers.Run([file, options = window.options] { return ReduceFrameFile(file, options); }));
+    window.options.crop_left = window.options.crop_bottom = c.crop;
+    window.options.zoom_text = c.zoom;
+    window.options.round_corners = c.corners;
+    window.options.smaller_size = c.smaller_size;
+    window.options.caption.text = c.caption;
+    window.options.reference_width = 40;
+    window.options.reference_height = 30;
+    TWorkerPool workers(2);
+
+    TMemoryStream from_files;
+    TGifStreamSink file_sink(from_files, &workers, 0);
+    BuildFrames(window, file_sink, nullptr, &workers);
+
+    TMemoryStream from_memory;
+    TGifStreamSink memory_sink(from_memory, &workers, 0);
+    std::vector<std::shared_ptr<TBitmap>> pictures;
+    std::vector<std::vector<uint8_t>> before;
+    {
+      TFrameBuild build(memory_sink, &workers);
+      for (int n = 1; n <= 5; ++n) {
+        auto picture = std::make_shared<TBitmap>();
+        ReadFrameFile(folder_.FrameFile(n), *picture);
+        const TPixelView view = picture->View();
+        before.emplace_back(view.pixels, view.pixels + view.stride * view.height);
+        auto handed = std::make_shared<TBitmap>();
+        handed->Assign(picture.get());  // shares the pixels, as a grab does
+        pictures.push_back(picture);
+        build.Add(TFramePicture{handed, {}}, window.options, 25);
       }
+      build.Finish();
     }
-    BuildFrames(window, sink, nullptr, &workers, &early);
-    EXPECT_EQ(early.Count(), 0u);
-    const auto* data = static_cast<const uint8_t*>(stream.Memory());
-    return std::vector<uint8_t>(data, data + stream.Size());
-  };
-  const std::vector<uint8_t> plain = build(false);
-  EXPECT_EQ(DecodeWithGiflib(plain).frames.size(), 6u);
-  EXPECT_EQ(build(true), plain);
+    EXPECT_EQ(std::vector<uint8_t>(static_cast<const uint8_t*>(from_memory.Memory()),
+                                   static_cast<const uint8_t*>(from_memory.Memory()) + from_memory.Size()),
+              std::vector<uint8_t>(static_cast<const uint8_t*>(from_files.Memory()),
+                                   static_cast<const uint8_t*>(from_files.Memory()) + from_files.Size()))
+        << c.name;
+    for (int n = 0; n < 5; ++n) {
+      const TPixelView view = pictures[n]->View();
+      EXPECT_EQ(std::vector<uint8_t>(view.pixels, view.pixels + view.stride * view.height), before[n]) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -169,6 +170,45 @@ TEST_F(CliTest, ConvertWritesTheRangeAsAnAnimatedGif) {
   for (const auto& entry : fs::directory_iterator(temp_.path())) {
     const std::string name = entry.path().filename().string();
     EXPECT_TRUE(name == "out.gif" || name.ends_with(".txt")) << name;
+  }
+}
+
+// A convert that shows each frame once, in capture order, keeps its frames in
+// memory: nothing is created in the temporary folder while it runs. An order
+// that shows frames again writes them there (which shows the watch sees it).
+TEST_F(CliTest, ConvertForwardWritesNoFrameFiles) {
+  const std::string watched = temp_ / "tmp";
+  fs::create_directory(watched);
+  struct Case {
+    std::vector<std::string> options;
+    bool writes;
+  };
+  const Case cases[] = {
+      {{}, false},
+      {{"--smaller-size", "--zoom", "50", "--round-corners", "--caption", "hi"}, false},
+      {{"--order", "reverse"}, true},
+  };
+  const char* saved = std::getenv("TMPDIR");
+  const std::string saved_tmpdir = saved ? saved : "";
+  ::setenv("TMPDIR", watched.c_str(), 1);
+  for (const Case& c : cases) {
+    const int watch = ::inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, watched.c_str(), IN_CREATE), 0);
+    std::vector<std::string> args = {"convert", clip_->path(), "--start", "1", "--end", "3", "-o", temp_ / "out.gif"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const CliRun run = RunCli(temp_, args);
+    char events[4096];
+    const bool created = ::read(watch, events, sizeof events) > 0;
+    ::close(watch);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(created, c.writes) << c.options.size();
+    EXPECT_TRUE(fs::is_empty(watched));  // a private frame folder goes with the run
+  }
+  if (saved) {
+    ::setenv("TMPDIR", saved_tmpdir.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
   }
 }
 
@@ -439,16 +479,38 @@ bool AFrameIsWritten(const std::string& tmpdir) {
   return false;
 }
 
+// True once the unfinished output in `folder` holds a frame's bytes.
+bool AFrameIsStreamed(const std::string& folder) {
+  std::error_code error;
+  for (const auto& file : fs::directory_iterator(folder, error)) {
+    if (file.path().filename().string().find(".partial") != std::string::npos && file.is_regular_file(error) &&
+        file.file_size(error) > 13) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Interrupted once a frame is on its way (streamed into the unfinished
+// output, or written into the private frame folder when the order reads
+// frames again), a convert removes both.
 TEST_F(CliTest, AnInterruptedConvertLeavesNothingBehind) {
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  struct Case {
+    int signal_number;
+    const char* order;
+  };
+  for (const Case& c : {Case{SIGINT, "forward"}, Case{SIGTERM, "reverse"}, Case{SIGHUP, "forward"}}) {
+    const int signal_number = c.signal_number;
+    const bool streamed = std::string(c.order) == "forward";
     const std::string tmpdir = temp_ / ("tmp" + std::to_string(signal_number));
     fs::create_directory(tmpdir);
     const std::string out = temp_ / "out.gif";
-    const pid_t pid = SpawnCli({"convert", clip_->path(), "--latency", "25", "-o", out}, tmpdir, temp_ / "log.txt");
+    const pid_t pid = SpawnCli({"convert", clip_->path(), "--latency", "25", "--order", c.order, "-o", out}, tmpdir,
+                               temp_ / "log.txt");
     ASSERT_GT(pid, 0);
     int status = 0;
     bool running = true;
-    while (running && !AFrameIsWritten(tmpdir)) {
+    while (running && !(streamed ? AFrameIsStreamed(temp_.path()) : AFrameIsWritten(tmpdir))) {
       running = ::waitpid(pid, &status, WNOHANG) == 0;
       ::usleep(1000);
     }

@@ -58,7 +58,7 @@ gif recode --compression|lzw rle
 convert --frames-dir|frames
 convert --latency|
 convert|clip.mpg frames
-|--help --version convert gif still
+|--help --version convert gif record still
 gif|--help frames info make recode
 CASES
 

@@ -135,7 +135,7 @@ Track OpenVideo(AVFormatContext* out, const char* name, const ClipOptions& o, in
   c->time_base = AVRational{1, o.fps};
   c->framerate = AVRational{o.fps, 1};
   c->gop_size = o.keyframe_interval;
-  c->max_b_frames = codec->id == AV_CODEC_ID_WMV2 ? 0 : o.b_frames;
+  c->max_b_frames = codec->id == AV_CODEC_ID_WMV2 || codec->id == AV_CODEC_ID_MJPEG ? 0 : o.b_frames;
   c->flags |= AV_CODEC_FLAG_QSCALE;
   c->global_quality = FF_QP2LAMBDA * o.quantizer;
   if (out->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -155,7 +155,7 @@ Track OpenVideo(AVFormatContext* out, const char* name, const ClipOptions& o, in
   if (o.rotation != 0) {
     auto* matrix = reinterpret_cast<int32_t*>(
         CheckPtr(av_stream_new_side_data(t.stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)), "display matrix"));
-    av_display_rotation_set(matrix, -o.rotation);  // the matrix turns counter-clockwise
+    av_display_rotation_set(matrix, o.rotation);  // a clockwise turn
   }
   t.frame.reset(av_frame_alloc());
   t.frame->format = c->pix_fmt;
@@ -291,8 +291,8 @@ void MakeClip(const std::string& path, const ClipOptions& o) {
   if (has_video) video = OpenVideo(out.get(), codecs.video, o, o.width, o.height);
   if (has_second) {
     second = OpenVideo(out.get(), codecs.video, o, o.second_width, o.second_height);
-    video.stream->disposition = o.second_is_default ? 0 : AV_DISPOSITION_DEFAULT;
-    second.stream->disposition = o.second_is_default ? AV_DISPOSITION_DEFAULT : 0;
+    video.stream->disposition = o.marked_default == 1 ? AV_DISPOSITION_DEFAULT : 0;
+    second.stream->disposition = o.marked_default == 2 ? AV_DISPOSITION_DEFAULT : 0;
   }
   if (has_audio) audio = OpenAudio(out.get(), codecs.audio);
 

@@ -39,11 +39,11 @@ struct ClipOptions {
   bool streamed = false;       // written as a live recording: no duration, no index
   bool index_first = false;    // MP4 and MOV: the index before the media
   // A second video stream after the first (0: none), showing the same
-  // frames at this size; `second_is_default` marks it, and not the first,
-  // as the default stream.
+  // frames at this size, and which of the two is marked as the default
+  // stream (1 or 2; 0: neither).
   int second_width = 0;
   int second_height = 0;
-  bool second_is_default = false;
+  int marked_default = 0;
 };
 
 // The containers above from MPEG-PS to WebM, for table-driven tests.

@@ -1,12 +1,11 @@
 // A "video" that is a playlist or a list of files must not make the graph
 // read the files it names: it is refused with an error naming the file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "platform/media/media_graph.h"
 #include "tests/platform/media/clip_maker.h"
@@ -28,10 +27,12 @@ std::string WithSegment(std::string text, const std::string& segment) {
 }
 
 TEST(ContainedInputTest, PlaylistsAndFileListsAreRefusedNamingTheFile) {
-  const auto dir = std::filesystem::temp_directory_path() / ("vaglo-lists-" + std::to_string(getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("vaglo-lists-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string segment = (dir / "private.ts").string();
-  test_clips::MakeClip(segment, ClipOptions{.container = ClipContainer::MpegTs, .frames = 25, .audio = false});
+  test_clips::MakeClip(
+      segment, ClipOptions{.container = ClipContainer::MpegTs, .frames = 25, .audio = false});
   {
     // The segment itself is a video the graph plays.
     TMediaGraph graph;
@@ -40,8 +41,10 @@ TEST(ContainedInputTest, PlaylistsAndFileListsAreRefusedNamingTheFile) {
     EXPECT_TRUE(graph.HasVideo());
   }
   const ListCase cases[] = {
-      {"hls_absolute", "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:1.0,\nfile:SEGMENT\n#EXT-X-ENDLIST\n"},
-      {"hls_relative", "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:1.0,\nprivate.ts\n#EXT-X-ENDLIST\n"},
+      {"hls_absolute",
+       "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:1.0,\nfile:SEGMENT\n#EXT-X-ENDLIST\n"},
+      {"hls_relative",
+       "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:1.0,\nprivate.ts\n#EXT-X-ENDLIST\n"},
       {"concat_list", "ffconcat version 1.0\nfile 'private.ts'\n"},
       {"dash_manifest",
        "<?xml version=\"1.0\"?>\n<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\" "
@@ -62,11 +65,13 @@ TEST(ContainedInputTest, PlaylistsAndFileListsAreRefusedNamingTheFile) {
     } catch (const EMediaError& e) {
       const std::string message = e.what();
       EXPECT_NE(message.find("\"" + path + "\""), std::string::npos) << message;
-      EXPECT_NE(message.find("only files that hold their own media are opened"), std::string::npos) << message;
+      EXPECT_NE(message.find("only files that hold their own media are opened"), std::string::npos)
+          << message;
     }
     EXPECT_FALSE(graph.Rendered());
     // Bytes in memory may open nothing beside themselves.
-    EXPECT_THROW(graph.RenderBuffer(std::vector<uint8_t>(text.begin(), text.end()), c.name), EMediaError);
+    EXPECT_THROW(graph.RenderBuffer(std::vector<uint8_t>(text.begin(), text.end()), c.name),
+                 EMediaError);
     EXPECT_FALSE(graph.Rendered());
   }
   std::filesystem::remove_all(dir);

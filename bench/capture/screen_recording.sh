@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Measures vaglo-cli record under Xvfb at 1024x768 (24 bits) while real
+# programs draw: an xterm listing and scrolling text, a ticking xclock.
+#
+#   bench/capture/screen_recording.sh VAGLO_CLI [SECONDS]
+#
+# 1. Rate and memory: the whole screen at 25 frames a second for SECONDS
+#    (default 30) and for 5 s, kept as a lossless video. Frames and dropped
+#    frames are counted from the video's own timestamps (ffprobe), not from
+#    what vaglo-cli says; peak memory from /usr/bin/time.
+# 2. Fidelity and size: the screen clip of bench/quality played on the screen
+#    (ffplay at 0,0) and recorded for 5 s into a GIF, against the GIF that
+#    vaglo-cli convert makes from an H.264 video of the same recorded frames
+#    (libx264, CRF 23, 4:2:0: what a screen recorder usually keeps). Both are
+#    compared with the recorded frames (the screen) by PSNR (ffmpeg) and
+#    butteraugli (the largest over a few frames).
+set -euo pipefail
+cli=$(realpath "$1")
+seconds=${2:-30}
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+clip=$root/tests/data/media/screen-x11.mkv
+for tool in Xvfb xterm xclock ffmpeg ffprobe ffplay; do
+  command -v "$tool" >/dev/null || { echo "$0: $tool is missing" >&2; exit 1; }
+done
+work=$(mktemp -d)
+display=:$((300 + RANDOM % 300))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+pids=($!)
+cleanup() { kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+sleep 1
+export DISPLAY=$display
+xterm -geometry 100x40+0+0 -e sh -c 'while :; do ls -l /usr/bin | head -300; done' &
+pids+=($!)
+xclock -update 1 -geometry 200x200+800+20 &
+pids+=($!)
+sleep 2
+echo "# load average: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores shared with other work"
+
+# Frames and dropped frames from a video's timestamps at 25 fps: a frame is
+# dropped when the steady rate would have shown one that never came.
+count_frames() {
+  ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 "$1" | sort -n |
+    awk 'NR == 1 { first = $1 } { last = $1; n++ }
+         END { steady = int((last - first) / 0.04 + 0.5) + 1; d = steady - n; if (d < 0) d = 0;
+               printf "%d %d %.2f\n", n, d, 100 * d / steady }'
+}
+
+echo "| recording | frames | dropped | dropped % | peak RSS MB | wall s |"
+echo "|---|---|---|---|---|---|"
+for length in 5 "$seconds"; do
+  /usr/bin/time -f "%M %e" -o "$work/time.txt" "$cli" record --screen --duration "$length" -o "$work/rec$length.mkv" >/dev/null
+  read -r frames dropped percent < <(count_frames "$work/rec$length.mkv")
+  read -r peak wall < "$work/time.txt"
+  echo "| $length s screen 1024x768 | $frames | $dropped | $percent | $((peak / 1024)) | $wall |"
+done
+
+# The clip plays at the top left of the screen, over the xterm.
+ffplay -v error -an -noborder -left 0 -top 0 -loop 0 "$clip" &
+pids+=($!)
+sleep 2
+"$cli" record --region 0,0,800,600 --duration 5 --frames-dir "$work/screen" -o "$work/recorded.gif" >/dev/null
+ffmpeg -v error -framerate 25 -i "$work/screen/frame%d.bmp" -c:v libx264 -crf 23 -pix_fmt yuv420p "$work/h264.mp4"
+"$cli" convert "$work/h264.mp4" -o "$work/from-h264.gif" --latency 40 >/dev/null
+
+# PSNR of a GIF's frames against the recorded frames, pair by pair.
+psnr() {
+  rm -rf "$work/frames" && mkdir "$work/frames"
+  ffmpeg -v error -i "$1" -fps_mode passthrough "$work/frames/%d.png"
+  ffmpeg -i "$work/frames/%d.png" -i "$work/screen/frame%d.bmp" -lavfi "[0][1]psnr" -f null - 2>&1 |
+    sed -n 's/.*PSNR.* average:\([0-9.inf]*\).*/\1/p'
+  ls "$work/frames" | wc -l > "$work/count.txt"
+}
+# The largest butteraugli distance over frames 1, 40, 80 and 120.
+butteraugli() {
+  local worst=0 n d
+  for n in 1 40 80 120; do
+    [ -f "$work/frames/$n.png" ] || continue
+    ffmpeg -v error -y -i "$work/screen/frame$n.bmp" "$work/ref.png"
+    d=$(butteraugli_main "$work/ref.png" "$work/frames/$n.png" 2>/dev/null | head -1)
+    worst=$(awk -v a="$worst" -v b="$d" 'BEGIN { print (b > a ? b : a) }')
+  done
+  echo "$worst"
+}
+echo
+echo "| GIF of the played screen clip | bytes | frames | PSNR dB vs screen | butteraugli max |"
+echo "|---|---|---|---|---|"
+for gif in recorded from-h264; do
+  p=$(psnr "$work/$gif.gif")
+  b=$(command -v butteraugli_main >/dev/null && butteraugli || echo "-")
+  echo "| $gif | $(stat -c %s "$work/$gif.gif") | $(cat "$work/count.txt") | $p | $b |"
+done
+echo "(recorded frames: $(ls "$work/screen" | wc -l))"

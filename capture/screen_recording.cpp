@@ -1,0 +1,163 @@
+#include "capture/screen_recording.h"
+
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "capture/frame_files.h"
+#include "capture/recording_times.h"
+#include "platform/bitmap.h"
+
+namespace {
+
+// Pictures that may wait between the grab and the disk (about 19 MB at
+// 1024x768). When all wait, the next picture is skipped and its gap shows
+// in the times as dropped frames.
+constexpr int kWaitingPictures = 8;
+
+struct TTakenPicture {
+  std::unique_ptr<TBitmap> picture;
+  int64_t time_us = 0;
+};
+
+// The pictures between the grab thread and the writing thread.
+class TPictureQueue {
+ public:
+  explicit TPictureQueue(std::vector<std::unique_ptr<TBitmap>> free) : free_(std::move(free)) {}
+
+  // Grab side: a free picture, or null when all wait to be written.
+  std::unique_ptr<TBitmap> TakeFree() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_.empty()) return nullptr;
+    std::unique_ptr<TBitmap> picture = std::move(free_.back());
+    free_.pop_back();
+    return picture;
+  }
+  void Push(TTakenPicture taken) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      taken_.push_back(std::move(taken));
+    }
+    ready_.notify_one();
+  }
+  // The grab has ended; `failure` is what ended it, if anything.
+  void End(std::exception_ptr failure) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ended_ = true;
+      failure_ = failure;
+    }
+    ready_.notify_one();
+  }
+
+  // Writing side: the next picture, or false once the grab has ended and
+  // every picture was taken.
+  bool Next(TTakenPicture& taken) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ready_.wait(lock, [&] { return !taken_.empty() || ended_; });
+    if (taken_.empty()) return false;
+    taken = std::move(taken_.front());
+    taken_.pop_front();
+    return true;
+  }
+  void GiveBack(std::unique_ptr<TBitmap> picture) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    free_.push_back(std::move(picture));
+  }
+  std::exception_ptr Failure() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return failure_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::vector<std::unique_ptr<TBitmap>> free_;
+  std::deque<TTakenPicture> taken_;
+  bool ended_ = false;
+  std::exception_ptr failure_;
+};
+
+void CopyRows(const TPixelView& from, TBitmap& to) {
+  const TMutablePixelView rows = to.MutableView();
+  const size_t row_bytes = size_t(from.width) * 3;
+  for (int y = 0; y < from.height; ++y) std::memcpy(rows.Row(y), from.Row(y), row_bytes);
+}
+
+}  // namespace
+
+TScreenRecording::TScreenRecording(TScreenSource& source, const TFrameFolder& folder, int frames_per_second)
+    : source_(source), folder_(folder), interval_us_(1000000 / frames_per_second) {}
+
+TRecordingStatus TScreenRecording::Status() const {
+  return {frames_.load(), dropped_.load(), recorded_ms_.load()};
+}
+
+TFrameList TScreenRecording::Run(int64_t limit_ms) {
+  const int width = source_.Width(), height = source_.Height();
+  std::vector<std::unique_ptr<TBitmap>> pictures;
+  for (int i = 0; i < kWaitingPictures; ++i) pictures.push_back(std::make_unique<TBitmap>(width, height, pf24bit));
+  TPictureQueue queue(std::move(pictures));
+
+  std::thread grab([&] {
+    std::exception_ptr failure;
+    try {
+      int64_t first_us = 0, last_kept_us = 0;
+      bool any = false;
+      while (!stop_) {
+        const TScreenFrame frame = source_.NextFrame();
+        if (!any) first_us = frame.time_us;
+        const int64_t time_us = frame.time_us - first_us;
+        if (limit_ms > 0 && time_us >= limit_ms * 1000) break;
+        if (any && !KeepsPicture(last_kept_us, time_us, interval_us_)) continue;
+        if (frame.pixels.width != width || frame.pixels.height != height) {
+          throw EScreenError("the recorded area changed size from " + std::to_string(width) + "x" +
+                             std::to_string(height) + " during the recording");
+        }
+        std::unique_ptr<TBitmap> picture = queue.TakeFree();
+        if (!picture) continue;
+        CopyRows(frame.pixels, *picture);
+        queue.Push({std::move(picture), time_us});
+        any = true;
+        last_kept_us = time_us;
+      }
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    queue.End(failure);
+  });
+
+  TFrameList list;
+  std::vector<int64_t> times;
+  try {
+    TTakenPicture taken;
+    while (queue.Next(taken)) {
+      const int n = static_cast<int>(list.frames.size()) + 1;
+      TFrameEntry entry;
+      entry.file_name = folder_.FrameFile(n);
+      WriteFrameFile(*taken.picture, entry.file_name);
+      queue.GiveBack(std::move(taken.picture));
+      entry.source_time = taken.time_us / 1e6;
+      entry.caption = std::to_string(n) + " (" + std::to_string(taken.time_us / 1000) + "ms)";
+      list.frames.push_back(std::move(entry));
+      times.push_back(taken.time_us);
+      frames_ = n;
+      dropped_ = DroppedFrames(n, taken.time_us, interval_us_);
+      recorded_ms_ = taken.time_us / 1000;
+    }
+  } catch (...) {
+    stop_ = true;
+    grab.join();
+    throw;
+  }
+  grab.join();
+  if (const std::exception_ptr failure = queue.Failure()) std::rethrow_exception(failure);
+  const std::vector<int32_t> delays = DelaysOfTimes(times, interval_us_);
+  for (size_t i = 0; i < delays.size(); ++i) list.frames[i].delay_ms = delays[i];
+  return list;
+}

@@ -1,0 +1,117 @@
+// Runs under an X server of its own (xvfb-run, 24 bits deep): records a
+// picture of known pixels through the X11 backend.
+#include "capture/screen_recording.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "capture/frame_files.h"
+#include "platform/bitmap.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/x_picture.h"
+
+namespace {
+
+constexpr int kLeft = 37, kTop = 21, kWidth = 160, kHeight = 96;
+
+// The pixels of a frame file, 3 bytes each, top row first.
+std::vector<uint8_t> PixelsOf(const std::string& file_name, int x = 0, int y = 0, int width = kWidth,
+                              int height = kHeight) {
+  TBitmap frame;
+  ReadFrameFile(file_name, frame);
+  const TPixelView view = frame.View().SubView(x, y, width, height);
+  std::vector<uint8_t> pixels;
+  for (int r = 0; r < view.height; ++r) pixels.insert(pixels.end(), view.Row(r), view.Row(r) + view.width * 3);
+  return pixels;
+}
+
+class ScreenRecordingTest : public ::testing::Test {
+ protected:
+  const std::vector<uint8_t> picture_ = KnownPicture(kWidth, kHeight);
+  ShownPicture shown_{kLeft, kTop, kWidth, kHeight, picture_};
+  TempFolder folder_;
+};
+
+TEST_F(ScreenRecordingTest, EveryFrameOfTheAreaIsThePictureBitExactWithRisingTimes) {
+  struct Case {
+    const char* name;
+    TScreenArea area;
+    int x, y;  // where the picture lies in the recorded frames
+  };
+  TScreenArea region{TScreenArea::TKind::Region, kLeft, kTop, kWidth, kHeight, 0};
+  TScreenArea window{TScreenArea::TKind::Window, 0, 0, 0, 0, shown_.Window()};
+  const Case cases[] = {
+      {"region", region, 0, 0},
+      {"window", window, 0, 0},
+      {"screen", TScreenArea{}, kLeft, kTop},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TScreenOptions options;
+    options.area = c.area;
+    const auto source = OpenScreenSource(options);
+    TScreenRecording recording(*source, TFrameFolder(folder_.path()), options.frames_per_second);
+    const TFrameList list = recording.Run(400);
+    ASSERT_GE(list.frames.size(), 2u);
+    EXPECT_EQ(recording.Status().frames, static_cast<int>(list.frames.size()));
+    for (size_t i = 0; i < list.frames.size(); ++i) {
+      const TFrameEntry& frame = list.frames[i];
+      EXPECT_EQ(PixelsOf(frame.file_name, c.x, c.y), picture_) << "frame " << i + 1;
+      EXPECT_GT(frame.delay_ms, 0);
+      EXPECT_EQ(frame.delay_ms % 10, 0);
+      if (i > 0) {
+        EXPECT_GT(frame.source_time, list.frames[i - 1].source_time);
+      }
+    }
+    EXPECT_EQ(list.frames[0].source_time, 0.0);
+    EXPECT_EQ(list.frames[0].file_name, folder_ / "frame1.bmp");
+  }
+}
+
+TEST_F(ScreenRecordingTest, StopFromAnotherThreadEndsARecordingWithoutLimit) {
+  TScreenOptions options;
+  options.area = {TScreenArea::TKind::Region, kLeft, kTop, kWidth, kHeight, 0};
+  options.pointer = true;
+  const auto source = OpenScreenSource(options);
+  TScreenRecording recording(*source, TFrameFolder(folder_.path()), options.frames_per_second);
+  std::thread stopper([&] {
+    while (recording.Status().frames < 3) std::this_thread::yield();
+    recording.Stop();
+  });
+  const TFrameList list = recording.Run(0);
+  stopper.join();
+  EXPECT_GE(list.frames.size(), 3u);
+}
+
+TEST_F(ScreenRecordingTest, AreasThatCannotBeRecordedAreClearErrors) {
+  struct Case {
+    const char* name;
+    TScreenArea area;
+    int fps;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"past the screen's edge", {TScreenArea::TKind::Region, 1000, 700, 200, 200, 0}, 25, "cannot record the region"},
+      {"an empty region", {TScreenArea::TKind::Region, 0, 0, 0, 10, 0}, 25, "empty region"},
+      {"no such window", {TScreenArea::TKind::Window, 0, 0, 0, 0, 0x7ffffff}, 25, "window"},
+      {"too fast", TScreenArea{}, 500, "frames a second"},
+  };
+  for (const Case& c : cases) {
+    TScreenOptions options;
+    options.area = c.area;
+    options.frames_per_second = c.fps;
+    try {
+      OpenScreenSource(options);
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const EScreenError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.name << ": " << e.what();
+    }
+  }
+}
+
+}  // namespace
