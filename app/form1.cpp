@@ -214,6 +214,7 @@ void TForm1::BuildPage0() {
   recentMenu_ = new QMenu(recentButton_);
   recentMenu_->setObjectName("recentMenu");
   recentButton_->setMenu(recentMenu_);
+  recordScreenButton_ = Button(page, "recordScreenButton", 472, 38, 120, 24, "Record Screen");
 
   playerGroup_ = Group(page, "playerGroup", 8, 0, 305, 497, "Video Player");
   QWidget* player = playerGroup_;
@@ -453,7 +454,7 @@ void TForm1::AnchorControls() {
     a.Anchor(below, akBottom);
   a.Anchor(trackBar_, akLeft | akRight | akBottom);
   a.Anchor(positionLabel_, akLeft | akRight | akBottom);
-  for (QWidget* right : std::initializer_list<QWidget*>{openButton_, fileNameEdit_, recentButton_, animationGroup_, stillGroup_})
+  for (QWidget* right : std::initializer_list<QWidget*>{openButton_, fileNameEdit_, recentButton_, recordScreenButton_, animationGroup_, stillGroup_})
     a.Anchor(right, akRight | akTop);
   a.Anchor(infoGroup_, akRight | akTop | akBottom);
   a.Anchor(infoText_, akLeft | akTop | akBottom);
@@ -543,6 +544,7 @@ void TForm1::ConnectHandlers() {
     connect(sender, signal, this, [this, handler] { RunHandler(this, [this, handler] { (this->*handler)(); }); });
   };
   on(openButton_, &QPushButton::clicked, &TForm1::OpenVideoClick);
+  on(recordScreenButton_, &QPushButton::clicked, &TForm1::RecordScreenClick);
   on(playButton_, &QToolButton::clicked, &TForm1::PlayClick);
   on(pauseButton_, &QToolButton::clicked, &TForm1::PauseClick);
   on(stopButton_, &QToolButton::clicked, &TForm1::StopClick);

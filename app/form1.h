@@ -151,6 +151,8 @@ class TForm1 : public QWidget {
   void SetEndClick();
   void LatencyChange();
   void ConvertClick();
+  // Records the screen through the Record dialog into a new frame list.
+  void RecordScreenClick();
 
   // The frame list, the preview and the build.
   void RebuildClick();
@@ -242,6 +244,7 @@ class TForm1 : public QWidget {
 
   // Page 0: the movie player.
   QPushButton* openButton_;
+  QPushButton* recordScreenButton_;
   QLineEdit* fileNameEdit_;
   QGroupBox* playerGroup_;
   TVideoWindow* videoWindow_;

@@ -5,7 +5,9 @@
 namespace {
 
 // `time_us` to the nearest hundredth of a second.
-int64_t Hundredths(int64_t time_us) { return (time_us + 5000) / 10000; }
+int64_t Hundredths(int64_t time_us) {
+  return (time_us + 5000) / 10000;
+}
 
 }  // namespace
 
@@ -22,7 +24,8 @@ int DroppedFrames(int kept, int64_t last_time_us, int64_t interval_us) {
 std::vector<int32_t> DelaysOfTimes(const std::vector<int64_t>& times_us, int64_t interval_us) {
   std::vector<int32_t> delays(times_us.size());
   for (size_t i = 0; i < times_us.size(); ++i) {
-    const int64_t end = i + 1 < times_us.size() ? Hundredths(times_us[i + 1]) : Hundredths(times_us[i] + interval_us);
+    const int64_t end = i + 1 < times_us.size() ? Hundredths(times_us[i + 1])
+                                                : Hundredths(times_us[i] + interval_us);
     const int64_t hundredths = std::max<int64_t>(end - Hundredths(times_us[i]), 1);
     delays[i] = static_cast<int32_t>(std::min<int64_t>(hundredths * 10, 655350));
   }

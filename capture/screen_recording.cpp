@@ -83,15 +83,29 @@ class TPictureQueue {
   std::exception_ptr failure_;
 };
 
+// Copies a Bgr24 or Bgrx32 picture into the 24-bit `to` of its size.
 void CopyRows(const TPixelView& from, TBitmap& to) {
   const TMutablePixelView rows = to.MutableView();
   const size_t row_bytes = size_t(from.width) * 3;
-  for (int y = 0; y < from.height; ++y) std::memcpy(rows.Row(y), from.Row(y), row_bytes);
+  for (int y = 0; y < from.height; ++y) {
+    const uint8_t* in = from.Row(y);
+    uint8_t* out = rows.Row(y);
+    if (from.layout == TPixelLayout::Bgr24) {
+      std::memcpy(out, in, row_bytes);
+      continue;
+    }
+    for (int x = 0; x < from.width; ++x, in += 4, out += 3) {
+      out[0] = in[0];
+      out[1] = in[1];
+      out[2] = in[2];
+    }
+  }
 }
 
 }  // namespace
 
-TScreenRecording::TScreenRecording(TScreenSource& source, const TFrameFolder& folder, int frames_per_second)
+TScreenRecording::TScreenRecording(TScreenSource& source, const TFrameFolder& folder,
+                                   int frames_per_second)
     : source_(source), folder_(folder), interval_us_(1000000 / frames_per_second) {}
 
 TRecordingStatus TScreenRecording::Status() const {
@@ -101,17 +115,28 @@ TRecordingStatus TScreenRecording::Status() const {
 TFrameList TScreenRecording::Run(int64_t limit_ms) {
   const int width = source_.Width(), height = source_.Height();
   std::vector<std::unique_ptr<TBitmap>> pictures;
-  for (int i = 0; i < kWaitingPictures; ++i) pictures.push_back(std::make_unique<TBitmap>(width, height, pf24bit));
+  for (int i = 0; i < kWaitingPictures; ++i)
+    pictures.push_back(std::make_unique<TBitmap>(width, height, pf24bit));
   TPictureQueue queue(std::move(pictures));
 
   std::thread grab([&] {
     std::exception_ptr failure;
     try {
-      int64_t first_us = 0, last_kept_us = 0;
-      bool any = false;
+      int64_t first_us = 0, last_kept_us = 0, previous_us = 0;
+      bool started = false, seen = false, any = false;
       while (!stop_) {
         const TScreenFrame frame = source_.NextFrame();
-        if (!any) first_us = frame.time_us;
+        if (!started) {
+          // The source keeps its pace from the moment it opened: the pictures
+          // it owes for the time before the first call come back to back.
+          // The recording starts with the first picture taken on time.
+          const bool on_time = seen && KeepsPicture(previous_us, frame.time_us, interval_us_);
+          seen = true;
+          previous_us = frame.time_us;
+          if (!on_time) continue;
+          started = true;
+          first_us = frame.time_us;
+        }
         const int64_t time_us = frame.time_us - first_us;
         if (limit_ms > 0 && time_us >= limit_ms * 1000) break;
         if (any && !KeepsPicture(last_kept_us, time_us, interval_us_)) continue;

@@ -15,8 +15,8 @@
 #include "platform/screen/screen_source.h"
 
 struct TRecordingStatus {
-  int frames = 0;         // pictures written
-  int dropped = 0;        // frames the steady rate would have given that did not come
+  int frames = 0;           // pictures written
+  int dropped = 0;          // frames the steady rate would have given that did not come
   int64_t recorded_ms = 0;  // time of the last picture written, from the first
 };
 

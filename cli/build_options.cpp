@@ -63,7 +63,8 @@ bool TakeBuildOption(const std::string& arg, TArgWalker& walker, TBuildArgs& arg
   } else if (arg == "--max-size") {
     const std::string text = walker.Value(arg);
     args.max_size = ParseByteSize(text);
-    if (!args.max_size) throw TUsageError{"--max-size: '" + text + "' is not a size such as 2M, 500k or 100000"};
+    if (!args.max_size)
+      throw TUsageError{"--max-size: '" + text + "' is not a size such as 2M, 500k or 100000"};
     args.frame.smaller_size = true;
   } else {
     return TakeEditOption(arg, walker, args.edits);

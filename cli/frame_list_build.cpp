@@ -39,7 +39,8 @@ using TBuildInto = std::function<void(const TFrameOptions& options, int lossy, T
 std::unique_ptr<TMemoryStream> BuildToFit(int64_t limit, const TFrameOptions& options, int lossy,
                                           const TBuildInto& build) {
   std::unique_ptr<TMemoryStream> chosen;  // the last build that fitted: the earliest step found
-  const TSizeSettings start{options.tolerance, lossy, ParseIntIn(options.zoom_text, 1, 500).value_or(100)};
+  const TSizeSettings start{options.tolerance, lossy,
+                            ParseIntIn(options.zoom_text, 1, 500).value_or(100)};
   const TSizeChoice choice = SearchSize(SizeLadder(start), limit, [&](const TSizeSettings& step) {
     TFrameOptions step_options = options;
     step_options.tolerance = step.tolerance;
@@ -78,7 +79,8 @@ void BuildFrameListToFile(const TFrameList& frames, const TBuildArgs& args, int3
     BuildFrames(build_window, sink, nullptr, &workers);
   };
   if (args.max_size) {
-    const std::unique_ptr<TMemoryStream> chosen = BuildToFit(*args.max_size, options, args.lossy, build);
+    const std::unique_ptr<TMemoryStream> chosen =
+        BuildToFit(*args.max_size, options, args.lossy, build);
     TFileStream gif(output.TempPath(), fmCreate);
     gif.WriteBuffer(chosen->Memory(), chosen->Size());
   } else {

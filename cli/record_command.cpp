@@ -20,7 +20,8 @@
 namespace {
 
 const char kRecordUsage[] =
-    "Usage: vaglo-cli record --screen|--region X,Y,W,H|--window ID --duration TIME -o OUT.gif [options]\n"
+    "Usage: vaglo-cli record --screen|--region X,Y,W,H|--window ID --duration TIME -o OUT.gif "
+    "[options]\n"
     "\n"
     "Records the screen, a region of it or one window and builds an animated GIF from\n"
     "the frames, each shown for as long as it was on the screen. Every frame is kept\n"
@@ -101,7 +102,8 @@ TRecordArgs ParseRecordArgs(const std::vector<std::string>& arguments) {
     } else if (arg == "--duration") {
       const std::string text = walker.Value(arg);
       const auto duration = ParseTimeMs(text);
-      if (!duration || *duration <= 0) throw TUsageError{"--duration: '" + text + "' is not a time above 0"};
+      if (!duration || *duration <= 0)
+        throw TUsageError{"--duration: '" + text + "' is not a time above 0"};
       args.duration_ms = *duration;
       has_duration = true;
     } else if (arg == "--fps") {
@@ -111,7 +113,8 @@ TRecordArgs ParseRecordArgs(const std::vector<std::string>& arguments) {
     } else if (arg == "--frames-dir") {
       args.frames_dir = walker.Value(arg);
     } else if (!TakeBuildOption(arg, walker, args.build)) {
-      throw TUsageError{arg.size() > 1 && arg[0] == '-' ? "unknown option " + arg : "unexpected argument '" + arg + "'"};
+      throw TUsageError{arg.size() > 1 && arg[0] == '-' ? "unknown option " + arg
+                                                        : "unexpected argument '" + arg + "'"};
     }
   }
   if (!args.area) throw TUsageError{"record needs --screen, --region X,Y,W,H or --window ID"};
@@ -169,6 +172,7 @@ void Record(const TRecordArgs& args) {
 }  // namespace
 
 int RunRecordCommand(const std::vector<std::string>& args) {
-  static const std::string usage = std::string(kRecordUsage) + kBuildOptionsUsage + kEditOptionsUsage + kRecordUsageEnd;
+  static const std::string usage =
+      std::string(kRecordUsage) + kBuildOptionsUsage + kEditOptionsUsage + kRecordUsageEnd;
   return RunCliCommand({"record", usage.c_str()}, args, [&] { Record(ParseRecordArgs(args)); });
 }

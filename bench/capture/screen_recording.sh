@@ -7,7 +7,8 @@
 # 1. Rate and memory: the whole screen at 25 frames a second for SECONDS
 #    (default 30) and for 5 s, kept as a lossless video. Frames and dropped
 #    frames are counted from the video's own timestamps (ffprobe), not from
-#    what vaglo-cli says; peak memory from /usr/bin/time.
+#    what vaglo-cli says; peak memory from /usr/bin/time (the FFV1 encoding
+#    after the recording included). FFmpeg's x11grab alone is the peer.
 # 2. Fidelity and size: the screen clip of bench/quality played on the screen
 #    (ffplay at 0,0) and recorded for 5 s into a GIF, against the GIF that
 #    vaglo-cli convert makes from an H.264 video of the same recorded frames
@@ -31,21 +32,22 @@ cleanup() { kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
 sleep 1
 export DISPLAY=$display
-xterm -geometry 100x40+0+0 -e sh -c 'while :; do ls -l /usr/bin | head -300; done' &
+xterm -geometry 100x40+0+0 -e sh -c 'while :; do ls -l /usr/bin | head -300; sleep 0.1; done' &
 pids+=($!)
 xclock -update 1 -geometry 200x200+800+20 &
 pids+=($!)
 sleep 2
 echo "# load average: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores shared with other work"
 
-# Frames and dropped frames from a video's timestamps at 25 fps: a frame is
-# dropped when the steady rate would have shown one that never came.
-count_frames() {
-  ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 "$1" | sort -n |
-    awk 'NR == 1 { first = $1 } { last = $1; n++ }
-         END { steady = int((last - first) / 0.04 + 0.5) + 1; d = steady - n; if (d < 0) d = 0;
-               printf "%d %d %.2f\n", n, d, 100 * d / steady }'
+# Frames and dropped frames from a list of times (seconds, one a line) at
+# 25 fps: each frame falls in the slot of the steady rate nearest to it, and
+# a slot without a frame is a frame dropped.
+count_slots() {
+  sort -n | awk 'NR == 1 { first = $1 } { n++; s = int(($1 - first) / 0.04 + 0.5); if (!(s in seen)) { seen[s] = 1; u++ }
+                  if (s > last) last = s }
+                 END { d = last + 1 - u; printf "%d %d %.2f\n", n, d, 100 * d / (last + 1) }'
 }
+count_frames() { ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 "$1" | count_slots; }
 
 echo "| recording | frames | dropped | dropped % | peak RSS MB | wall s |"
 echo "|---|---|---|---|---|---|"
@@ -53,8 +55,15 @@ for length in 5 "$seconds"; do
   /usr/bin/time -f "%M %e" -o "$work/time.txt" "$cli" record --screen --duration "$length" -o "$work/rec$length.mkv" >/dev/null
   read -r frames dropped percent < <(count_frames "$work/rec$length.mkv")
   read -r peak wall < "$work/time.txt"
-  echo "| $length s screen 1024x768 | $frames | $dropped | $percent | $((peak / 1024)) | $wall |"
+  echo "| vaglo-cli record, $length s | $frames | $dropped | $percent | $((peak / 1024)) | $wall |"
 done
+# The peer: FFmpeg's own x11grab for the same time, frames only counted
+# (framecrc keeps the device's times in microseconds and writes no pixels).
+/usr/bin/time -f "%M %e" -o "$work/time.txt" ffmpeg -v error -f x11grab -draw_mouse 0 -framerate 25 \
+  -i "$display" -t "$seconds" -c copy -f framecrc - > "$work/peer.crc"
+read -r frames dropped percent < <(awk -F', *' '/^0,/ { print $2 / 1000000 }' "$work/peer.crc" | count_slots)
+read -r peak wall < "$work/time.txt"
+echo "| ffmpeg x11grab (peer, nothing kept), $seconds s | $frames | $dropped | $percent | $((peak / 1024)) | $wall |"
 
 # The clip plays at the top left of the screen, over the xterm.
 ffplay -v error -an -noborder -left 0 -top 0 -loop 0 "$clip" &

@@ -36,7 +36,8 @@ TLosslessVideoFile::TLosslessVideoFile(const std::string& path, int width, int h
   encoder_ = avcodec_alloc_context3(codec);
   frame_ = av_frame_alloc();
   packet_ = av_packet_alloc();
-  if (stream == nullptr || encoder_ == nullptr || frame_ == nullptr || packet_ == nullptr) fail("out of memory");
+  if (stream == nullptr || encoder_ == nullptr || frame_ == nullptr || packet_ == nullptr)
+    fail("out of memory");
   encoder_->width = width;
   encoder_->height = height;
   // 32-bit blue, green, red: FFV1 codes it without loss, like planar RGB.
@@ -46,27 +47,33 @@ TLosslessVideoFile::TLosslessVideoFile(const std::string& path, int width, int h
   encoder_->thread_count = 0;
   if (output_->oformat->flags & AVFMT_GLOBALHEADER) encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   if ((result = avcodec_open2(encoder_, codec, nullptr)) < 0) fail(AvErrorText(result));
-  if ((result = avcodec_parameters_from_context(stream->codecpar, encoder_)) < 0) fail(AvErrorText(result));
+  if ((result = avcodec_parameters_from_context(stream->codecpar, encoder_)) < 0)
+    fail(AvErrorText(result));
   stream->time_base = kMilliseconds;
-  if ((result = avio_open(&output_->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0) fail(AvErrorText(result));
+  if ((result = avio_open(&output_->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0)
+    fail(AvErrorText(result));
   if ((result = avformat_write_header(output_, nullptr)) < 0) fail(AvErrorText(result));
   frame_->format = AV_PIX_FMT_BGR0;
   frame_->width = width;
   frame_->height = height;
   if ((result = av_frame_get_buffer(frame_, 0)) < 0) fail(AvErrorText(result));
-  convert_ = sws_getContext(width, height, AV_PIX_FMT_BGR24, width, height, AV_PIX_FMT_BGR0, SWS_POINT, nullptr,
-                            nullptr, nullptr);
+  convert_ = sws_getContext(width, height, AV_PIX_FMT_BGR24, width, height, AV_PIX_FMT_BGR0,
+                            SWS_POINT, nullptr, nullptr, nullptr);
   if (convert_ == nullptr) fail("no conversion from 24-bit pictures");
 }
 
-TLosslessVideoFile::~TLosslessVideoFile() { Close(); }
+TLosslessVideoFile::~TLosslessVideoFile() {
+  Close();
+}
 
 void TLosslessVideoFile::Add(const TPixelView& picture, int64_t time_ms) {
-  if (picture.width != width_ || picture.height != height_ || picture.layout != TPixelLayout::Bgr24) {
+  if (picture.width != width_ || picture.height != height_ ||
+      picture.layout != TPixelLayout::Bgr24) {
     throw EScreenError("cannot write the video " + path_ + ": a picture of another size or kind");
   }
   const int result = av_frame_make_writable(frame_);
-  if (result < 0) throw EScreenError("cannot write the video " + path_ + ": " + AvErrorText(result));
+  if (result < 0)
+    throw EScreenError("cannot write the video " + path_ + ": " + AvErrorText(result));
   const uint8_t* source[4] = {picture.pixels};
   const int source_stride[4] = {static_cast<int>(picture.stride)};
   sws_scale(convert_, source, source_stride, 0, height_, frame_->data, frame_->linesize);
@@ -77,7 +84,8 @@ void TLosslessVideoFile::Add(const TPixelView& picture, int64_t time_ms) {
 void TLosslessVideoFile::Finish() {
   Encode(nullptr);
   const int result = av_write_trailer(output_);
-  if (result < 0) throw EScreenError("cannot write the video " + path_ + ": " + AvErrorText(result));
+  if (result < 0)
+    throw EScreenError("cannot write the video " + path_ + ": " + AvErrorText(result));
   avio_closep(&output_->pb);
 }
 

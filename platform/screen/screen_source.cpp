@@ -19,15 +19,18 @@ std::unique_ptr<TScreenSource> OpenScreenSource(const TScreenOptions& options) {
     throw EScreenError("cannot record at " + std::to_string(options.frames_per_second) +
                        " frames a second (1 to 60)");
   }
-  if (options.area.kind == TScreenArea::TKind::Region && (options.area.width <= 0 || options.area.height <= 0)) {
+  if (options.area.kind == TScreenArea::TKind::Region &&
+      (options.area.width <= 0 || options.area.height <= 0)) {
     throw EScreenError("cannot record an empty region");
   }
   // A Wayland session shows X programs through Xwayland, whose screen holds
   // only those programs: grabbing it would record black for the rest.
-  const bool wayland = Environment("XDG_SESSION_TYPE") == "wayland" || !Environment("WAYLAND_DISPLAY").empty();
+  const bool wayland =
+      Environment("XDG_SESSION_TYPE") == "wayland" || !Environment("WAYLAND_DISPLAY").empty();
   const std::string display = Environment("DISPLAY");
   if (wayland) {
-    throw EScreenError("recording a Wayland desktop is not supported yet; log in to an X11 session to record");
+    throw EScreenError(
+        "recording a Wayland desktop is not supported yet; log in to an X11 session to record");
   }
   if (display.empty()) throw EScreenError("there is no display to record (DISPLAY is not set)");
   return OpenX11ScreenSource(display, options);

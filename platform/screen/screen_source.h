@@ -31,8 +31,9 @@ struct TScreenOptions {
   bool pointer = false;        // the mouse pointer drawn into the pictures
 };
 
-// One picture: 24-bit blue, green, red rows owned by the source, valid until
-// the next call of NextFrame or the source's end.
+// One picture: rows of blue, green, red (Bgr24) or blue, green, red, unused
+// (Bgrx32) owned by the source, valid until the next call of NextFrame or the
+// source's end.
 struct TScreenFrame {
   TPixelView pixels;
   int64_t time_us = 0;  // when it was taken, on a steady clock of the source's
@@ -54,4 +55,3 @@ class TScreenSource {
 // display named by DISPLAY). Raises EScreenError when there is no display
 // it can grab, or the area lies outside the screen.
 std::unique_ptr<TScreenSource> OpenScreenSource(const TScreenOptions& options);
-

@@ -26,13 +26,14 @@ std::optional<uint64_t> PickWindow() {
   const xcb_font_t font = xcb_generate_id(connection);
   xcb_open_font(connection, font, 6, "cursor");
   const xcb_cursor_t cursor = xcb_generate_id(connection);
-  xcb_create_glyph_cursor(connection, cursor, font, font, kCrosshairGlyph, kCrosshairGlyph + 1, 0, 0, 0, 0xffff,
-                          0xffff, 0xffff);
+  xcb_create_glyph_cursor(connection, cursor, font, font, kCrosshairGlyph, kCrosshairGlyph + 1, 0,
+                          0, 0, 0xffff, 0xffff, 0xffff);
   const TReply<xcb_grab_pointer_reply_t> grab(
-      xcb_grab_pointer_reply(connection,
-                             xcb_grab_pointer(connection, 0, root, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC,
-                                              XCB_GRAB_MODE_ASYNC, XCB_NONE, cursor, XCB_CURRENT_TIME),
-                             nullptr),
+      xcb_grab_pointer_reply(
+          connection,
+          xcb_grab_pointer(connection, 0, root, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC,
+                           XCB_GRAB_MODE_ASYNC, XCB_NONE, cursor, XCB_CURRENT_TIME),
+          nullptr),
       &std::free);
   if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
     while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {

@@ -24,11 +24,13 @@ std::string AvErrorText(int code) {
 
 std::string AreaText(const TScreenArea& area) {
   switch (area.kind) {
-    case TScreenArea::TKind::Screen: return "the screen";
+    case TScreenArea::TKind::Screen:
+      return "the screen";
     case TScreenArea::TKind::Region:
       return "the region " + std::to_string(area.x) + "," + std::to_string(area.y) + " " +
              std::to_string(area.width) + "x" + std::to_string(area.height);
-    case TScreenArea::TKind::Window: return "window " + std::to_string(area.window);
+    case TScreenArea::TKind::Window:
+      return "window " + std::to_string(area.window);
   }
   return {};
 }
@@ -49,9 +51,11 @@ class TX11ScreenSource final : public TScreenSource {
     av_dict_set_int(&settings, "framerate", options.frames_per_second, 0);
     av_dict_set_int(&settings, "draw_mouse", options.pointer ? 1 : 0, 0);
     switch (options.area.kind) {
-      case TScreenArea::TKind::Screen: break;
+      case TScreenArea::TKind::Screen:
+        break;
       case TScreenArea::TKind::Region: {
-        const std::string size = std::to_string(options.area.width) + "x" + std::to_string(options.area.height);
+        const std::string size =
+            std::to_string(options.area.width) + "x" + std::to_string(options.area.height);
         av_dict_set(&settings, "video_size", size.c_str(), 0);
         av_dict_set_int(&settings, "grab_x", options.area.x, 0);
         av_dict_set_int(&settings, "grab_y", options.area.y, 0);
@@ -73,19 +77,25 @@ class TX11ScreenSource final : public TScreenSource {
     width_ = stream->codecpar->width;
     height_ = stream->codecpar->height;
     format_ = static_cast<AVPixelFormat>(stream->codecpar->format);
-    // The device's pixels (32-bit on a 24-bit display) become 24-bit rows;
-    // the conversion only repacks, so every colour stays exact.
-    convert_ = sws_getContext(width_, height_, format_, width_, height_, AV_PIX_FMT_BGR24, SWS_POINT,
-                              nullptr, nullptr, nullptr);
     packet_ = av_packet_alloc();
-    if (convert_ == nullptr || packet_ == nullptr) {
+    if (packet_ == nullptr) {
       Close();
-      throw EScreenError("cannot record " + what + ": its pixel format " +
-                         std::string(av_get_pix_fmt_name(format_) ? av_get_pix_fmt_name(format_) : "?") +
-                         " cannot be converted");
+      throw EScreenError("cannot record " + what + ": out of memory");
+    }
+    // A 24-bit display gives 32-bit pixels, handed on as they are; other
+    // depths are converted to 24-bit rows (a repacking: colours stay exact).
+    if (format_ != AV_PIX_FMT_BGR0 && format_ != AV_PIX_FMT_BGRA) {
+      convert_ = sws_getContext(width_, height_, format_, width_, height_, AV_PIX_FMT_BGR24,
+                                SWS_POINT, nullptr, nullptr, nullptr);
+      if (convert_ == nullptr) {
+        const char* name = av_get_pix_fmt_name(format_);
+        Close();
+        throw EScreenError("cannot record " + what + ": its pixel format " +
+                           std::string(name ? name : "?") + " cannot be converted");
+      }
+      pixels_.resize(size_t(width_) * height_ * 3);
     }
     what_ = what;
-    pixels_.resize(size_t(width_) * height_ * 3);
   }
 
   ~TX11ScreenSource() override { Close(); }
@@ -99,19 +109,26 @@ class TX11ScreenSource final : public TScreenSource {
     if (read < 0) throw EScreenError("recording " + what_ + " failed: " + AvErrorText(read));
     uint8_t* source[4] = {};
     int source_stride[4] = {};
-    const int needed = av_image_fill_arrays(source, source_stride, packet_->data, format_, width_, height_, 1);
+    const int needed =
+        av_image_fill_arrays(source, source_stride, packet_->data, format_, width_, height_, 1);
     if (needed < 0 || packet_->size < needed) {
       throw EScreenError("recording " + what_ + " failed: a picture came short");
     }
-    uint8_t* target[4] = {pixels_.data()};
-    const int target_stride[4] = {width_ * 3};
-    sws_scale(convert_, source, source_stride, 0, height_, target, target_stride);
     TScreenFrame frame;
-    frame.pixels.layout = TPixelLayout::Bgr24;
     frame.pixels.width = width_;
     frame.pixels.height = height_;
-    frame.pixels.stride = width_ * 3;
-    frame.pixels.pixels = pixels_.data();
+    if (convert_ == nullptr) {
+      frame.pixels.layout = TPixelLayout::Bgrx32;
+      frame.pixels.stride = source_stride[0];
+      frame.pixels.pixels = source[0];
+    } else {
+      uint8_t* target[4] = {pixels_.data()};
+      const int target_stride[4] = {width_ * 3};
+      sws_scale(convert_, source, source_stride, 0, height_, target, target_stride);
+      frame.pixels.layout = TPixelLayout::Bgr24;
+      frame.pixels.stride = width_ * 3;
+      frame.pixels.pixels = pixels_.data();
+    }
     frame.time_us = av_rescale_q(packet_->pts, time_base_, AVRational{1, 1000000});
     return frame;
   }
@@ -136,6 +153,7 @@ class TX11ScreenSource final : public TScreenSource {
 
 }  // namespace
 
-std::unique_ptr<TScreenSource> OpenX11ScreenSource(const std::string& display, const TScreenOptions& options) {
+std::unique_ptr<TScreenSource> OpenX11ScreenSource(const std::string& display,
+                                                   const TScreenOptions& options) {
   return std::make_unique<TX11ScreenSource>(display, options);
 }

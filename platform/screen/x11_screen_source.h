@@ -8,4 +8,5 @@
 #include "platform/screen/screen_source.h"
 
 // Grabs `options.area` from the X display `display` (":0", ":99.0").
-std::unique_ptr<TScreenSource> OpenX11ScreenSource(const std::string& display, const TScreenOptions& options);
+std::unique_ptr<TScreenSource> OpenX11ScreenSource(const std::string& display,
+                                                   const TScreenOptions& options);

@@ -20,13 +20,14 @@ namespace {
 constexpr int kLeft = 37, kTop = 21, kWidth = 160, kHeight = 96;
 
 // The pixels of a frame file, 3 bytes each, top row first.
-std::vector<uint8_t> PixelsOf(const std::string& file_name, int x = 0, int y = 0, int width = kWidth,
-                              int height = kHeight) {
+std::vector<uint8_t> PixelsOf(const std::string& file_name, int x = 0, int y = 0,
+                              int width = kWidth, int height = kHeight) {
   TBitmap frame;
   ReadFrameFile(file_name, frame);
   const TPixelView view = frame.View().SubView(x, y, width, height);
   std::vector<uint8_t> pixels;
-  for (int r = 0; r < view.height; ++r) pixels.insert(pixels.end(), view.Row(r), view.Row(r) + view.width * 3);
+  for (int r = 0; r < view.height; ++r)
+    pixels.insert(pixels.end(), view.Row(r), view.Row(r) + view.width * 3);
   return pixels;
 }
 
@@ -96,7 +97,10 @@ TEST_F(ScreenRecordingTest, AreasThatCannotBeRecordedAreClearErrors) {
     const char* says;
   };
   const Case cases[] = {
-      {"past the screen's edge", {TScreenArea::TKind::Region, 1000, 700, 200, 200, 0}, 25, "cannot record the region"},
+      {"past the screen's edge",
+       {TScreenArea::TKind::Region, 1000, 700, 200, 200, 0},
+       25,
+       "cannot record the region"},
       {"an empty region", {TScreenArea::TKind::Region, 0, 0, 0, 10, 0}, 25, "empty region"},
       {"no such window", {TScreenArea::TKind::Window, 0, 0, 0, 0, 0x7ffffff}, 25, "window"},
       {"too fast", TScreenArea{}, 500, "frames a second"},
@@ -109,7 +113,8 @@ TEST_F(ScreenRecordingTest, AreasThatCannotBeRecordedAreClearErrors) {
       OpenScreenSource(options);
       ADD_FAILURE() << c.name << ": no error";
     } catch (const EScreenError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.name << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos)
+          << c.name << ": " << e.what();
     }
   }
 }

@@ -43,7 +43,8 @@ std::vector<std::vector<uint8_t>> VideoFrames(const std::string& path, int width
   FILE* pipe = popen(command.c_str(), "r");
   std::vector<std::vector<uint8_t>> frames;
   std::vector<uint8_t> frame(size_t(width) * height * 3);
-  while (pipe != nullptr && std::fread(frame.data(), 1, frame.size(), pipe) == frame.size()) frames.push_back(frame);
+  while (pipe != nullptr && std::fread(frame.data(), 1, frame.size(), pipe) == frame.size())
+    frames.push_back(frame);
   if (pipe != nullptr) pclose(pipe);
   return frames;
 }
@@ -52,10 +53,11 @@ TEST(RecordCommand, AStillPictureComesBackBitExactInTheGifAndTheVideo) {
   const std::vector<uint8_t> picture = KnownPicture(kWidth, kHeight);
   const ShownPicture shown(kLeft, kTop, kWidth, kHeight, picture);
   TempFolder temp;
-  const std::string region =
-      std::to_string(kLeft) + "," + std::to_string(kTop) + "," + std::to_string(kWidth) + "," + std::to_string(kHeight);
+  const std::string region = std::to_string(kLeft) + "," + std::to_string(kTop) + "," +
+                             std::to_string(kWidth) + "," + std::to_string(kHeight);
 
-  const CliRun gif_run = RunCli(temp, {"record", "--region", region, "--duration", "0.4", "-o", temp / "out.gif"});
+  const CliRun gif_run =
+      RunCli(temp, {"record", "--region", region, "--duration", "0.4", "-o", temp / "out.gif"});
   ASSERT_EQ(gif_run.exitCode, 0) << gif_run.err;
   EXPECT_NE(gif_run.out.find("dropped"), std::string::npos) << gif_run.out;
   const GiflibImage gif = DecodeWithGiflib(ReadBytes(temp / "out.gif"));
@@ -68,12 +70,13 @@ TEST(RecordCommand, AStillPictureComesBackBitExactInTheGifAndTheVideo) {
     EXPECT_GT(gif.frames[i].delay, 0) << "GIF frame " << i + 1;
   }
 
-  const CliRun video_run = RunCli(temp, {"record", "--window", std::to_string(shown.Window()), "--duration", "0.4",
-                                         "--pointer", "-o", temp / "out.mkv"});
+  const CliRun video_run = RunCli(temp, {"record", "--window", std::to_string(shown.Window()),
+                                         "--duration", "0.4", "--pointer", "-o", temp / "out.mkv"});
   ASSERT_EQ(video_run.exitCode, 0) << video_run.err;
   const auto video_frames = VideoFrames(temp / "out.mkv", kWidth, kHeight);
   ASSERT_GE(video_frames.size(), 2u);
-  for (size_t i = 0; i < video_frames.size(); ++i) EXPECT_EQ(video_frames[i], picture) << "video frame " << i + 1;
+  for (size_t i = 0; i < video_frames.size(); ++i)
+    EXPECT_EQ(video_frames[i], picture) << "video frame " << i + 1;
 }
 
 TEST(RecordCommand, WhatToRecordMustBeSaidOnceAndRight) {
@@ -101,7 +104,8 @@ TEST(RecordCommand, WhatToRecordMustBeSaidOnceAndRight) {
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
   }
   // An area off the screen is the user's error, and nothing is written.
-  const CliRun off = RunCli(temp, {"record", "--region", "2000,2000,10,10", "--duration", "1", "-o", out});
+  const CliRun off =
+      RunCli(temp, {"record", "--region", "2000,2000,10,10", "--duration", "1", "-o", out});
   EXPECT_EQ(off.exitCode, 1) << off.err;
   EXPECT_NE(off.err.find("cannot record the region"), std::string::npos) << off.err;
   EXPECT_FALSE(std::ifstream(out).good());

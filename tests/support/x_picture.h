@@ -55,14 +55,14 @@ class ShownPicture {
         row[size_t(c) * 4 + 2] = p[2];
         row[size_t(c) * 4 + 3] = 0;
       }
-      xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(width), 1, 0, int16_t(r), 0, 24,
-                    uint32_t(row.size()), row.data());
+      xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(width), 1, 0,
+                    int16_t(r), 0, 24, uint32_t(row.size()), row.data());
     }
     window_ = xcb_generate_id(connection_);
     const uint32_t values[] = {pixmap, 1};
-    xcb_create_window(connection_, 24, window_, screen->root, int16_t(x), int16_t(y), uint16_t(width),
-                      uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                      XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_create_window(connection_, 24, window_, screen->root, int16_t(x), int16_t(y),
+                      uint16_t(width), uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values);
     xcb_map_window(connection_, window_);
     Sync();
   }
@@ -74,7 +74,9 @@ class ShownPicture {
 
  private:
   // A round trip: every request before it has been carried out.
-  void Sync() { free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
+  void Sync() {
+    free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+  }
 
   xcb_connection_t* connection_ = nullptr;
   xcb_window_t window_ = 0;

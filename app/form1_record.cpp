@@ -1,0 +1,32 @@
+// "Record Screen": the Record dialog records into a new frame folder; a
+// recording with frames then replaces the frame list (each frame with its
+// true delay, ready to edit and build), and one without leaves the list as it was.
+#include <QPushButton>
+
+#include "app/bitmap_image.h"
+#include "app/form1.h"
+#include "app/record_dialog.h"
+#include "capture/frame_files.h"
+#include "capture/sequence_capture.h"
+#include "platform/bitmap.h"
+
+void TForm1::RecordScreenClick() {
+  const TFrameFolder folder = NewCaptureFolder();
+  TRecordDialog dialog(folder, this);
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  TFrameList recorded = accepted && dialog.Started() ? dialog.Recorded() : TFrameList{};
+  if (recorded.frames.empty()) {
+    DropCaptureFolder(folder);
+    return;
+  }
+  std::vector<QPixmap> thumbnails;
+  TBitmap frame, thumbnail, reference;
+  for (const TFrameEntry& entry : recorded.frames) {
+    ReadFrameFile(entry.file_name, frame);
+    if (reference.Empty()) reference.Assign(&frame);
+    MakeThumbnail(frame, thumbnail);
+    thumbnails.push_back(BitmapToPixmap(thumbnail));
+  }
+  TakeCapturedFrames(folder, std::move(recorded), std::move(thumbnails), reference);
+  ShowFramePage();
+}

@@ -1,0 +1,73 @@
+// The Record dialog: what to record (the whole screen, a window clicked on or
+// a region drawn on the screen), the mouse pointer, a countdown and a length.
+// Record counts down, then records into the frame folder on a thread of the
+// recording's own; Stop, or the length running out, ends it and the dialog
+// closes with the frames. Dropped frames are counted as it goes.
+#pragma once
+
+#include <QDialog>
+#include <future>
+#include <memory>
+#include <optional>
+
+#include "assembly/frame_list.h"
+#include "capture/frame_folder.h"
+#include "platform/screen/screen_source.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTimer;
+class TScreenRecording;
+
+class TRecordDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  TRecordDialog(const TFrameFolder& folder, QWidget* parent);
+  ~TRecordDialog() override;
+
+  // The frames recorded, once the dialog was accepted.
+  const TFrameList& Recorded() const { return recorded_; }
+  // True once a recording began: the frame files of the frame folder were
+  // replaced, whether it ended well or not.
+  bool Started() const { return recording_ != nullptr; }
+
+ private:
+  void PickWindowClick();
+  void DrawRegionClick();
+  void RecordClick();
+  void StopClick();
+  void CountDown();
+  void StartRecording();
+  void ShowProgress();
+  void ShowArea();
+  // Ends a recording still running and waits for its thread.
+  void EndRecording();
+
+  TFrameFolder folder_;
+  TScreenArea window_{TScreenArea::TKind::Window};
+  TScreenArea region_{TScreenArea::TKind::Region};
+  int countdown_ = 0;
+  std::unique_ptr<TScreenSource> source_;
+  std::unique_ptr<TScreenRecording> recording_;
+  std::future<TFrameList> running_;
+  TFrameList recorded_;
+
+  QRadioButton* ScreenRadio;
+  QRadioButton* WindowRadio;
+  QRadioButton* RegionRadio;
+  QPushButton* PickWindowButton;
+  QPushButton* DrawRegionButton;
+  QLabel* AreaLabel;
+  QCheckBox* PointerCheck;
+  QSpinBox* CountdownSpin;
+  QSpinBox* DurationSpin;
+  QSpinBox* RateSpin;
+  QLabel* StatusLabel;
+  QPushButton* RecordButton;
+  QPushButton* StopButton;
+  QTimer* tick_;
+};
