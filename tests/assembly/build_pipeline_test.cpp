@@ -577,7 +577,7 @@ TEST_F(BuildTest, StreamingWritesWhatTheAnimationSaves) {
 
     TMemoryStream stream;
     stream.WriteBuffer("xyz", 3);  // the GIF need not start the stream
-    TGifStreamSink sink(stream, nullptr, lossy);
+    TGifStreamSink sink(stream, nullptr, {cmLZW, lossy});
     FakeBuildWindow streamed;
     streamed.frames = window_.frames;
     streamed.options = window_.options;
@@ -611,7 +611,7 @@ TEST_F(BuildTest, ThreadsParallelBuildWritesTheSequentialBytes) {
     auto build = [&](int threads) {
       TWorkerPool workers(threads);
       TMemoryStream stream;
-      TGifStreamSink sink(stream, threads ? &workers : nullptr, c.lossy);
+      TGifStreamSink sink(stream, threads ? &workers : nullptr, {cmLZW, c.lossy});
       FakeBuildWindow window;
       window.frames = window_.frames;
       window.options.smaller_size = c.smaller_size;
@@ -659,11 +659,11 @@ TEST_F(BuildTest, ThreadsFramesFromMemoryGiveTheBytesOfTheirFiles) {
     TWorkerPool workers(2);
 
     TMemoryStream from_files;
-    TGifStreamSink file_sink(from_files, &workers, 0);
+    TGifStreamSink file_sink(from_files, &workers);
     BuildFrames(window, file_sink, nullptr, &workers);
 
     TMemoryStream from_memory;
-    TGifStreamSink memory_sink(from_memory, &workers, 0);
+    TGifStreamSink memory_sink(from_memory, &workers);
     std::vector<std::shared_ptr<TBitmap>> pictures;
     std::vector<std::vector<uint8_t>> before;
     {
