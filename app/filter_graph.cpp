@@ -53,3 +53,8 @@ QImage FrameImage(const TVideoFramePtr& frame) {
       frame->Pixels(), frame->Width, frame->Height, frame->Stride, QImage::Format_BGR888,
       [](void* info) { delete static_cast<TVideoFramePtr*>(info); }, keeper);
 }
+
+std::vector<std::string> TFilterGraph::Warnings() {
+  if (!graph_.Active()) return {};
+  return graph_.Warnings();
+}

@@ -38,6 +38,7 @@ class TFilterGraph final : public TAppGraph {
 
   std::vector<TFilterDescription> Filters() override;
   std::optional<TVideoSize> VideoSize() override;
+  std::vector<std::string> Warnings() override;
   std::optional<QImage> TakeNewFrame() override;
 
  private:

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <tuple>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -15,12 +16,12 @@ namespace {
 // at the video's size take about 16 bytes per video pixel; a frame being
 // treated and reduced about 8 per treated pixel; a frame being encoded, or
 // held back until the next one is known, about 2 (its indices and their coded
-// copy); "Smaller Size" keeps two 24-bit pictures of the screen and the
-// changed rectangle, about 10; a GIF in memory about 1 per pixel of each frame.
+// copy); the stage between frames keeps two 24-bit pictures of the screen and
+// its work on the changed part, about 10; a GIF in memory about 1 per pixel of each frame.
 constexpr uint64_t kVideoWorkBytesPerPixel = 16;
 constexpr uint64_t kFrameWorkBytesPerPixel = 8;
 constexpr uint64_t kEncodeBytesPerPixel = 2;
-constexpr uint64_t kSmallerSizeBytesPerPixel = 10;
+constexpr uint64_t kStageBytesPerPixel = 10;
 constexpr uint64_t kCodedBytesPerPixel = 1;
 
 uint64_t Pixels(int width, int height) {
@@ -79,15 +80,11 @@ uint64_t EstimateBuildBytes(int video_width, int video_height, const TFrameOptio
     width -= options.crop_left + options.crop_right;
     height -= options.crop_top + options.crop_bottom;
   }
-  std::optional<int> zoom;
   try {
-    zoom = BuildZoomPercent(options.zoom_text);
+    if (const auto size = ResampledSize(width, height, options)) std::tie(width, height) = *size;
   } catch (const std::exception&) {
-    // A zoom that is no number fails the build itself, with its own message.
-  }
-  if (zoom) {
-    width = ZoomedSide(width, *zoom);
-    height = ZoomedSide(height, *zoom);
+    // A zoom that is no number, or leaves no picture, fails the build itself,
+    // with its own message.
   }
   const uint64_t treated = Pixels(width, height);
   // Each worker and the build's own thread have one frame in treatment and
@@ -95,7 +92,7 @@ uint64_t EstimateBuildBytes(int video_width, int video_height, const TFrameOptio
   const uint64_t at_once = uint64_t(std::max(holding.workers, 0)) + 1;
   uint64_t bytes = kVideoWorkBytesPerPixel * Pixels(video_width, video_height) +
                    at_once * kFrameWorkBytesPerPixel * treated + (at_once + 1) * kEncodeBytesPerPixel * treated;
-  if (options.smaller_size) bytes += kSmallerSizeBytesPerPixel * treated;
+  bytes += kStageBytesPerPixel * treated;
   if (holding.bytes_in_memory) bytes += 2 * uint64_t(std::max(frames, 0)) * kCodedBytesPerPixel * treated;
   return bytes;
 }

@@ -4,6 +4,7 @@
 #include <future>
 #include <vector>
 
+#include "assembly/best_quality_stage.h"
 #include "assembly/build_text.h"
 #include "assembly/frame_edits.h"
 #include "assembly/frame_marks.h"
@@ -41,7 +42,7 @@ constexpr int kMaxDelay = 65535;  // the delay field holds 16 bits
 struct TPendingFrame {
   TFrameOptions options;
   int delay;
-  std::future<std::unique_ptr<TGIFSubImage>> reduced;
+  std::future<TReducedFrame> reduced;
   std::future<std::unique_ptr<TTreatedFrame>> treated;
 };
 
@@ -97,7 +98,8 @@ struct TFrameBuild::TState {
       const std::unique_ptr<TTreatedFrame> treated = next.treated.get();
       staged = stage.Process(treated->view, next.options);
     } else {
-      staged.frame = next.reduced.get();
+      const TReducedFrame reduced = next.reduced.get();
+      staged = best_quality.Process(reduced.source->view, *reduced.frame);
     }
     if (staged.frame) {
       output.Add(std::move(staged), next.delay);
@@ -109,6 +111,7 @@ struct TFrameBuild::TState {
   TWorkerPool inline_work{0};
   TWorkerPool& pool;
   TSmallerSizeStage smaller_size;
+  TBestQualityStage best_quality;
   TInterFrameStage& stage;
   TFrameOutput output;
   std::deque<TPendingFrame> pending;

@@ -2,12 +2,13 @@
 // read from its file, cropped, zoomed, given rounded corners, reduced to 256
 // colours and appended to one animated GIF, in the list's order and with the
 // delay the list gives it; the first frame carries a loop-forever extension.
-// In "Smaller Size" mode each frame after the first holds only what changed on
-// the picture a viewer sees.
+// Each frame after the first holds only what changed on the picture a viewer
+// sees: in "Best Quality" exactly what the frame's own reduction shows, in
+// "Smaller Size" within a tolerance.
 //
-// The road of one frame: treat and reduce (frame_reduce.h), or treat and the
-// inter-frame stage (smaller_size_stage.h) in "Smaller Size" mode,
-// extensions, the sink (frame_sink.h). Each frame goes to the sink as soon as
+// The road of one frame: treat and reduce whole (frame_reduce.h), then the
+// stage between frames (best_quality_stage.h); or, in "Smaller Size" mode,
+// treat and that mode's stage (smaller_size_stage.h); then extensions, the sink (frame_sink.h). Each frame goes to the sink as soon as
 // the next one shows how long it stays, so a streaming sink holds none of them.
 #pragma once
 

@@ -54,8 +54,12 @@ void Reduce(const TPixelView& picture, const TFrameOptions& options, TGIFSubImag
   const TMutablePixelView indices{TPixelLayout::Indexed8, picture.width, picture.height, picture.width,
                                   frame.Pixels.get()};
   TReducedColors colors;
+  // "Best Quality" keeps one entry free, so that any frame drawn over the one
+  // before can leave a pixel showing what is under it.
+  const int32_t colours = options.smaller_size ? 0 : kBestQualityColours;
   if (!ReduceViewColors(picture, options.grayscale ? crGray256 : crOptimized,
-                        options.floyd_steinberg ? dtFloydSteinberg : dtNearest, 8, nullptr, indices, colors)) {
+                        options.floyd_steinberg ? dtFloydSteinberg : dtNearest, 8, nullptr, indices, colors,
+                        nullptr, colours)) {
     throw GIFException("The frame could not be reduced to 256 colours");
   }
   TRGBQuad table[256] = {};
@@ -80,14 +84,9 @@ void TreatFramePicture(const TFramePicture& source, const TFrameOptions& options
   const TBlock block = CropBlock(picture, options);
   TPixelView view = picture.View().SubView(block.left, block.top, block.width, block.height);
 
-  if (const std::optional<int> zoom = BuildZoomPercent(options.zoom_text)) {
-    const int width = ZoomedSide(view.width, *zoom);
-    const int height = ZoomedSide(view.height, *zoom);
-    if (width <= 0 || height <= 0) {
-      throw EInvalidGraphic("A zoom of " + std::to_string(*zoom) + " % leaves no picture");
-    }
+  if (const auto size = ResampledSize(view.width, view.height, options)) {
     treated.SetPixelFormat(pf24bit);
-    treated.SetSize(width, height);
+    treated.SetSize(size->first, size->second);
     ResampleAreaAverage(view, treated.MutableView());
     view = treated.View();
   }
@@ -122,8 +121,10 @@ std::unique_ptr<TGIFSubImage> ReduceView(TPixelView picture, const TFrameOptions
   return frame;
 }
 
-std::unique_ptr<TGIFSubImage> ReduceFramePicture(const TFramePicture& source, const TFrameOptions& options) {
-  TTreatedFrame treated;
-  TreatFramePicture(source, options, treated);
-  return ReduceView(treated.view, options);
+TReducedFrame ReduceFramePicture(const TFramePicture& source, const TFrameOptions& options) {
+  TReducedFrame reduced;
+  reduced.source = std::make_unique<TTreatedFrame>();
+  TreatFramePicture(source, options, *reduced.source);
+  reduced.frame = ReduceView(reduced.source->view, options);
+  return reduced;
 }

@@ -35,11 +35,22 @@ struct TTreatedFrame {
 // decoded.
 void TreatFramePicture(const TFramePicture& source, const TFrameOptions& options, TTreatedFrame& out);
 
+// The optimised colours of a "Best Quality" frame: one short of a full table.
+constexpr int kBestQualityColours = 255;
+
 // A new frame of no image holding `picture` (Bgr24) reduced by the options'
-// colour method and dithering, with a 256-entry colour table (the palette's
+// colour method and dithering (at most kBestQualityColours optimised colours
+// outside "Smaller Size"), with a 256-entry colour table (the palette's
 // entries, then black).
 std::unique_ptr<TGIFSubImage> ReduceView(TPixelView picture, const TFrameOptions& options);
 
+// A frame reduced whole, with the treated picture it was reduced from (the
+// stage between frames compares pictures).
+struct TReducedFrame {
+  std::unique_ptr<TGIFSubImage> frame;
+  std::unique_ptr<TTreatedFrame> source;
+};
+
 // TreatFramePicture, then ReduceView. Touches nothing shared: frames may be
 // treated and reduced on several threads at once.
-std::unique_ptr<TGIFSubImage> ReduceFramePicture(const TFramePicture& source, const TFrameOptions& options);
+TReducedFrame ReduceFramePicture(const TFramePicture& source, const TFrameOptions& options);

@@ -54,9 +54,25 @@ void RoundFrameCorners(TBitmap& picture) {
   canvas->RoundRect(-20, -20, picture.Width() + 20, picture.Height() + 20, 100, 100);
 }
 
+std::optional<std::pair<int, int>> ResampledSize(int width, int height, const TFrameOptions& options) {
+  if (options.scaled_width > 0 && options.scaled_height > 0) {
+    if (options.scaled_width == width && options.scaled_height == height) return std::nullopt;
+    return std::make_pair(options.scaled_width, options.scaled_height);
+  }
+  const std::optional<int> zoom = BuildZoomPercent(options.zoom_text);
+  if (!zoom) return std::nullopt;
+  const int zoomed_width = ZoomedSide(width, *zoom), zoomed_height = ZoomedSide(height, *zoom);
+  if (zoomed_width <= 0 || zoomed_height <= 0) {
+    throw EInvalidGraphic("A zoom of " + std::to_string(*zoom) + " % leaves no picture");
+  }
+  return std::make_pair(zoomed_width, zoomed_height);
+}
+
 void TreatFrame(TBitmap& picture, const TFrameOptions& options) {
   CropFrame(picture, options);
-  if (const std::optional<int> zoom = BuildZoomPercent(options.zoom_text)) ZoomFrame(picture, *zoom);
+  if (const auto size = ResampledSize(picture.Width(), picture.Height(), options)) {
+    StretchBitmap(picture, size->first, size->second);
+  }
   if (options.round_corners) RoundFrameCorners(picture);
   DrawCaption(picture, options.caption);
 }

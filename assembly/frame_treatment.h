@@ -3,7 +3,9 @@
 // The build and the preview share it, with the differences stated on each call.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "assembly/frame_caption.h"
 #include "assembly/frame_differ.h"
@@ -17,6 +19,10 @@ struct TFrameOptions {
   int crop_top = 0;
   int crop_bottom = 0;
   std::string zoom_text = "100";  // the zoom spin edit's text, in percent
+  // When above 0: the size the frame is resampled to after the crop, in place
+  // of the zoom (the command line's --width and --height).
+  int scaled_width = 0;
+  int scaled_height = 0;
   bool round_corners = false;
   bool grayscale = false;         // "GrayScale" rather than "256Colors"
   bool floyd_steinberg = true;    // "FloydSteinberg" rather than "Nearest"
@@ -33,6 +39,12 @@ struct TFrameOptions {
 // at (left, top) that measures the picture's size less the crop. Raises
 // EInvalidGraphic when the crop leaves no width or no height.
 void CropFrame(TBitmap& picture, const TFrameOptions& options);
+
+// The size a frame of `width` x `height` (after the crop) is resampled to: the
+// scaled size when one is set, else the zoom's; nothing when it keeps its size.
+// Raises EConvertError for a zoom text that is not a whole number, and
+// EInvalidGraphic when the zoom leaves no width or no height.
+std::optional<std::pair<int, int>> ResampledSize(int width, int height, const TFrameOptions& options);
 
 // Half-tone stretches `picture` to `percent` of its size. Raises EInvalidGraphic
 // when that leaves no width or no height.

@@ -48,7 +48,9 @@ void ReduceToRectFrame(TPixelView picture, const TFrameOptions& options, int lef
                 skip ? &*skip : nullptr);
 }
 
-TStagedFrame Staged(const TRectFrame& rect) {
+}  // namespace
+
+TStagedFrame StagedRectFrame(const TRectFrame& rect) {
   TStagedFrame staged;
   staged.frame = std::make_unique<TGIFSubImage>(nullptr);
   TGIFSubImage& frame = *staged.frame;
@@ -62,8 +64,6 @@ TStagedFrame Staged(const TRectFrame& rect) {
   return staged;
 }
 
-}  // namespace
-
 TStagedFrame TSmallerSizeStage::Process(TPixelView view, const TFrameOptions& options) {
   if (shown_.Empty() || shown_.Width() != view.width || shown_.Height() != view.height) {
     shown_.Reset(view.width, view.height);
@@ -71,7 +71,7 @@ TStagedFrame TSmallerSizeStage::Process(TPixelView view, const TFrameOptions& op
     const TMutablePixelView drawn = drawn_.MutableView();
     for (int y = 0; y < view.height; ++y) std::memcpy(drawn.Row(y), view.Row(y), size_t(view.width) * 3);
     ReduceToRectFrame(view, options, 0, 0, nullptr, view, shown_, frame_);
-    return Staged(frame_);
+    return StagedRectFrame(frame_);
   }
 
   FindChanges(drawn_.View(), view, options.tolerance, change_);
@@ -83,7 +83,7 @@ TStagedFrame TSmallerSizeStage::Process(TPixelView view, const TFrameOptions& op
   ReduceToRectFrame(AsConst(rect), options, change_.left, change_.top, &change_, view, shown_, frame_);
   KeepChanged(view, change_, drawn_.MutableView());
   if (frame_.Empty()) return {};
-  return Staged(frame_);
+  return StagedRectFrame(frame_);
 }
 
 TStagedFrame InvisibleFrame() {
@@ -92,5 +92,5 @@ TStagedFrame InvisibleFrame() {
   still.pixels = {0};
   still.colours = {0};
   still.transparent_index = 0;
-  return Staged(still);
+  return StagedRectFrame(still);
 }

@@ -57,6 +57,9 @@ class TSmallerSizeStage final : public TInterFrameStage {
   TRectFrame frame_;
 };
 
+// The frame `rect` describes, drawn over what is shown ("do not dispose").
+TStagedFrame StagedRectFrame(const TRectFrame& rect);
+
 // A frame that draws nothing: one transparent pixel kept under the next. It
 // carries a delay the frame before it cannot hold.
 TStagedFrame InvisibleFrame();

@@ -56,5 +56,6 @@ std::string GetVideoInfo(TPlayerGraph& graph) {
   }
   if (const std::optional<TVideoSize> size = graph.VideoSize())
     text += "\nWidthxHeight=" + std::to_string(size->width) + " x " + std::to_string(size->height);
+  for (const std::string& warning : graph.Warnings()) text += "\n" + warning;
   return text;
 }

@@ -60,6 +60,9 @@ class TPlayerGraph {
   virtual std::vector<TFilterDescription> Filters() = 0;
   // The native picture size, when the graph renders a video stream.
   virtual std::optional<TVideoSize> VideoSize() = 0;
+  // What the user should know of the rendered file that is not an error
+  // (the video stream shown among several, a file cut short).
+  virtual std::vector<std::string> Warnings() { return {}; }
 };
 
 // The four step-seek buttons under the video.
@@ -80,6 +83,7 @@ std::optional<std::string> StepSeek(TPlayerGraph& graph, TSeekStep step);
 
 // The information text of an opened video: for each output pin of each filter
 // (filters and pins from last to first) the filter's name and the pin's media
-// types (last to first) in brackets, then the picture size when there is one.
+// types (last to first) in brackets, then the picture size when there is one,
+// then the graph's warnings, one a line.
 // Empty when the graph is not active. Lines end with "\n".
 std::string GetVideoInfo(TPlayerGraph& graph);

@@ -1,8 +1,10 @@
-// Running one subcommand of vaglo-cli: walking its arguments, its two kinds
-// of error and the exit codes they give.
+// Running one subcommand of vaglo-cli: walking its arguments in the
+// conventions its peers share, its two kinds of error and the exit codes
+// they give.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,36 +22,61 @@ struct TUsageError {
   std::string message;
 };
 
-// Walks the arguments of one subcommand: options with values and positionals.
+// Walks the arguments of one subcommand:
+// - "--name=value" is the option "--name" with its value;
+// - an option's value is otherwise the next argument, whatever it looks like
+//   ("--caption --help" captions the frames "--help");
+// - "--" ends the options: every argument after it is a positional;
+// - "-" alone is a positional (standard input or output).
 class TArgWalker {
  public:
   explicit TArgWalker(std::vector<std::string> args) : args_(std::move(args)) {}
   bool Done() const { return pos_ >= args_.size(); }
-  std::string Take() { return args_[pos_++]; }
-  // The value after an option; TUsageError when it is missing.
+  // The next argument. For "--name=value" the name; the value waits for Value().
+  std::string Take();
+  // True when the argument just taken is an option, not a positional.
+  bool IsOption() const { return is_option_; }
+  // The value of the option just taken; TUsageError when it is missing.
   std::string Value(const std::string& option);
   // A whole number in [low, high]; TUsageError otherwise.
   int IntValue(const std::string& option, int low, int high);
+  // Every argument after this one is a positional.
+  void EndOptions() { options_ended_ = true; }
+  // TUsageError when the option just taken came with "=value" that no one read.
+  void CheckNoValueLeft(const std::string& option) const;
 
  private:
   std::vector<std::string> args_;
   size_t pos_ = 0;
+  bool options_ended_ = false;
+  bool is_option_ = false;
+  std::optional<std::string> attached_;  // the "=value" of the option just taken
 };
 
-// What a subcommand prints besides its own output. Error lines are headed
-// "vaglo-cli NAME: ", or "vaglo-cli: " when there is no name.
+// Takes the options a command knows: reads their values from the walker and
+// answers whether it took `arg`.
+using TOptionTaker = std::function<bool(const std::string& arg, TArgWalker& walker)>;
+
+// Walks a command's arguments: each option goes to `option` first; -h/--help,
+// -q/--quiet, -v/--verbose and -V/--version are understood by every command;
+// any other option is a usage error. Returns the positionals in order.
+std::vector<std::string> WalkArgs(const std::vector<std::string>& args, const TOptionTaker& option);
+
+// What a subcommand prints besides its own output. `name` is the command as
+// typed ("convert", "gif make"), named in usage errors.
 struct TCliCommand {
   const char* name;
   const char* usage;
-  // Repeat the usage on stderr after a usage error.
-  bool usage_after_error = false;
 };
 
-// Runs one subcommand: prints the usage on stdout for --help or -h anywhere
-// in args, otherwise runs `body` and turns its errors into one line on stderr.
-// Returns the exit code.
-int RunCliCommand(const TCliCommand& command, const std::vector<std::string>& args,
-                  const std::function<void()>& body);
+// Runs one subcommand: runs `body`, which walks the arguments first, and turns
+// its errors into one line on stderr; prints the usage on stdout (exit 0)
+// when --help was among the options, the version when -V was. Returns the
+// exit code.
+int RunCliCommand(const TCliCommand& command, const std::function<void()>& body);
+
+// "vaglo-cli VERSION": what -V and --version print.
+void PrintVersion();
 
 // The subcommands; args are the arguments after the subcommand's name.
 int RunConvertCommand(const std::vector<std::string>& args);

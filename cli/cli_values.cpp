@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cli/messages.h"
 #include "platform/exceptions.h"
 
 namespace fs = std::filesystem;
@@ -93,7 +94,7 @@ std::optional<std::vector<int>> ParseIntList(const std::string& text, int minimu
   return values;
 }
 
-TProgressBar::TProgressBar() : enabled_(::isatty(STDERR_FILENO) == 1) {}
+TProgressBar::TProgressBar() : enabled_(ShowsProgress()) {}
 
 TProgressBar::~TProgressBar() { Finish(); }
 

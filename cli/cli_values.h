@@ -40,7 +40,8 @@ class TOutputFile {
   std::optional<TRemovedOnInterrupt> watch_;
 };
 
-// A one-line progress bar on stderr, drawn only when stderr is a terminal.
+// A one-line progress bar on stderr, drawn only when stderr is a terminal
+// and -q was not given.
 class TProgressBar {
  public:
   TProgressBar();

@@ -1,7 +1,6 @@
 // vaglo-cli convert: the window's sequence capture and build without a window.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,88 +13,43 @@
 #include "assembly/build_pipeline.h"
 #include "assembly/frame_marks.h"
 #include "assembly/frame_reduce.h"
-#include "assembly/option_text.h"
-#include "assembly/frame_sink.h"
 #include "capture/media_capture_graph.h"
 #include "capture/range_marks.h"
 #include "capture/range_text.h"
 #include "capture/sequence_capture.h"
 #include "capture/time_text.h"
-#include "cli/size_search.h"
 #include "cli/build_options.h"
+#include "cli/byte_size.h"
+#include "cli/closing_line.h"
+#include "cli/command_output.h"
+#include "cli/convert_options.h"
 #include "cli/edit_options.h"
 #include "cli/frame_list_build.h"
+#include "cli/messages.h"
+#include "cli/picture_output.h"
+#include "cli/standard_streams.h"
 #include "cli/video_command.h"
 #include "gif/gif_image.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/media/media_graph.h"
-#include "platform/stream.h"
 #include "platform/worker_pool.h"
 
 namespace {
 
-const char kConvertUsage[] =
+const char kConvertUsageHead[] =
     "Usage: vaglo-cli convert VIDEO -o OUT.gif [options]\n"
     "\n"
-    "Captures one frame every LATENCY milliseconds from START up to (not including)\n"
-    "END and builds an animated GIF from them, as the window's \"Convert to GIF\" does.\n"
+    "Captures one frame every LATENCY milliseconds (or FPS times a second) from\n"
+    "START up to (not including) END and builds an animated GIF from them, as the\n"
+    "window's \"Convert to GIF\" does. VIDEO - reads the video from standard input.\n"
     "\n"
-    "Options:\n"
-    "  -o, --output FILE      the GIF to write (replaced only when complete)\n"
-    "  --start TIME           start of the range (default 0)\n"
-    "  --end TIME             end of the range (default, and at most: the end of the video)\n"
-    "  --latency MS           interval between frames, 25..5000 (default 250)\n";
-const char kConvertOwnUsage[] =
-    "  --exclude N,N,...      leave frames out (numbered from 1, as captured; may be repeated)\n"
-    "  --frames-dir DIR       keep the frame files in DIR (default: a private\n"
-    "                         temporary folder, removed afterwards); one run at a time\n";
+    "Options:\n";
 const char kConvertUsageEnd[] =
+    "  -q, --quiet            no progress, no notes: errors only\n"
+    "  -v, --verbose          say what is done at each step\n"
     "\n"
     "TIME is seconds (12.5) or H:MM:SS.T.\n";
-
-struct TConvertArgs {
-  std::string video;
-  std::string output;
-  std::optional<int32_t> start_ms;
-  std::optional<int32_t> end_ms;
-  int latency = 250;
-  TBuildArgs build;
-  std::vector<int> exclude;
-  std::string frames_dir;
-};
-
-TConvertArgs ParseConvertArgs(const std::vector<std::string>& arguments) {
-  TConvertArgs args;
-  args.video = WalkVideoArgs("convert", arguments, [&](const std::string& arg, TArgWalker& walker) {
-    if (arg == "-o" || arg == "--output") {
-      args.output = walker.Value(arg);
-    } else if (arg == "--start" || arg == "--end") {
-      (arg == "--start" ? args.start_ms : args.end_ms) = TimeValue(walker, arg);
-    } else if (arg == "--latency") {
-      const std::string text = walker.Value(arg);
-      const auto latency = ParseIntIn(text, 25, 5000);
-      if (!latency)
-        throw TUsageError{"--latency: '" + text +
-                         "' is not a number of milliseconds from 25 to 5000"};
-      args.latency = *latency;
-    } else if (arg == "--exclude") {
-      const std::string text = walker.Value(arg);
-      const auto frames = ParseIntList(text, 1, kMaxCaptureFrames);
-      if (!frames)
-        throw TUsageError{"--exclude: '" + text + "' is not a list of frame numbers N,N,..."};
-      args.exclude.insert(args.exclude.end(), frames->begin(), frames->end());  // repeats add up
-    } else if (arg == "--frames-dir") {
-      args.frames_dir = walker.Value(arg);
-    } else if (TakeBuildOption(arg, walker, args.build)) {
-    } else {
-      return false;
-    }
-    return true;
-  });
-  if (args.output.empty()) throw TUsageError{"convert needs -o OUT.gif"};
-  return args;
-}
 
 // The window's side of the capture, without a window: the marks and latency are
 // fixed, the captured frames go to a frame list, progress goes to the bar.
@@ -141,18 +95,30 @@ class TCliCaptureWindow : public TCaptureWindow, public TCliProgress {
   TGrabbed grabbed_;
 };
 
+// Refuses, before the capture, a range the capture would refuse, naming the
+// values at fault.
+void CheckRange(const TConvertArgs& args, int32_t start, int32_t end) {
+  if (start >= end) {
+    throw TUserError{"--start " + TimeToText(start) + " is not before --end " + TimeToText(end) +
+                     (args.end_ms ? std::string() : " (the end of the video)")};
+  }
+  const int32_t frames = FrameCountOf(start, end, args.latency);
+  if (frames > kMaxCaptureFrames) {
+    throw TUserError{"the range " + TimeToText(start) + " to " + TimeToText(end) + " every " +
+                     std::to_string(args.latency) + " ms makes " + std::to_string(frames) + " frames, more than " +
+                     std::to_string(kMaxCaptureFrames) + ": shorten the range or lower --fps"};
+  }
+}
+
 // Refuses, before the capture, a build that cannot fit in memory.
 void RefuseBuildBeyondMemory(TCommandVideo& video, const TConvertArgs& args, int32_t start, int32_t end) {
-  if (CheckCaptureRange(start, end, args.latency)) return;  // the capture refuses it with its own message
   const int32_t captured = FrameCountOf(start, end, args.latency);
   std::set<int> left_out;
   for (int n : args.exclude) {
     if (n <= captured) left_out.insert(n);
   }
   const int built = captured - static_cast<int>(left_out.size());
-  TFrameOptions options = args.build.frame;
-  options.reference_width = video.graph.VideoWidth();
-  options.reference_height = video.graph.VideoHeight();
+  const TFrameOptions options = BuildFrameOptions(args.build, video.graph.VideoWidth(), video.graph.VideoHeight());
   const int shown = PlayedCount(built, args.build.edits.order);
   const TBuildHolding holding{TWorkerPool::FrameThreads(), args.build.max_size.has_value()};
   const uint64_t needed =
@@ -160,20 +126,35 @@ void RefuseBuildBeyondMemory(TCommandVideo& video, const TConvertArgs& args, int
   if (const auto refusal = CheckBuildFits(needed, AvailableMemoryBytes())) {
     throw TUserError{*refusal + " (" + std::to_string(built) + " frames of " +
                      std::to_string(options.reference_width) + "x" + std::to_string(options.reference_height) +
-                     "); choose a shorter range, a longer --latency, a smaller --zoom or a --crop"};
+                     "); choose a shorter range, a lower --fps, a smaller --width or a --crop"};
   }
 }
 
 void Convert(const TConvertArgs& args) {
   InitializeGIFUnit();
-  TOutputFile output(args.output, {args.video});  // fails before any work when the target cannot be written
+  TCommandOutput output(args.output, {args.video});  // fails before any work when the target cannot be written
+  // After the checks of the file itself, which say more about a folder or the input.
+  CheckGifOutputName(args.output);
 
-  TCommandVideo video(args.video);
+  // A video from standard input is kept in a private file while it is read.
+  std::optional<TPrivateFolder> input_folder;
+  std::string video_path = args.video;
+  if (IsStandardInput(args.video)) {
+    input_folder.emplace();
+    video_path = input_folder->Path() + "/input";
+    const size_t bytes = CopyStandardInput(video_path);
+    PrintDetail("read " + ByteSizeText(int64_t(bytes)) + " of video from standard input");
+  }
+  TCommandVideo video(video_path, args.video);
   const int32_t duration = video.graph.DurationMs();
   const int32_t start = args.start_ms.value_or(0);
   // The range ends at the video's end: past it there is no new picture to capture.
   const int32_t end = std::min(args.end_ms.value_or(duration), duration);
   if (start > duration) throw video.PastTheEnd("--start", start);
+  CheckRange(args, start, end);
+  PrintDetail(video.Name() + ": " + std::to_string(video.graph.VideoWidth()) + "x" +
+              std::to_string(video.graph.VideoHeight()) + ", " + TimeToText(duration) + "; capturing " +
+              TimeToText(start) + " to " + TimeToText(end) + " every " + std::to_string(args.latency) + " ms");
   RefuseBuildBeyondMemory(video, args, start, end);
 
   // A build that shows each frame once, in capture order, takes the frames
@@ -194,14 +175,16 @@ void Convert(const TConvertArgs& args) {
   TCliCaptureWindow capture_window(start, end, args.latency, bar);
   std::optional<TFileStream> streamed_gif;
   std::optional<TGifStreamSink> streamed_sink;
+  std::optional<TCountingSink> streamed_count;
   std::optional<TFrameBuild> streamed_build;
   if (streamed) {
     // Each frame goes to the workers as it is grabbed and out to the file as
     // soon as the next one is known. The crop is measured on the first
     // frame's size.
     streamed_gif.emplace(output.TempPath(), fmCreate);
-    streamed_sink.emplace(*streamed_gif, &workers, args.build.lossy);
-    streamed_build.emplace(*streamed_sink, &workers);
+    streamed_sink.emplace(*streamed_gif, &workers, TGifEncodeSettings{cmLZW, args.build.lossy});
+    streamed_count.emplace(*streamed_sink);
+    streamed_build.emplace(*streamed_count, &workers);
     TFrameList timing;
     timing.speed_percent = args.build.edits.speed_percent;
     capture_window.OnFrameGrabbed([&, timing, reference = std::optional<TFrameOptions>()](
@@ -224,7 +207,8 @@ void Convert(const TConvertArgs& args) {
   const int captured_count = static_cast<int>(frame_list.frames.size());
   if (captured_count == 0) {
     throw TUserError{"the range " + TimeToText(start) + " to " + TimeToText(end) +
-                     " is shorter than --latency " + std::to_string(args.latency) + " ms: no frame to capture"};
+                     " is shorter than the time between frames (" + std::to_string(args.latency) +
+                     " ms): no frame to capture"};
   }
   for (int n : args.exclude) {
     if (n > captured_count) {
@@ -236,11 +220,15 @@ void Convert(const TConvertArgs& args) {
   for (int n : args.exclude) rows.push_back(n - 1);
   SetExcluded(frame_list, rows, true);
   if (frame_list.IncludedCount() == 0) throw TUserError{"--exclude leaves no frame to build"};
+  PrintDetail("captured " + std::to_string(captured_count) + " frames");
 
   if (streamed) {
     streamed_build->Finish();
     streamed_gif.reset();  // closed before it replaces the target
+    const int64_t bytes = output.Size();
     output.Commit();
+    bar.Finish();
+    PrintClosingLine(output.Name(), bytes, streamed_count->Frames(), streamed_count->Centiseconds());
     return;
   }
   const int reference_width = capture_window.ReferenceWidth();
@@ -253,7 +241,17 @@ void Convert(const TConvertArgs& args) {
 
 }  // namespace
 
-int RunConvertCommand(const std::vector<std::string>& args) {
-  static const std::string usage = std::string(kConvertUsage) + kBuildOptionsUsage + kConvertOwnUsage + kEditOptionsUsage + kConvertUsageEnd;
-  return RunCliCommand({"convert", usage.c_str()}, args, [&] { Convert(ParseConvertArgs(args)); });
+int RunConvertCommand(const std::vector<std::string>& arguments) {
+  static const std::string usage = std::string(kConvertUsageHead) + kConvertOptionsUsage + kBuildOptionsUsage +
+                                   kConvertOwnUsage + kEditOptionsUsage + kConvertUsageEnd + kByteSizeUsage;
+  return RunCliCommand({"convert", usage.c_str()}, [&] {
+    TConvertArgs args;
+    const std::vector<std::string> videos = WalkArgs(
+        arguments, [&](const std::string& arg, TArgWalker& walker) { return TakeConvertOption(arg, walker, args); });
+    if (videos.size() != 1) throw TUsageError{"convert takes one VIDEO"};
+    args.video = videos[0];
+    if (args.output.empty()) throw TUsageError{"convert needs -o OUT.gif"};
+    CheckBuildArgs(args.build);
+    Convert(args);
+  });
 }

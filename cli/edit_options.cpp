@@ -5,7 +5,9 @@
 const char kEditOptionsUsage[] =
     "  --speed PCT            playback speed in percent, 25..400 (default 100):\n"
     "                         200 plays twice as fast\n"
-    "  --order ORDER          forward, reverse or ping-pong (forward, then back)\n"
+    "  --order forward|reverse|ping-pong\n"
+    "                         the order the frames play in (ping-pong: forward,\n"
+    "                         then back; default forward)\n"
     "  --caption TEXT         text drawn on every frame, outlined\n"
     "  --caption-size PX      height of the caption line, 8..160 (default 16)\n"
     "  --caption-position top|bottom  where the caption goes (default bottom)\n"

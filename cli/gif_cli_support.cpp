@@ -8,40 +8,25 @@
 #include "gif/gif_image.h"
 #include "platform/exceptions.h"
 #include "cli/cli_values.h"
+#include "cli/messages.h"
+#include "cli/standard_streams.h"
 #include "platform/stream.h"
 
 namespace gif_cli {
 
-std::vector<std::string> WalkArgs(
-    const std::vector<std::string>& args, size_t most, const char* tooMany,
-    const std::function<bool(const std::string&, TArgWalker&)>& option) {
-  TArgWalker walker(args);
-  std::vector<std::string> positionals;
-  while (!walker.Done()) {
-    const std::string arg = walker.Take();
-    if (option(arg, walker)) continue;
-    if (!arg.empty() && arg[0] == '-') throw TUsageError{"unknown option " + arg};
-    if (positionals.size() == most) throw TUsageError{tooMany};
-    positionals.push_back(arg);
-  }
-  return positionals;
-}
-
 WarningReport::WarningReport(TGIFImage& image, const std::string& file) : file_(file) {
   image.WarningHandler = [file, count = count_](TObject*, int, const std::string& message) {
-    if (++*count <= kShownWarnings)
-      std::fprintf(stderr, "vaglo-cli: warning: %s: %s\n", file.c_str(), message.c_str());
+    if (++*count <= kShownWarnings) PrintWarning(file + ": " + message);
   };
 }
 
 WarningReport::~WarningReport() {
   if (*count_ > kShownWarnings)
-    std::fprintf(stderr, "vaglo-cli: warning: %s: %lld more warnings suppressed\n", file_.c_str(),
-                 static_cast<long long>(*count_ - kShownWarnings));
+    PrintWarning(file_ + ": " + std::to_string(*count_ - kShownWarnings) + " more warnings suppressed");
 }
 
 TProgressEvent TerminalProgress() {
-  if (!isatty(STDERR_FILENO)) return nullptr;
+  if (!ShowsProgress()) return nullptr;
   return [](TObject*, TProgressStage stage, uint8_t percent, bool, const TRect&, const std::string& message) {
     std::fprintf(stderr, "\r%-14s %3u%%", message.c_str(), static_cast<unsigned>(percent));
     if (stage == psEnding) std::fputs("\r\033[K", stderr);
@@ -51,8 +36,18 @@ TProgressEvent TerminalProgress() {
 
 void LoadGifFile(const std::string& path, TGIFImage& image) {
   try {
+    if (IsStandardInput(path)) {
+      const std::vector<uint8_t> bytes = ReadStandardInput();
+      TMemoryStream stream;
+      stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+      stream.SetPosition(0);
+      image.LoadFromStream(&stream);
+      return;
+    }
     TFileStream stream(path, fmOpenRead | fmShareDenyWrite);
     image.LoadFromStream(&stream);
+  } catch (const TUserError&) {
+    throw;
   } catch (const std::bad_alloc&) {
     throw TUserError{path + ": not enough memory to load the image"};
   } catch (const std::exception& e) {
@@ -60,15 +55,24 @@ void LoadGifFile(const std::string& path, TGIFImage& image) {
   }
 }
 
-void WriteFileSafely(const std::string& path, const std::function<void(TStream*)>& write,
-                     const std::vector<std::string>& inputs) {
+int64_t WriteFileSafely(const std::string& path, const std::function<void(TStream*)>& write,
+                        const std::vector<std::string>& inputs) {
   try {
+    if (IsStandardOutput(path)) {
+      TMemoryStream stream;
+      write(&stream);
+      WriteStandardOutput(stream.Memory(), static_cast<size_t>(stream.Size()));
+      return stream.Size();
+    }
     TOutputFile file(path, inputs);
+    int64_t size = 0;
     {
       TFileStream stream(file.TempPath(), fmCreate);
       write(&stream);
+      size = stream.Size();
     }
     file.Commit();
+    return size;
   } catch (const TUserError&) {
     throw;
   } catch (const std::exception& e) {
@@ -77,6 +81,7 @@ void WriteFileSafely(const std::string& path, const std::function<void(TStream*)
 }
 
 void CheckOutputFile(const std::string& path, const std::vector<std::string>& inputs) {
+  if (IsStandardOutput(path)) return CheckStandardOutput("-o");
   try {
     const TOutputFile probe(path, inputs);  // made and removed again
   } catch (const std::exception& e) {
@@ -91,11 +96,11 @@ int RunGifCommand(const std::vector<std::string>& args) {
       "Usage: vaglo-cli gif <info|frames|make|recode> [options]\n"
       "  gif info FILE                     describe a GIF file\n"
       "  gif frames FILE -o DIR [--raw]    write each frame as a picture\n"
-      "  gif make -o OUT.gif [options] IMAGE...   pictures (BMP, JPEG) to an animated GIF\n"
+      "  gif make -o OUT.gif [options] IMAGE...   pictures (PNG, BMP, JPEG) to an animated GIF\n"
       "  gif recode IN.gif -o OUT.gif [--compression lzw|rle]   read a GIF and write it back\n"
       "Run 'vaglo-cli gif <command> --help' for the options of a command.\n";
   if (args.empty()) {
-    std::fputs(kUsage, stderr);
+    PrintError("gif needs a command: info, frames, make or recode (see 'vaglo-cli gif --help')");
     return kExitUsage;
   }
   const std::string& sub = args[0];
@@ -108,6 +113,6 @@ int RunGifCommand(const std::vector<std::string>& args) {
   if (sub == "frames") return RunGifFrames(rest);
   if (sub == "make") return RunGifMake(rest);
   if (sub == "recode") return RunGifRecode(rest);
-  std::fprintf(stderr, "vaglo-cli: unknown gif command '%s'\n%s", sub.c_str(), kUsage);
+  PrintError("unknown gif command '" + sub + "' (see 'vaglo-cli gif --help')");
   return kExitUsage;
 }

@@ -17,7 +17,7 @@ class TStream;
 
 namespace gif_cli {
 
-// Prints "vaglo-cli: warning: <file>: <message>" for the first kShownWarnings
+// Prints "vaglo-cli: warning: <file>: <message>" (unless -q) for the first kShownWarnings
 // warnings of an image; when it goes out of scope, says how many more there
 // were ("<file>: <n> more warnings suppressed"). A damaged file can give one
 // warning for every frame.
@@ -34,34 +34,25 @@ class WarningReport {
   std::shared_ptr<int64_t> count_ = std::make_shared<int64_t>(0);
 };
 
-// Shows progress as a line on stderr when stderr is a terminal.
+// Shows progress as a line on stderr when stderr is a terminal (and not -q).
 TProgressEvent TerminalProgress();
 
-// Loads a GIF file into image; TUserError with the file name on failure.
+// Loads a GIF file into image ("-": from standard input); TUserError with
+// the file name on failure.
 void LoadGifFile(const std::string& path, TGIFImage& image);
 
 // Writes a file through write(stream) into a temporary file beside path and
 // renames it over path only when everything was written; TUserError otherwise,
-// and when path is one of `inputs`, a folder or a special file.
-void WriteFileSafely(const std::string& path, const std::function<void(TStream*)>& write,
-                     const std::vector<std::string>& inputs = {});
+// and when path is one of `inputs`, a folder or a special file. Path "-"
+// writes to standard output once everything is made. Gives the bytes written.
+int64_t WriteFileSafely(const std::string& path, const std::function<void(TStream*)>& write,
+                        const std::vector<std::string>& inputs = {});
 
-// Refuses, before any work, an output that WriteFileSafely would refuse.
+// Refuses, before any work, an output that WriteFileSafely would refuse
+// (standard output on a terminal among them).
 void CheckOutputFile(const std::string& path, const std::vector<std::string>& inputs);
 
-// Walks the arguments of a gif subcommand. Each goes to `option` first,
-// which takes the options it knows (reading their values from the walker)
-// and answers whether it did; any other argument starting with '-' is an
-// unknown option; the rest are positionals, returned in order. A positional
-// past the first `most` is a usage error with the message `tooMany`.
-std::vector<std::string> WalkArgs(
-    const std::vector<std::string>& args, size_t most, const char* tooMany,
-    const std::function<bool(const std::string&, TArgWalker&)>& option);
-
-// How the `gif` subcommands report errors: headed "vaglo-cli: ", and a
-// usage error followed by the command's usage.
-inline TCliCommand GifCommand(const char* usage) {
-  return {nullptr, usage, true};
-}
+// How the `gif` subcommands run: named "gif NAME" in their messages.
+inline TCliCommand GifCommand(const char* name, const char* usage) { return {name, usage}; }
 
 }  // namespace gif_cli

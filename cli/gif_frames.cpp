@@ -59,11 +59,11 @@ void WriteBitmap(TGIFSubImage* frame, const std::filesystem::path& dir, int inde
 }  // namespace
 
 int RunGifFrames(const std::vector<std::string>& args) {
-  return RunCliCommand(gif_cli::GifCommand(kUsage), args, [&] {
+  return RunCliCommand(gif_cli::GifCommand("gif frames", kUsage), [&] {
     std::string dir;
     bool raw = false;
-    const std::vector<std::string> files = gif_cli::WalkArgs(
-        args, 1, "gif frames takes one file", [&](const std::string& arg, TArgWalker& walker) {
+    const std::vector<std::string> files = WalkArgs(
+        args, [&](const std::string& arg, TArgWalker& walker) {
           if (arg == "-o" || arg == "--output")
             dir = walker.Value(arg);
           else if (arg == "--raw")
@@ -73,6 +73,7 @@ int RunGifFrames(const std::vector<std::string>& args) {
           return true;
         });
     if (files.empty()) throw TUsageError{"gif frames needs a FILE"};
+    if (files.size() > 1) throw TUsageError{"gif frames takes one file"};
     if (dir.empty()) throw TUsageError{"gif frames needs -o DIR"};
     const std::string& file = files[0];
 

@@ -1,4 +1,4 @@
-// vaglo-cli gif make -o OUT.gif [options] IMAGE...: pictures (BMP, JPEG) to an
+// vaglo-cli gif make -o OUT.gif [options] IMAGE...: pictures (PNG, BMP, JPEG) to an
 // animation through the GIF library: each picture becomes a frame with its
 // own colour table, the first frame carries the loop extension and every
 // frame a graphic control extension with the delay.
@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "cli/closing_line.h"
 #include "cli/gif_cli_support.h"
+#include "cli/picture_output.h"
 #include "gif/gif_app_extensions.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
@@ -19,14 +21,21 @@ namespace {
 
 const char kUsage[] =
     "Usage: vaglo-cli gif make -o OUT.gif [options] IMAGE...\n"
+    "Makes an animated GIF of the pictures (PNG, BMP or JPEG), one frame each, in\n"
+    "the order given.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output FILE   the GIF to write; - writes it to standard output\n"
     "  --delay CS          delay of every frame in hundredths of a second (default 25)\n"
     "  --loop N            loop count, 0 = forever (default 0)\n"
-    "  --reduce METHOD     keep, system20, halftone, gray4, bw, gray256, websafe,\n"
-    "                      optimized (default), optimized-system\n"
-    "  --dither METHOD     nearest, floyd (default), stucki, sierra, jajuni,\n"
-    "                      stevenson-arce, burkes\n"
+    "  --reduce keep|system20|halftone|gray4|bw|gray256|websafe|optimized|optimized-system\n"
+    "                      how the colours are reduced (default optimized)\n"
+    "  --dither nearest|floyd|stucki|sierra|jajuni|stevenson-arce|burkes\n"
+    "                      how the reduced colours are dithered (default floyd)\n"
     "  --bits N            colour bits of the optimized palette, 1..8 (default 8)\n"
-    "  --compression lzw|rle   (default lzw)\n";
+    "  --compression lzw|rle   (default lzw)\n"
+    "  -q, --quiet         errors only\n"
+    "  -v, --verbose       say what was made\n";
 
 template <typename T>
 T Lookup(const std::string& option, const std::string& value, const std::vector<std::pair<const char*, T>>& table) {
@@ -34,20 +43,20 @@ T Lookup(const std::string& option, const std::string& value, const std::vector<
     if (value == name) return result;
   std::string names;
   for (const auto& entry : table) names += std::string(names.empty() ? "" : ", ") + entry.first;
-  throw TUsageError{option + " takes one of " + names + ", not '" + value + "'"};
+  throw TUsageError{option + ": '" + value + "' is not one of " + names};
 }
 
 }  // namespace
 
 int RunGifMake(const std::vector<std::string>& args) {
-  return RunCliCommand(gif_cli::GifCommand(kUsage), args, [&] {
+  return RunCliCommand(gif_cli::GifCommand("gif make", kUsage), [&] {
     std::string output;
     int delay = 25, loop = 0, bits = 8;
     TReductionMethod reduction = crOptimized;
     TDitherMethod dither = dtFloydSteinberg;
     TCompressionMethod compression = cmLZW;
     const std::vector<std::string> inputs =
-        gif_cli::WalkArgs(args, SIZE_MAX, "", [&](const std::string& arg, TArgWalker& walker) {
+        WalkArgs(args, [&](const std::string& arg, TArgWalker& walker) {
           if (arg == "-o" || arg == "--output") {
             output = walker.Value(arg);
           } else if (arg == "--delay") {
@@ -87,6 +96,7 @@ int RunGifMake(const std::vector<std::string>& args) {
     if (output.empty()) throw TUsageError{"gif make needs -o OUT.gif"};
     if (inputs.empty()) throw TUsageError{"gif make needs at least one IMAGE"};
     gif_cli::CheckOutputFile(output, inputs);
+    CheckGifOutputName(output);
 
     TGIFImage animation;
     animation.ReductionMethod = reduction;
@@ -124,6 +134,11 @@ int RunGifMake(const std::vector<std::string>& args) {
       }
       control->SetDelayCentiseconds(static_cast<uint16_t>(delay));
     }
-    gif_cli::WriteFileSafely(output, [&](TStream* stream) { animation.SaveToStream(stream); }, inputs);
+    const int64_t bytes =
+        gif_cli::WriteFileSafely(output, [&](TStream* stream) { animation.SaveToStream(stream); }, inputs);
+    int frames = 0;
+    int64_t centiseconds = 0;
+    CountFrames(animation, frames, centiseconds);
+    PrintClosingLine(output, bytes, frames, centiseconds);
   });
 }

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "cli/closing_line.h"
 #include "cli/gif_cli_support.h"
+#include "cli/picture_output.h"
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
 #include "gif/gif_messages.h"
@@ -14,7 +16,8 @@ namespace {
 
 const char kUsage[] =
     "Usage: vaglo-cli gif recode IN.gif -o OUT.gif [--compression lzw|rle]\n"
-    "Reads a GIF and writes it back (LZW by default).\n";
+    "Reads a GIF and writes it back (LZW by default). IN.gif - reads standard\n"
+    "input; -o - writes to standard output.\n";
 
 // Names the first frame whose pixels use an index its colour table does not
 // have: such a file reads, but cannot be written back as it is.
@@ -35,12 +38,11 @@ std::string IndexOutsideTable(TGIFImage& image) {
 }  // namespace
 
 int RunGifRecode(const std::vector<std::string>& args) {
-  return RunCliCommand(gif_cli::GifCommand(kUsage), args, [&] {
+  return RunCliCommand(gif_cli::GifCommand("gif recode", kUsage), [&] {
     std::string output;
     TCompressionMethod compression = cmLZW;
-    const std::vector<std::string> inputs = gif_cli::WalkArgs(
-        args, 1, "gif recode takes one input file",
-        [&](const std::string& arg, TArgWalker& walker) {
+    const std::vector<std::string> inputs = WalkArgs(
+        args, [&](const std::string& arg, TArgWalker& walker) {
           if (arg == "-o" || arg == "--output") {
             output = walker.Value(arg);
           } else if (arg == "--compression") {
@@ -50,16 +52,18 @@ int RunGifRecode(const std::vector<std::string>& args) {
             else if (value == "rle")
               compression = cmRLE;
             else
-              throw TUsageError{"--compression takes lzw or rle, not '" + value + "'"};
+              throw TUsageError{"--compression: '" + value + "' is neither 'lzw' nor 'rle'"};
           } else {
             return false;
           }
           return true;
         });
     if (inputs.empty()) throw TUsageError{"gif recode needs an input file"};
+    if (inputs.size() > 1) throw TUsageError{"gif recode takes one input file"};
     if (output.empty()) throw TUsageError{"gif recode needs -o OUT.gif"};
     const std::string& input = inputs[0];
     gif_cli::CheckOutputFile(output, inputs);
+    CheckGifOutputName(output);
 
     TGIFImage image;
     image.OnProgress = gif_cli::TerminalProgress();
@@ -67,7 +71,7 @@ int RunGifRecode(const std::vector<std::string>& args) {
     gif_cli::LoadGifFile(input, image);
     if (image.GetEmpty()) throw TUserError{input + ": the file holds no frames"};
     image.CompressionMethod = compression;
-    gif_cli::WriteFileSafely(
+    const int64_t bytes = gif_cli::WriteFileSafely(
         output,
         [&](TStream* stream) {
           try {
@@ -79,5 +83,9 @@ int RunGifRecode(const std::vector<std::string>& args) {
           }
         },
         inputs);
+    int frames = 0;
+    int64_t centiseconds = 0;
+    CountFrames(image, frames, centiseconds);
+    PrintClosingLine(output, bytes, frames, centiseconds);
   });
 }

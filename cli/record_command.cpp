@@ -9,7 +9,9 @@
 #include "capture/frame_files.h"
 #include "capture/screen_recording.h"
 #include "cli/build_options.h"
+#include "cli/command_output.h"
 #include "cli/frame_list_build.h"
+#include "cli/messages.h"
 #include "cli/video_command.h"
 #include "gif/gif_image.h"
 #include "platform/bitmap.h"
@@ -83,14 +85,12 @@ TScreenArea WindowOf(const std::string& text) {
 
 TRecordArgs ParseRecordArgs(const std::vector<std::string>& arguments) {
   TRecordArgs args;
-  TArgWalker walker(arguments);
   const auto set_area = [&](const std::string& option, TScreenArea area) {
     if (args.area) throw TUsageError{option + ": choose one of --screen, --region and --window"};
     args.area = area;
   };
   bool has_duration = false;
-  while (!walker.Done()) {
-    const std::string arg = walker.Take();
+  const std::vector<std::string> positionals = WalkArgs(arguments, [&](const std::string& arg, TArgWalker& walker) {
     if (arg == "-o" || arg == "--output") {
       args.output = walker.Value(arg);
     } else if (arg == "--screen") {
@@ -112,14 +112,16 @@ TRecordArgs ParseRecordArgs(const std::vector<std::string>& arguments) {
       args.pointer = true;
     } else if (arg == "--frames-dir") {
       args.frames_dir = walker.Value(arg);
-    } else if (!TakeBuildOption(arg, walker, args.build)) {
-      throw TUsageError{arg.size() > 1 && arg[0] == '-' ? "unknown option " + arg
-                                                        : "unexpected argument '" + arg + "'"};
+    } else {
+      return TakeBuildOption(arg, walker, args.build);
     }
-  }
+    return true;
+  });
+  if (!positionals.empty()) throw TUsageError{"unexpected argument '" + positionals[0] + "'"};
   if (!args.area) throw TUsageError{"record needs --screen, --region X,Y,W,H or --window ID"};
   if (!has_duration) throw TUsageError{"record needs --duration TIME"};
   if (args.output.empty()) throw TUsageError{"record needs -o OUT.gif"};
+  CheckBuildArgs(args.build);
   return args;
 }
 
@@ -140,7 +142,7 @@ void WriteVideo(const TFrameList& frames, int width, int height, const std::stri
 
 void Record(const TRecordArgs& args) {
   InitializeGIFUnit();
-  TOutputFile output(args.output);  // fails before any work when the target cannot be written
+  TCommandOutput output(args.output);  // fails before any work when the target cannot be written
   const TCommandFrameFolder frames(args.frames_dir);
 
   TScreenOptions options;
@@ -152,9 +154,10 @@ void Record(const TRecordArgs& args) {
   TScreenRecording recording(*source, frames.Folder(), args.fps);
   TFrameList list = recording.Run(args.duration_ms);
   const TRecordingStatus status = recording.Status();
-  std::printf("recorded %d frames of %dx%d in %.2f s, %d dropped\n", status.frames, width, height,
-              status.recorded_ms / 1000.0, status.dropped);
-  std::fflush(stdout);
+  char said[128];
+  std::snprintf(said, sizeof said, "recorded %d frames of %dx%d in %.2f s, %d dropped", status.frames, width, height,
+                status.recorded_ms / 1000.0, status.dropped);
+  PrintNote(said);
   if (list.frames.empty()) throw TUserError{"the recording holds no frame"};
 
   if (EndsWith(args.output, ".mkv")) {
@@ -172,7 +175,6 @@ void Record(const TRecordArgs& args) {
 }  // namespace
 
 int RunRecordCommand(const std::vector<std::string>& args) {
-  static const std::string usage =
-      std::string(kRecordUsage) + kBuildOptionsUsage + kEditOptionsUsage + kRecordUsageEnd;
-  return RunCliCommand({"record", usage.c_str()}, args, [&] { Record(ParseRecordArgs(args)); });
+  static const std::string usage = std::string(kRecordUsage) + kBuildOptionsUsage + kEditOptionsUsage + kRecordUsageEnd;
+  return RunCliCommand({"record", usage.c_str()}, [&] { Record(ParseRecordArgs(args)); });
 }

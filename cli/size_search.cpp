@@ -1,24 +1,14 @@
 #include "cli/size_search.h"
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-
 namespace {
 
 constexpr int kTolerances[] = {16, 24, 32};
 constexpr int kLossyLevels[] = {8, 16, 32, 64};
 constexpr int kZoomSteps[] = {90, 80, 70, 60, 50, 40, 30, 20, 10};  // percent of the start
 
-std::string Megabytes(int64_t bytes) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f MB", double(bytes) / (1024.0 * 1024.0));
-  return text;
-}
-
 }  // namespace
 
-std::vector<TSizeSettings> SizeLadder(const TSizeSettings& start) {
+std::vector<TSizeSettings> SizeLadder(const TSizeSettings& start, int smallest_side) {
   std::vector<TSizeSettings> ladder{start};
   TSizeSettings step = start;
   for (int tolerance : kTolerances) {
@@ -33,7 +23,8 @@ std::vector<TSizeSettings> SizeLadder(const TSizeSettings& start) {
   }
   for (int percent : kZoomSteps) {
     const int zoom = start.zoom * percent / 100;
-    if (zoom < 5) break;  // the smallest zoom convert takes
+    if (zoom < 5) break;                                     // the smallest zoom convert takes
+    if (int64_t{smallest_side} * zoom / 100 < 1) break;      // no pixel left
     step.zoom = zoom;
     ladder.push_back(step);
   }
@@ -42,13 +33,21 @@ std::vector<TSizeSettings> SizeLadder(const TSizeSettings& start) {
 
 TSizeChoice SearchSize(const std::vector<TSizeSettings>& ladder, int64_t limit,
                        const std::function<int64_t(const TSizeSettings&)>& build) {
+  int tries = 0;
+  const auto attempt = [&](size_t i) {
+    TSizeChoice choice{ladder[i], build(ladder[i]), false, ++tries};
+    choice.fits = choice.bytes <= limit;
+    return choice;
+  };
+  TSizeChoice first = attempt(0);
+  if (first.fits || ladder.size() == 1) return first;
+
   TSizeChoice best;  // the earliest step seen to fit
   TSizeChoice last;
-  size_t low = 0, high = ladder.size();  // the first fitting step lies in [low, high)
+  size_t low = 1, high = ladder.size();  // the first fitting step lies in [low, high)
   while (low < high) {
     const size_t middle = low + (high - low) / 2;
-    last = {ladder[middle], build(ladder[middle]), false};
-    last.fits = last.bytes <= limit;
+    last = attempt(middle);
     if (last.fits) {
       best = last;
       high = middle;
@@ -56,29 +55,12 @@ TSizeChoice SearchSize(const std::vector<TSizeSettings>& ladder, int64_t limit,
       low = middle + 1;
     }
   }
-  return best.fits ? best : last;
+  TSizeChoice found = best.fits ? best : last;
+  found.tries = tries;
+  return found;
 }
 
-std::optional<int64_t> ParseByteSize(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  const double number = std::strtod(text.c_str(), &end);
-  if (end == text.c_str() || !std::isfinite(number) || number <= 0) return std::nullopt;
-  const std::string unit(end);
-  double scale = 1;
-  if (unit == "k" || unit == "K") scale = 1024;
-  else if (unit == "m" || unit == "M") scale = 1024.0 * 1024;
-  else if (unit == "g" || unit == "G") scale = 1024.0 * 1024 * 1024;
-  else if (!unit.empty()) return std::nullopt;
-  const double bytes = std::floor(number * scale);
-  if (bytes < 1 || bytes > 1e15) return std::nullopt;
-  return int64_t(bytes);
-}
-
-std::string DescribeChoice(const TSizeChoice& choice, int64_t limit) {
-  const TSizeSettings& s = choice.settings;
-  return std::string(choice.fits ? "--max-size: chose" : "--max-size: nothing fits; smallest tried:") +
-         " tolerance " + std::to_string(s.tolerance) + ", lossy " + std::to_string(s.lossy) +
-         ", zoom " + std::to_string(s.zoom) + "%: " + Megabytes(choice.bytes) + " (" +
-         std::to_string(choice.bytes) + " bytes, limit " + std::to_string(limit) + ")";
+std::string SizeSettingsText(const TSizeSettings& s) {
+  return "tolerance " + std::to_string(s.tolerance) + ", lossy " + std::to_string(s.lossy) + ", zoom " +
+         std::to_string(s.zoom) + " %";
 }

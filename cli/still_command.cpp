@@ -12,7 +12,13 @@
 #include "capture/sequence_capture.h"
 #include "capture/still_capture.h"
 #include "capture/time_text.h"
+#include "cli/byte_size.h"
+#include "cli/command_output.h"
+#include "cli/messages.h"
+#include "cli/picture_output.h"
+#include "cli/standard_streams.h"
 #include "cli/video_command.h"
+#include "platform/stream.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/media/media_graph.h"
@@ -23,15 +29,19 @@ const char kStillUsage[] =
     "Usage: vaglo-cli still VIDEO --at TIME -o OUT.jpg [--pick K] [--frames-dir DIR]\n"
     "\n"
     "Grabs five successive frames from TIME, as the window's \"Capture to JPEG\"\n"
-    "does, and saves one of them as JPEG (quality 90).\n"
+    "does, and saves one of them as a picture: JPEG (quality 90), PNG or BMP, as\n"
+    "the output's extension says. VIDEO - reads the video from standard input.\n"
     "\n"
     "Options:\n"
     "  --at TIME          where the first frame is taken (seconds, or H:MM:SS.T)\n"
-    "  -o, --output FILE  the JPEG to write (replaced only when complete)\n"
+    "  -o, --output FILE  the picture to write (.jpg, .jpeg, .png or .bmp; replaced\n"
+    "                     only when complete); - writes JPEG to standard output\n"
     "  --pick K           which of the five frames to save, 0..4 (default 0,\n"
     "                     the frame at TIME)\n"
     "  --frames-dir DIR   keep the five frames there as 0.bmp .. 4.bmp (default: a\n"
-    "                     private temporary folder, removed afterwards)\n";
+    "                     private temporary folder, removed afterwards)\n"
+    "  -q, --quiet        errors only\n"
+    "  -v, --verbose      say what is done at each step\n";
 
 struct TStillArgs {
   std::string video;
@@ -43,11 +53,14 @@ struct TStillArgs {
 
 TStillArgs ParseStillArgs(const std::vector<std::string>& arguments) {
   TStillArgs args;
-  args.video = WalkVideoArgs("still", arguments, [&](const std::string& arg, TArgWalker& walker) {
+  const std::vector<std::string> videos = WalkArgs(arguments, [&](const std::string& arg, TArgWalker& walker) {
     if (arg == "-o" || arg == "--output") {
       args.output = walker.Value(arg);
+      if (args.output.empty()) throw TUsageError{arg + ": the file name is empty"};
     } else if (arg == "--at") {
-      args.at_ms = TimeValue(walker, arg);
+      const std::string text = walker.Value(arg);
+      args.at_ms = ParseTimeMs(text);
+      if (!args.at_ms) throw TUsageError{"--at: '" + text + "' is not a time (seconds, or H:MM:SS.T)"};
     } else if (arg == "--pick") {
       const std::string text = walker.Value(arg);
       const auto pick = ParseIntIn(text, 0, kStillCount - 1);
@@ -60,6 +73,8 @@ TStillArgs ParseStillArgs(const std::vector<std::string>& arguments) {
     }
     return true;
   });
+  if (videos.size() != 1) throw TUsageError{"still takes one VIDEO"};
+  args.video = videos[0];
   if (args.output.empty()) throw TUsageError{"still needs -o OUT.jpg"};
   if (!args.at_ms) throw TUsageError{"still needs --at TIME"};
   return args;
@@ -77,9 +92,19 @@ class TCliStillWindow : public TStillWindow, public TCliWait {
 };
 
 void Still(const TStillArgs& args) {
-  TOutputFile output(args.output, {args.video});
+  TCommandOutput output(args.output, {args.video});  // fails before any work when the target cannot be written
+  // Known before any work (after the checks of the file itself, which say
+  // more about a folder or the input): an extension it cannot write is bad usage.
+  const TPictureFormat format = PictureFormatOf(args.output, TPictureFormat::Jpeg, "-o");
 
-  TCommandVideo video(args.video);
+  std::optional<TPrivateFolder> input_folder;
+  std::string video_path = args.video;
+  if (IsStandardInput(args.video)) {
+    input_folder.emplace();
+    video_path = input_folder->Path() + "/input";
+    CopyStandardInput(video_path);
+  }
+  TCommandVideo video(video_path, args.video);
   if (*args.at_ms >= video.graph.DurationMs()) throw video.PastTheEnd("--at", *args.at_ms);
 
   const TCommandFrameFolder frames(args.frames_dir);
@@ -98,12 +123,21 @@ void Still(const TStillArgs& args) {
 
   if (!RunStillCapture(window, capture_graph, flag, folder))
     throw TUserError{"the video could not be played"};
-  WriteJpegFile(window.Still(args.pick), output.TempPath());
+  TBitmap& still = window.Still(args.pick);
+  const std::vector<uint8_t> bytes = EncodePicture(still, format);
+  {
+    TFileStream file(output.TempPath(), fmCreate);
+    file.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  }
   output.Commit();
+  PrintDetail(args.output + ": " + ByteSizeText(int64_t(bytes.size())) + ", " + std::to_string(still.Width()) + "x" +
+              std::to_string(still.Height()));
 }
 
 }  // namespace
 
-int RunStillCommand(const std::vector<std::string>& args) {
-  return RunCliCommand({"still", kStillUsage}, args, [&] { Still(ParseStillArgs(args)); });
+int RunStillCommand(const std::vector<std::string>& arguments) {
+  return RunCliCommand({"still", kStillUsage}, [&] {
+    Still(ParseStillArgs(arguments));
+  });
 }

@@ -7,35 +7,21 @@
 #include <unistd.h>
 
 #include "capture/time_text.h"
+#include "cli/messages.h"
 
-std::string WalkVideoArgs(const char* name, const std::vector<std::string>& args,
-                          const std::function<bool(const std::string&, TArgWalker&)>& option) {
-  const std::string see = std::string(" (see 'vaglo-cli ") + name + " --help')";
-  TArgWalker walker(args);
-  std::vector<std::string> positionals;
-  while (!walker.Done()) {
-    const std::string arg = walker.Take();
-    if (option(arg, walker)) continue;
-    if (arg.size() > 1 && arg[0] == '-') throw TUsageError{"unknown option '" + arg + "'" + see};
-    positionals.push_back(arg);
-  }
-  if (positionals.size() != 1) throw TUsageError{name + std::string(" takes one VIDEO") + see};
-  return positionals[0];
-}
-
-int32_t TimeValue(TArgWalker& walker, const std::string& option) {
-  const std::string text = walker.Value(option);
-  const auto ms = ParseTimeMs(text);
-  if (!ms) throw TUsageError{option + ": '" + text + "' is not a time (seconds, or H:MM:SS.T)"};
-  return *ms;
-}
-
-TCommandVideo::TCommandVideo(const std::string& path) {
+TCommandVideo::TCommandVideo(const std::string& path, const std::string& name)
+    : name_(name.empty() ? path : name == "-" ? "standard input" : name) {
   graph.Activate();
-  graph.RenderFile(path);
-  if (!graph.HasVideo()) throw TUserError{path + ": the file holds no video"};
-  for (const std::string& warning : graph.Warnings())
-    std::fprintf(stderr, "vaglo-cli: warning: %s: %s\n", path.c_str(), warning.c_str());
+  try {
+    graph.RenderFile(path);
+  } catch (const std::exception& e) {
+    // The media layer names the file it opened: for standard input that is a
+    // private copy the user never saw.
+    if (path == name_) throw;
+    throw TUserError{name_ + ": " + e.what()};
+  }
+  if (!graph.HasVideo()) throw TUserError{name_ + ": the file holds no video"};
+  for (const std::string& warning : graph.Warnings()) PrintWarning(name_ + ": " + warning);
 }
 
 TUserError TCommandVideo::PastTheEnd(const char* option, int32_t ms) const {

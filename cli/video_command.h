@@ -1,9 +1,8 @@
-// What convert and still share: their argument rules and the video and frame
-// folder they capture with.
+// What convert and still share: the video and the frame folder they capture
+// with, and their progress without a window.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,26 +13,21 @@
 #include "cli/cli_values.h"
 #include "platform/media/media_graph.h"
 
-// Walks the arguments of the video command `name`. Each goes to `option`
-// first, which takes the options it knows (reading their values from the
-// walker) and answers whether it did; any other argument starting with '-'
-// (but "-" alone) is an unknown option. Returns the one VIDEO; TUsageError
-// for any other number of positionals.
-std::string WalkVideoArgs(const char* name, const std::vector<std::string>& args,
-                          const std::function<bool(const std::string&, TArgWalker&)>& option);
-
-// The value of a time option in milliseconds; TUserError when it is not a time.
-int32_t TimeValue(TArgWalker& walker, const std::string& option);
-
 // The video a command captures from, rendered into a media graph.
 class TCommandVideo {
  public:
-  // TUserError when the file holds no video.
-  explicit TCommandVideo(const std::string& path);
+  // TUserError when the file holds no video. `name` is the video as the
+  // user named it ("-" for standard input), for messages.
+  explicit TCommandVideo(const std::string& path, const std::string& name = "");
+  // The video as the user named it, for messages.
+  const std::string& Name() const { return name_; }
   // The error for a time option that lies past the end of the video.
   TUserError PastTheEnd(const char* option, int32_t ms) const;
 
   TMediaGraph graph;
+
+ private:
+  std::string name_;
 };
 
 // The folder the frame files go to: the one the user named, or a private
@@ -65,13 +59,13 @@ class TCliWait : public virtual TWaitHost {
 // Progress without a window: the bar on a terminal, headed by the stage.
 class TCliProgress : public TCliWait, public virtual TProgressHost {
  public:
-  TCliProgress(const char* stage, TProgressBar& bar) : stage_(stage), bar_(bar) {}
+  TCliProgress(std::string stage, TProgressBar& bar) : stage_(std::move(stage)), bar_(bar) {}
   void ShowProgress() override { bar_.Show(stage_, 0); }
   void SetProgress(int percent) override { bar_.Show(stage_, percent); }
   void HideProgress() override { bar_.Finish(); }
   void SetStatusText(const std::string&) override {}
 
  private:
-  const char* stage_;
+  std::string stage_;
   TProgressBar& bar_;
 };

@@ -10,7 +10,9 @@
 namespace {
 
 // Null for an ordinal outside the enumeration.
-HPALETTE MakeMethodPalette(TReductionMethod method, TDIB& reader, int32_t bits, HPALETTE given) {
+// `colours`: the most crOptimized may have (0: 2^bits).
+HPALETTE MakeMethodPalette(TReductionMethod method, TDIB& reader, int32_t bits, HPALETTE given,
+                           int32_t colours = 0) {
   switch (method) {
     case crSystem20:
       return static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE));
@@ -27,7 +29,7 @@ HPALETTE MakeMethodPalette(TReductionMethod method, TDIB& reader, int32_t bits, 
     case crOptimized:
       // 2^bits entries must fit a 256-entry colour table.
       if (bits < 1 || bits > 8) throw GIFException("Color bits must be 1 to 8");
-      return BuildOptimalPalette(reader, 1 << bits, 8, false);
+      return BuildOptimalPalette(reader, colours > 0 && colours < (1 << bits) ? colours : 1 << bits, 8, false);
     case crOptimizedWithSystem:
       return BuildOptimalPalette(reader, 256, 8, true);
     case crGivenPalette:
@@ -140,7 +142,7 @@ class TViewRows final : public TDIB {
 
 bool ReduceViewColors(const TPixelView& source, TReductionMethod method, TDitherMethod dither,
                       int32_t bits, HPALETTE palette, const TMutablePixelView& indices,
-                      TReducedColors& colors, TReducedRowObserver* observer) {
+                      TReducedColors& colors, TReducedRowObserver* observer, int32_t optimized_colours) {
   if (source.layout != TPixelLayout::Bgr24 || indices.layout != TPixelLayout::Indexed8 ||
       indices.width != source.width || indices.height != source.height) {
     return false;
@@ -150,7 +152,7 @@ bool ReduceViewColors(const TPixelView& source, TReductionMethod method, TDither
 
   TViewRows reader(source);
   PaletteHolder methodPalette;
-  methodPalette.handle = MakeMethodPalette(method, reader, bits, palette);
+  methodPalette.handle = MakeMethodPalette(method, reader, bits, palette, optimized_colours);
   if (!methodPalette.handle) return false;
   const std::unique_ptr<TColorLookup> lookup = MakeLookup(method, methodPalette.handle);
   if (lookup->ColorCount == 0) return false;

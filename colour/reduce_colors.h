@@ -51,6 +51,9 @@ class TReducedRowObserver {
 // ordinal outside its enumeration, a palette without colours), for
 // crKeepTrueColor and for views of other layouts or sizes. Raises as
 // ReduceBitmapColors does ("Invalid image dimensions" for an empty source).
+// `optimized_colours` (1..256) caps crOptimized at that many colours instead
+// of 2^bits, say to keep an entry of the table free; 0 leaves 2^bits.
 bool ReduceViewColors(const TPixelView& source, TReductionMethod method, TDitherMethod dither,
                       int32_t bits, HPALETTE palette, const TMutablePixelView& indices,
-                      TReducedColors& colors, TReducedRowObserver* observer = nullptr);
+                      TReducedColors& colors, TReducedRowObserver* observer = nullptr,
+                      int32_t optimized_colours = 0);

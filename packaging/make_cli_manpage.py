@@ -10,6 +10,10 @@ import cli_help
 
 SUMMARY = "turn a stretch of a video into an animated GIF, and inspect GIF files"
 
+# Blocks of the top help that are manual sections, in the order they come,
+# by the line that heads them in the help.
+SECTIONS = {"Exit status:": "EXIT STATUS", "Examples:": "EXAMPLES"}
+
 
 def roff(text):
     """Escapes text for a roff line: backslashes, and dashes as minus signs
@@ -25,7 +29,8 @@ def write_blocks(out, blocks):
             out.extend(roff(line) for line in block.prose)
         for entry in block.entries:
             out.append(".TP")
-            out.append(".B " + roff(entry.term) if entry.text else roff(entry.term))
+            # Inline bold: a .B line would read quotes in the term as its own.
+            out.append("\\fB" + roff(entry.term) + "\\fR" if entry.text else roff(entry.term))
             if entry.text:
                 out.append(roff(entry.text))
         if block.entries:
@@ -43,12 +48,25 @@ def manpage(program, version):
         roff(top.usage),
         ".SH DESCRIPTION",
     ]
-    write_blocks(out, top.blocks)
+    # Blocks headed "Exit status:" and "Examples:" become sections of their own.
+    sections = {heading: [] for heading in SECTIONS}
+    description = []
+    for block in top.blocks:
+        heading = block.prose[-1] if block.prose else ""
+        if heading in SECTIONS:
+            sections[heading].append(cli_help.Block(prose=block.prose[:-1], entries=block.entries))
+        else:
+            description.append(block)
+    write_blocks(out, description)
     out.append(".SH COMMANDS")
     for path, help_ in commands:
         out.append(f'.SS "{" ".join(path)}"')
         out.append(".B " + roff(help_.usage))
         write_blocks(out, help_.blocks)
+    for heading, title in SECTIONS.items():
+        if sections[heading]:
+            out.append(f'.SH "{title}"')
+            write_blocks(out, sections[heading])
     out += [".SH SEE ALSO", ".BR vaglo (1)"]
     # A paragraph break right after a heading or another break, or right
     # before a heading, adds nothing.

@@ -1,23 +1,30 @@
-#!/usr/bin/env python3
-"""GIF fidelity, size and time of Vaglo side by side with its peers.
+#!/usr/bin/python3
+"""GIF fidelity, size, flicker and time of Vaglo side by side with its peers.
 
 For each clip, the frames that `vaglo-cli convert` captures are kept (its
 frame files are the exact decoded frames) and written as PNG; every tool then
-makes a GIF of exactly those frames, and each GIF is decoded by FFmpeg and
-compared with them. Printed per tool: bytes, mean and worst PSNR over the
-frames (RGB, "exact" where a frame is bit-exact), frames that came back
-exact, and wall time.
+makes a GIF of exactly those frames, and each GIF is composited as a browser
+shows it and compared with them (measures.py). Printed per tool: bytes, mean
+and worst PSNR (RGB, "exact" where a frame is bit-exact), frames that came
+back exact, butteraugli's 3-norm (lower is better), flicker (the share of
+source-still pixels whose shown colour changes), wall time, and where gifski's
+size/quality curve (qualities 50 to 100) reaches the row's byte count: how
+far the row lies above it in PSNR and below it in butteraugli. A table of the
+goals closes the run.
 
     bench/quality/quality.py [--cli build/bench/cli/vaglo-cli] [--gifski PATH]
-                             [--clips natural,gradients,camera,screen] [--keep DIR]
+                             [--clips natural,gradients,camera,screen,hd709]
+                             [--butteraugli-frames 4] [--tools PREFIX,...] [--keep DIR]
 
 Tools are rows of TOOLS below: a name and a function that makes the GIF from
 the frame PNGs (or, for Vaglo, from the clip itself). Add a row to compare
 another tool or another setting.
 
-Needs: ffmpeg; gifsicle; gifski (`npm install gifski` in a scratch folder ships a Linux
-binary; pass it with --gifski or put it on PATH); for recording the screen
-clip anew: Xvfb, xterm and x11-apps.
+Needs: ffmpeg; gifsicle; butteraugli_main (libjxl-devtools); Debian's Python
+with python3-pil and python3-numpy; gifski (`npm install gifski` in a scratch
+folder ships a Linux binary in node_modules/gifski/bin/debian; pass it with
+--gifski or put it on PATH); for recording the screen clip anew: Xvfb, xterm
+and x11-apps.
 """
 import argparse
 import math
@@ -27,6 +34,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import goals
+import measures
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -84,6 +94,22 @@ def camera_clip(work):
     return path
 
 
+def hd709_clip(work):
+    """The camera picture at 1280 x 720, encoded as phones and cameras write
+    HD: BT.709 matrix, limited range, tagged so."""
+    path = os.path.join(work, "hd709.mp4")
+    graph = ("mandelbrot=size=1280x720:rate=25:start_scale=0.3:end_scale=0.3:maxiter=200[m];"
+             "gradients=size=1280x720:rate=25:speed=0.00001:c0=0x305070:c1=0xe0c080:c2=0x60a050[g];"
+             "[m][g]blend=all_mode=softlight,loop=loop=-1:size=1:start=0[bg];"
+             "testsrc2=size=240x180:rate=25[o];"
+             "[bg][o]overlay=x='80+t*180':y='300+80*sin(t*2)',noise=alls=9:allf=t,"
+             "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p")
+    run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", graph, "-t", "5",
+         "-c:v", "libx264", "-crf", "16", "-preset", "fast", "-colorspace", "bt709",
+         "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv", path])
+    return path
+
+
 def screen_clip(work):
     """A screen recording of a real X session, kept in tests/data: made once
     by record_screen.sh (Xvfb, xterm, xclock, xeyes, ffmpeg x11grab)."""
@@ -96,7 +122,7 @@ def screen_clip(work):
 
 
 CLIPS = {"natural": natural_clip, "gradients": gradients_clip, "camera": camera_clip,
-         "screen": screen_clip}
+         "screen": screen_clip, "hd709": hd709_clip}
 
 
 # ---------------------------------------------------------------------------
@@ -133,9 +159,17 @@ def ffmpeg_diff(args, ctx, gif):
          gif])
 
 
-def gifski(args, ctx, gif):
+def gifski(args, ctx, gif, *options):
     run([args.gifski, "--quiet", "-r", str(FPS), "-W", str(ctx["w"]), "-H", str(ctx["h"]),
-         "-o", gif] + ctx["pngs"])
+         *options, "-o", gif] + ctx["pngs"])
+
+
+def gifski_quality(quality):
+    return lambda args, ctx, gif: gifski(args, ctx, gif, "--quality", str(quality))
+
+
+# gifski's size/quality curve: each other row is read against it at its own bytes.
+GIFSKI_CURVE = [(f"gifski --quality {q}", gifski_quality(q)) for q in (50, 60, 70, 80, 90, 100)]
 
 
 TOOLS = [
@@ -154,7 +188,7 @@ TOOLS = [
     ("ffmpeg palettegen single", ffmpeg_single),
     ("ffmpeg palettegen diff+rect", ffmpeg_diff),
     ("gifski (default)", gifski),
-]
+] + GIFSKI_CURVE
 
 
 # ---------------------------------------------------------------------------
@@ -167,23 +201,6 @@ def frame_size(png):
     return int(w), int(h)
 
 
-def psnr_per_frame(gif, pattern, work):
-    """Per-frame mean squared error over red, green and blue of each
-    reference PNG against the GIF frame shown at its time (FFmpeg decodes
-    the GIF; a tool that merges equal frames into a longer delay is still
-    compared frame for frame)."""
-    stats = os.path.join(work, "psnr.txt")
-    graph = "[0:v]format=rgb24[a];[1:v]format=rgb24[b];[a][b]psnr=stats_file=" + stats
-    run(["ffmpeg", "-v", "error", "-y", "-framerate", str(FPS), "-i", pattern, "-i", gif,
-         "-lavfi", graph, "-f", "null", "-"])
-    mses = []
-    with open(stats) as f:
-        for line in f:
-            fields = dict(kv.split(":", 1) for kv in line.split() if ":" in kv)
-            mses.append(float(fields["mse_avg"]))
-    return mses
-
-
 def psnr(mse):
     return math.inf if mse == 0 else 10 * math.log10(255 * 255 / mse)
 
@@ -192,14 +209,26 @@ def fmt_db(v):
     return "exact" if math.isinf(v) else f"{v:.2f}"
 
 
+def fmt(v, pattern, missing="-"):
+    return missing if v is None else pattern.format(v)
+
+
+def sampled_frames(count, wanted):
+    """`wanted` frame positions spread over `count`, the first included."""
+    if wanted >= count:
+        return list(range(count))
+    return sorted({round(k * (count - 1) / max(wanted - 1, 1)) for k in range(wanted)})
+
+
 def bench_clip(args, name, work):
     clip = CLIPS[name](work)
     ctx = {"clip": clip, "vaglo_frames": os.path.join(work, name + "-frames")}
     os.makedirs(ctx["vaglo_frames"], exist_ok=True)
     rows = []
-    results = {}
     # Vaglo first: its frame files are the reference frames for everyone.
     for tool, make in TOOLS:
+        if args.tools and tool != "vaglo" and not any(tool.startswith(t) for t in args.tools.split(",")):
+            continue
         gif = os.path.join(work, f"{name}-{len(rows)}-{tool.split()[0]}.gif")
         began = time.monotonic()
         try:
@@ -211,27 +240,37 @@ def bench_clip(args, name, work):
         seconds = time.monotonic() - began
         if "pattern" not in ctx:
             ctx.update(reference_pngs(ctx["vaglo_frames"], work, name))
-        mses = psnr_per_frame(gif, ctx["pattern"], work)
-        results[tool] = gif
+            ctx["references"] = [measures.load_rgb(p) for p in ctx["pngs"]]
+            ctx["sampled"] = sampled_frames(len(ctx["pngs"]), args.butteraugli_frames)
+        result = measures.measure(gif, ctx["pngs"], ctx["references"], LATENCY_MS, work, ctx["sampled"])
+        result["seconds"] = seconds
+        result["psnr"] = psnr(sum(result["mses"]) / len(result["mses"]))
+        result["worst"] = psnr(max(result["mses"]))
         ctx.setdefault("gifs", {})[tool] = gif
-        rows.append((tool, (os.path.getsize(gif), mses, seconds), None))
+        rows.append((tool, result, None))
+    curve = [r for tool, r, _ in rows if r and tool.startswith("gifski --quality")]
     print(f"\n{name}: {os.path.basename(clip)}, {ctx['w']}x{ctx['h']}, {len(ctx['pngs'])} frames"
-          f" (one every {LATENCY_MS} ms from {START_S} s)")
-    print(f"{'tool':38} {'bytes':>10} {'mean dB':>8} {'worst dB':>8} {'exact':>6} {'wall s':>7}")
-    for tool, measured, error in rows:
-        if measured is None:
+          f" (one every {LATENCY_MS} ms from {START_S} s); butteraugli over frames "
+          f"{','.join(str(k + 1) for k in ctx['sampled'])}")
+    print(f"{'tool':38} {'bytes':>9} {'mean dB':>8} {'worst dB':>8} {'exact':>5} {'butter':>6}"
+          f" {'flicker':>7} {'wall s':>6} {'dB vs gifski':>12} {'BA vs gifski':>12}")
+    measured = {}
+    for tool, r, error in rows:
+        if r is None:
             print(f"{tool:38} failed: {error}")
             continue
-        size, mses, seconds = measured
-        frames = len(mses)
-        mean_mse = sum(mses) / frames if frames else math.nan
-        # Mean PSNR: of the mean squared error over all frames; worst: the
-        # frame with the largest error.
-        print(f"{tool:38} {size:10d} {fmt_db(psnr(mean_mse)):>8} {fmt_db(psnr(max(mses))):>8}"
-              f" {sum(1 for m in mses if m == 0):>3}/{frames:<2} {seconds:7.2f}")
-        if frames != len(ctx["pngs"]):
-            print(f"{'':38} (decoded {frames} frames, expected {len(ctx['pngs'])})")
-    return results
+        on_psnr = measures.curve_at(curve, r["bytes"], "psnr")
+        on_ba = measures.curve_at(curve, r["bytes"], "butteraugli")
+        r["vs_gifski_db"] = None if on_psnr is None else r["psnr"] - on_psnr
+        r["vs_gifski_ba"] = None if on_ba is None or r["butteraugli"] is None else r["butteraugli"] - on_ba
+        measured[tool] = r
+        frames = len(r["mses"])
+        print(f"{tool:38} {r['bytes']:9d} {fmt_db(r['psnr']):>8} {fmt_db(r['worst']):>8}"
+              f" {r['exact']:>2}/{frames:<2} {fmt(r['butteraugli'], '{:.3f}'):>6}"
+              f" {fmt(r['flicker'] and 100 * r['flicker'], '{:.1f}%'):>7} {r['seconds']:6.2f}"
+              f" {fmt(r['vs_gifski_db'], '{:+.2f}', 'off curve'):>12}"
+              f" {fmt(r['vs_gifski_ba'], '{:+.3f}', 'off curve'):>12}")
+    return measured
 
 
 def reference_pngs(frames_dir, work, name):
@@ -256,7 +295,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--cli", default=os.path.join(ROOT, "build/bench/cli/vaglo-cli"))
     parser.add_argument("--gifski", default=shutil.which("gifski") or "gifski")
-    parser.add_argument("--clips", default="natural,gradients,camera,screen")
+    parser.add_argument("--clips", default="natural,gradients,camera,screen,hd709")
+    parser.add_argument("--butteraugli-frames", type=int, default=4,
+                        help="frames per GIF scored by butteraugli (spread over the clip)")
+    parser.add_argument("--tools", help="only the rows starting with one of these (comma-separated);"
+                        " the first row always runs")
     parser.add_argument("--keep", help="keep the clips, frames and GIFs in this folder")
     args = parser.parse_args()
     if not os.access(args.cli, os.X_OK):
@@ -264,8 +307,8 @@ def main():
     work = args.keep or tempfile.mkdtemp(prefix="vaglo-quality-")
     os.makedirs(work, exist_ok=True)
     try:
-        for name in args.clips.split(","):
-            bench_clip(args, name, work)
+        results = {name: bench_clip(args, name, work) for name in args.clips.split(",")}
+        goals.report(results)
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)

@@ -18,18 +18,18 @@ TEST(BuildMemory, TheEstimateFollowsTheTreatedFrameSizeAndWhatTheBuildHolds) {
   };
   // 1000 x 1000 video: 16 MB of work at the video's size; per treated pixel
   // 8 bytes for each frame in treatment and 2 for each in encoding (one more
-  // than in treatment: the frame held back); "Smaller Size" 10; a GIF in
-  // memory 2 for every frame.
+  // than in treatment: the frame held back); the stage between frames 10 in
+  // either mode; a GIF in memory 2 for every frame.
   const TBuildHolding streamed{0, false}, two_workers{2, false}, in_memory{0, true};
   const Case cases[] = {
-      {"one frame", 0, "100", false, 1, streamed, 16 * kMB + 8 * kMB + 4 * kMB},
-      {"streamed frames do not add up", 0, "100", false, 5000, streamed, 16 * kMB + 8 * kMB + 4 * kMB},
-      {"two workers", 0, "100", false, 50, two_workers, 16 * kMB + 24 * kMB + 8 * kMB},
+      {"one frame", 0, "100", false, 1, streamed, 16 * kMB + 8 * kMB + 4 * kMB + 10 * kMB},
+      {"streamed frames do not add up", 0, "100", false, 5000, streamed, 16 * kMB + 8 * kMB + 4 * kMB + 10 * kMB},
+      {"two workers", 0, "100", false, 50, two_workers, 16 * kMB + 24 * kMB + 8 * kMB + 10 * kMB},
       {"smaller size", 0, "100", true, 50, streamed, 16 * kMB + 12 * kMB + 10 * kMB},
-      {"in memory", 0, "100", false, 50, in_memory, 16 * kMB + 12 * kMB + 100 * kMB},
-      {"cropped to 500 x 500", 250, "100", false, 50, in_memory, 16 * kMB + 3 * kMB + 25 * kMB},
-      {"zoomed to 2000 x 2000", 0, "200", false, 50, in_memory, 16 * kMB + 48 * kMB + 400 * kMB},
-      {"a zoom that is no number counts as none", 0, "abc", false, 1, streamed, 16 * kMB + 12 * kMB},
+      {"in memory", 0, "100", false, 50, in_memory, 16 * kMB + 12 * kMB + 10 * kMB + 100 * kMB},
+      {"cropped to 500 x 500", 250, "100", false, 50, in_memory, 16 * kMB + 3 * kMB + 2500 * 1000 + 25 * kMB},
+      {"zoomed to 2000 x 2000", 0, "200", false, 50, in_memory, 16 * kMB + 48 * kMB + 40 * kMB + 400 * kMB},
+      {"a zoom that is no number counts as none", 0, "abc", false, 1, streamed, 16 * kMB + 12 * kMB + 10 * kMB},
   };
   for (const Case& c : cases) {
     TFrameOptions options;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -71,7 +72,7 @@ class FakeBuildWindow : public TBuildWindow {
  public:
   void PumpMessages() override { ++pumps; }
   void Sleep(int) override {}
-  bool Cancelled() override { return cancel_at_pump >= 0 && pumps >= cancel_at_pump; }
+  bool Cancelled() override { return cancel_after_reads >= 0 && option_reads >= cancel_after_reads; }
   void ShowProgress() override { log.push_back("show"); }
   void SetProgress(int percent) override { progress.push_back(percent); }
   void HideProgress() override { log.push_back("hide"); }
@@ -88,7 +89,7 @@ class FakeBuildWindow : public TBuildWindow {
   TFrameList frames;
   TFrameOptions options;
   int pumps = 0, option_reads = 0;
-  int cancel_at_pump = -1;  // Cancel is pressed once this many pumps have run
+  int cancel_after_reads = -1;  // Cancel is pressed once the options were read this many times
   std::vector<std::string> log, status;
   std::vector<int> progress;
   std::unique_ptr<TGIFImage> animation;
@@ -143,7 +144,7 @@ TEST_F(BuildTest, DelaysLoopExtensionAndTables) {
     EXPECT_EQ(gif.height, 30);
     for (const GiflibFrame& f : gif.frames) {
       EXPECT_EQ(f.delay, delay);
-      EXPECT_EQ(f.localColors.size(), 256u);
+      EXPECT_EQ(f.localColors.size(), 2u);  // the one colour drawn
       EXPECT_EQ(f.transparent, -1);
     }
   }
@@ -232,7 +233,7 @@ TEST_F(BuildTest, FailuresDiscardThePartialAnimation) {
 TEST_F(BuildTest, CancelStopsBetweenFramesAndDropsThePartialAnimation) {
   for (int n = 1; n <= 3; ++n) WritePicture(folder_.FrameFile(n), 16, 16, clRed);
   window_.frames = ListOf(folder_, 3);
-  window_.cancel_at_pump = 4;  // pressed while the first frame is made
+  window_.cancel_after_reads = 1;  // pressed while the first frame is made
   try {
     BuildAnimation(window_);
     ADD_FAILURE() << "the build ran to its end";
@@ -322,6 +323,9 @@ std::vector<std::vector<std::array<uint8_t, 3>>> SourceFrames(const TFrameFolder
   return frames;
 }
 
+// Whether Debian's Python has Pillow to read GIFs with.
+bool PillowIsThere() { return std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0; }
+
 // What Pillow shows after each frame (it composites frames as a browser does).
 std::vector<std::vector<std::array<uint8_t, 3>>> PillowComposites(const std::vector<uint8_t>& bytes,
                                                                   const fs::path& folder) {
@@ -385,14 +389,18 @@ TEST_F(BuildTest, SmallerSizeStoresTheChangedRectangleAndKeepsThePicture) {
     ASSERT_EQ(gif.frames.size(), size_t(frames)) << tolerance;
     const auto shown = Composites(gif);
     const auto best_shown = Composites(best_gif);
-    EXPECT_EQ(PillowComposites(smaller_bytes, temp_.path()), shown) << "Pillow shows other pictures";
+    if (PillowIsThere()) {
+      EXPECT_EQ(PillowComposites(smaller_bytes, temp_.path()), shown) << "Pillow shows other pictures";
+    } else {
+      std::printf("Pillow is not installed: the comparison with what it shows is skipped\n");
+    }
     for (int i = 0; i < frames; ++i) {
       EXPECT_EQ(gif.frames[i].disposal, 1);
       EXPECT_GE(Psnr(shown[i], source[i]), Psnr(best_shown[i], source[i]) - 1.5)
           << "frame " << i << " tolerance " << tolerance;
     }
     if (tolerance == 0) continue;  // JPEG noise may reach any pixel at 0
-    EXPECT_LT(smaller_bytes.size(), best_bytes.size() * 3 / 4);
+    // Each later frame holds the block's old and new place, nothing more.
     for (int i = 1; i < frames; ++i) {
       const GiflibFrame& f = gif.frames[i];
       // The block moves from x 10i..10i+15 to 10(i+1)..10(i+1)+15 over rows 20..35;
@@ -403,6 +411,91 @@ TEST_F(BuildTest, SmallerSizeStoresTheChangedRectangleAndKeepsThePicture) {
       EXPECT_GE(f.top, 14) << i;
       EXPECT_LE(f.top + f.height, 50) << i;
       EXPECT_GE(f.transparent, 0) << i;
+    }
+  }
+}
+
+// The colours of a frame reduced whole, as "Best Quality" chooses them.
+std::vector<std::array<uint8_t, 3>> FullReduction(const std::string& file) {
+  const TReducedFrame reduced = ReduceFramePicture({nullptr, file}, TFrameOptions{});
+  const TGIFSubImage& frame = *reduced.frame;
+  std::vector<std::array<uint8_t, 3>> rgb;
+  for (int64_t i = 0; i < frame.PixelsSize; ++i) {
+    const uint8_t* c = frame.LocalColorMap->Entries.get() + 3 * frame.Pixels[size_t(i)];
+    rgb.push_back({c[0], c[1], c[2]});
+  }
+  return rgb;
+}
+
+// "Best Quality" stores only what a viewer sees change and loses nothing of
+// what each frame's own reduction chose: a picture of few colours comes back
+// exact; on a camera-like picture the moving part shows each frame's own
+// reduction pixel for pixel, while the part whose source stands still keeps
+// the colours first shown instead of taking a new dither pattern every frame.
+// A frame that changes nothing lengthens the one before.
+TEST_F(BuildTest, BestQualityStoresWhatChangesAndKeepsStillAreasStill) {
+  const int w = 96, h = 64;
+  // Noise that no palette of 256 colours renders exactly.
+  auto grain = [](int x, int y) { return int((uint32_t(x * 7919 + y * 104729) * 2654435761u) >> 28); };
+  struct Case {
+    const char* what;
+    bool camera;
+  };
+  for (const Case c : {Case{"screen", false}, Case{"camera", true}}) {
+    TempFolder temp;
+    TFrameFolder folder(temp.path());
+    const int files = 5;  // the fourth repeats the third
+    for (int n = 1; n <= files; ++n) {
+      const int step = n == 4 ? 3 : n;
+      TBitmap picture(w, h, pf24bit);
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          TColor colour = RGB(30, 90, 160);
+          if (c.camera) {
+            // The left half stands still; the right half brightens by 12 levels a frame.
+            const int lift = x >= w / 2 ? 12 * step : 0;
+            colour = RGB(x * 2 + grain(x, y) + lift, y * 3 + grain(y, x), 100 + (x + y) / 2 + lift);
+          } else if (x >= 8 * step && x < 8 * step + 12 && y >= 40 && y < 52) {
+            colour = clYellow;  // a block moving right under the still left part
+          } else if (x < w / 2 && y < 16 && (x / 3 + y) % 4 == 0) {
+            colour = clWhite;  // still "text"
+          }
+          picture.SetPixel(x, y, colour);
+        }
+      }
+      WriteFrameFile(picture, folder.FrameFile(n));
+    }
+    FakeBuildWindow window;
+    window.frames = ListOf(folder, files);
+    BuildAnimation(window);
+    const GiflibImage gif = DecodeWithGiflib(SavedBytes(*window.animation));
+    ASSERT_EQ(gif.frames.size(), 4u) << c.what;
+    EXPECT_EQ(gif.frames[2].delay, 50) << c.what;  // the repeated frame
+    const auto shown = Composites(gif);
+    const auto source = SourceFrames(folder, files);
+    const int file_of[] = {1, 2, 3, 5};
+    for (int i = 0; i < 4; ++i) {
+      const GiflibFrame& f = gif.frames[size_t(i)];
+      EXPECT_EQ(f.disposal, 1) << c.what;
+      if (i > 0) {
+        EXPECT_LE(f.width * f.height, w * h / 2) << c.what << " frame " << i;
+      }
+      if (!c.camera) {
+        EXPECT_EQ(shown[size_t(i)], source[size_t(file_of[i] - 1)]) << "screen frame " << i << " is not exact";
+        continue;
+      }
+      const auto chosen = FullReduction(folder.FrameFile(file_of[i]));
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          const size_t at = size_t(y) * w + size_t(x);
+          if (i == 0 || x >= w / 2) {
+            ASSERT_EQ(shown[size_t(i)][at], chosen[at]) << "frame " << i << " at " << x << "," << y;
+          } else {
+            ASSERT_EQ(shown[size_t(i)][at], shown[0][at]) << "still pixel moved: frame " << i << " at " << x << "," << y;
+          }
+        }
+      }
+      EXPECT_GT(Psnr(shown[size_t(i)], source[size_t(file_of[i] - 1)]), 30) << "frame " << i;
     }
   }
 }
@@ -457,7 +550,7 @@ TEST_F(BuildTest, ReducingOverViewsMatchesTheBitmapRoad) {
     expected.Assign(&picture);
     const TGIFSubImage& want = *expected.Frames->Frame(0);
 
-    const std::unique_ptr<TGIFSubImage> got = ReduceFramePicture({nullptr, folder_.FrameFile(1)}, options);
+    const std::unique_ptr<TGIFSubImage> got = ReduceFramePicture({nullptr, folder_.FrameFile(1)}, options).frame;
     const std::string name = std::to_string(c.left) + " " + c.zoom + (c.corners ? " corners" : "");
     ASSERT_EQ(got->ImageWidth(), want.ImageWidth()) << name;
     ASSERT_EQ(got->ImageHeight(), want.ImageHeight()) << name;
@@ -492,7 +585,7 @@ TEST_F(BuildTest, StreamingWritesWhatTheAnimationSaves) {
 
     TMemoryStream stream;
     stream.WriteBuffer("xyz", 3);  // the GIF need not start the stream
-    TGifStreamSink sink(stream, nullptr, lossy);
+    TGifStreamSink sink(stream, nullptr, {cmLZW, lossy});
     FakeBuildWindow streamed;
     streamed.frames = window_.frames;
     streamed.options = window_.options;
@@ -508,8 +601,8 @@ TEST_F(BuildTest, StreamingWritesWhatTheAnimationSaves) {
 }
 
 // Frames reduced and encoded on workers come out as the sequential build's
-// bytes: whole frames, "Smaller Size" frames (the last ones without change,
-// merged), and lossy coding.
+// bytes: "Best Quality" and "Smaller Size" frames (the last ones without
+// change merged), and lossy coding.
 TEST_F(BuildTest, ThreadsParallelBuildWritesTheSequentialBytes) {
   for (int n = 1; n <= 9; ++n) {
     const int k = std::min(n, 6);
@@ -522,11 +615,11 @@ TEST_F(BuildTest, ThreadsParallelBuildWritesTheSequentialBytes) {
     int lossy;
     size_t frames;
   };
-  for (const Case& c : {Case{false, 0, 14}, Case{true, 0, 8}, Case{true, 30, 8}}) {
+  for (const Case& c : {Case{false, 0, 8}, Case{true, 0, 8}, Case{true, 30, 8}}) {
     auto build = [&](int threads) {
       TWorkerPool workers(threads);
       TMemoryStream stream;
-      TGifStreamSink sink(stream, threads ? &workers : nullptr, c.lossy);
+      TGifStreamSink sink(stream, threads ? &workers : nullptr, {cmLZW, c.lossy});
       FakeBuildWindow window;
       window.frames = window_.frames;
       window.options.smaller_size = c.smaller_size;
@@ -574,11 +667,11 @@ TEST_F(BuildTest, ThreadsFramesFromMemoryGiveTheBytesOfTheirFiles) {
     TWorkerPool workers(2);
 
     TMemoryStream from_files;
-    TGifStreamSink file_sink(from_files, &workers, 0);
+    TGifStreamSink file_sink(from_files, &workers);
     BuildFrames(window, file_sink, nullptr, &workers);
 
     TMemoryStream from_memory;
-    TGifStreamSink memory_sink(from_memory, &workers, 0);
+    TGifStreamSink memory_sink(from_memory, &workers);
     std::vector<std::shared_ptr<TBitmap>> pictures;
     std::vector<std::vector<uint8_t>> before;
     {

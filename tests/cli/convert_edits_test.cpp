@@ -37,14 +37,24 @@ class ConvertEditsTest : public ::testing::Test {
     return DecodeWithGiflib(ReadBytes(out));
   }
 
-  // The clip frame number each GIF frame shows (frames are whole, opaque pictures).
+  // The clip frame number the picture shows after each GIF frame, each drawn
+  // over the ones before (transparent pixels let them through).
   static std::vector<int> FrameNumbers(const GiflibImage& gif) {
     std::vector<int> numbers;
+    std::vector<uint8_t> bgr(size_t(gif.width) * size_t(gif.height) * 3);
     for (const GiflibFrame& f : gif.frames) {
       const auto& colours = f.localColors.empty() ? gif.globalColors : f.localColors;
-      std::vector<uint8_t> bgr;
-      for (uint8_t index : f.pixels) bgr.insert(bgr.end(), {colours[index][2], colours[index][1], colours[index][0]});
-      numbers.push_back(test_clips::ReadFrameNumber(bgr.data(), f.width * 3, f.width, f.height));
+      for (int y = 0; y < f.height; ++y) {
+        for (int x = 0; x < f.width; ++x) {
+          const uint8_t index = f.pixels[size_t(y) * size_t(f.width) + size_t(x)];
+          if (index == f.transparent) continue;
+          uint8_t* to = bgr.data() + (size_t(y + f.top) * size_t(gif.width) + size_t(x + f.left)) * 3;
+          to[0] = colours[index][2];
+          to[1] = colours[index][1];
+          to[2] = colours[index][0];
+        }
+      }
+      numbers.push_back(test_clips::ReadFrameNumber(bgr.data(), gif.width * 3, gif.width, gif.height));
     }
     return numbers;
   }

@@ -59,7 +59,7 @@ TEST(RecordCommand, AStillPictureComesBackBitExactInTheGifAndTheVideo) {
   const CliRun gif_run =
       RunCli(temp, {"record", "--region", region, "--duration", "0.4", "-o", temp / "out.gif"});
   ASSERT_EQ(gif_run.exitCode, 0) << gif_run.err;
-  EXPECT_NE(gif_run.out.find("dropped"), std::string::npos) << gif_run.out;
+  EXPECT_NE(gif_run.err.find("dropped"), std::string::npos) << gif_run.err;  // notes go to stderr
   const GiflibImage gif = DecodeWithGiflib(ReadBytes(temp / "out.gif"));
   ASSERT_EQ(gif.width, kWidth);
   ASSERT_EQ(gif.height, kHeight);

@@ -54,13 +54,25 @@ while IFS='|' read -r words expected; do
   [ "$got" = "$expected" ] && pass || fail "after '$words' completion offers '$got', not '$expected'"
 done <<'CASES'
 convert --dither|floyd nearest
+convert --order|forward ping-pong reverse
+gif make --reduce|bw gray256 gray4 halftone keep optimized optimized-system system20 websafe
+gif make --dither|burkes floyd jajuni nearest sierra stevenson-arce stucki
 gif recode --compression|lzw rle
 convert --frames-dir|frames
 convert --latency|
 convert|clip.mpg frames
-|--help --version convert gif record still
+|--help --version -V -q -v convert gif record still
 gif|--help frames info make recode
 CASES
+
+# The sections a manual page of a command-line program has.
+for section in "EXIT STATUS" "EXAMPLES"; do
+  grep -q "^$section" <<<"$page" && pass || fail "manual page has no $section section"
+done
+# The examples in the page are the commands the help gives.
+while read -r example; do
+  grep -qF -- "$example" <<<"$page" && pass || fail "manual page lacks the example '$example'"
+done < <("$cli" --help | sed -n '/^Examples:/,/^$/s/^  \(vaglo-cli .*\)/\1/p')
 
 echo "cli docs: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,0 +1,54 @@
+// "Best Quality" between frames: every frame is reduced whole, with its own
+// table, and only what a viewer would see change is stored, without losing a
+// pixel of what the frames chose.
+//
+// A frame is stored as the smallest rectangle holding the pixels whose chosen
+// colour differs from the one already shown; inside it the others are
+// transparent or repeat the shown colour, whichever codes shorter (the LZW walk
+// of gif/lzw_choice.h settles that), and every frame keeps what is under it
+// ("do not dispose"). A frame that changes nothing is not stored: the build
+// shows the frame before it longer.
+//
+// Still areas stay still: where the source has not moved by more than
+// kStillLevels in any channel since the shown colour was drawn, and that colour
+// only approximated the source (it was reduced or dithered), the pixel keeps
+// the colour shown. Without this every frame's own palette and dither pattern
+// would make a still camera picture crawl. A pixel shown exactly takes the
+// frame's colour whenever it differs, so frames of at most 255 colours stay
+// lossless. Only a frame whose rectangle needs every entry of a full table
+// (a table the reduction did not leave one short) draws a still pixel anew
+// when its shown colour is not in the table.
+//
+// One stage serves one build, frame after frame in animation order, on one thread.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "assembly/frame_differ.h"
+#include "assembly/rect_frame.h"
+#include "assembly/smaller_size_stage.h"
+#include "platform/pixel_view.h"
+
+class TGIFSubImage;
+
+// How far (largest channel difference) the source may drift from the colour a
+// pixel had when its shown colour was drawn for the pixel to count as still.
+// Camera noise under it moves nothing; anything a viewer would see moves more.
+constexpr int kStillLevels = 2;
+
+class TBestQualityStage {
+ public:
+  // `source` is the treated picture (Bgr24) and `reduced` that picture reduced
+  // whole (a frame of the same size with its colour table). Gives the frame to
+  // add, without extensions; no frame when nothing a viewer sees changes.
+  TStagedFrame Process(TPixelView source, const TGIFSubImage& reduced);
+
+ private:
+  TShownCanvas shown_;  // what a viewer sees after the frames so far
+  TShownCanvas drawn_;  // each pixel's source colour when its shown colour was chosen
+  std::vector<uint8_t> state_;
+  std::vector<uint8_t> offered_count_;
+  std::vector<uint8_t> offered_;
+  TRectFrame frame_;
+};
