@@ -191,7 +191,7 @@ void Convert(const TConvertArgs& args) {
     // soon as the next one is known. The crop is measured on the first
     // frame's size.
     streamed_gif.emplace(output.TempPath(), fmCreate);
-    streamed_sink.emplace(*streamed_gif, &workers, args.build.lossy);
+    streamed_sink.emplace(*streamed_gif, &workers, TGifEncodeSettings{cmLZW, args.build.lossy});
     streamed_count.emplace(*streamed_sink);
     streamed_build.emplace(*streamed_count, &workers);
     TFrameList timing;
