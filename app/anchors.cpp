@@ -36,3 +36,9 @@ void TAnchors::Apply(QSize size) const {
     entry.widget->setGeometry(now);
   }
 }
+
+QRect TAnchors::DesignRect(const QWidget* widget) const {
+  for (const TEntry& entry : entries_)
+    if (entry.widget == widget) return entry.design;
+  return {};
+}

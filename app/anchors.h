@@ -23,6 +23,8 @@ class TAnchors {
   // Places every anchored control for a window of `size`.
   void Apply(QSize size) const;
   QSize Design() const { return design_; }
+  // Where `widget` sits at the design size (an empty rectangle when it is not anchored).
+  QRect DesignRect(const QWidget* widget) const;
 
  private:
   struct TEntry {

@@ -1,4 +1,4 @@
-// What the preview picture imageanimate shows: either a still picture (the
+// What the preview picture shows: either a still picture (the
 // crop and zoom preview) or the built animation, which it holds and plays.
 // The picture is scaled down to fit its box when it is larger (and up to
 // fill it only when enlarging is asked for), keeping its proportions, and

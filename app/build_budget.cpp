@@ -19,5 +19,5 @@ std::optional<std::string> WindowBuildRefusal(const TFrameList& list, const TFra
   text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
   return text + " (" + std::to_string(included) + " frames of " + std::to_string(options.reference_width) +
          "x" + std::to_string(options.reference_height) +
-         "). Remove frames, choose a smaller Zoom or a Crop Frame, then press \"Rebulid\".";
+         "). Remove frames, choose a smaller Zoom or a Crop Frame, then press \"Rebuild\".";
 }

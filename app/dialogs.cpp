@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -43,6 +44,19 @@ class TQtDialogs final : public TDialogs {
     const QColor colour = QColorDialog::getColor(initial, parent);
     if (!colour.isValid()) return std::nullopt;
     return colour;
+  }
+
+  int Ask(QWidget* parent, const QString& text, const QStringList& answers) override {
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> buttons;
+    for (const QString& answer : answers) buttons << box.addButton(answer, QMessageBox::AcceptRole);
+    if (!buttons.isEmpty()) {
+      box.setDefaultButton(static_cast<QPushButton*>(buttons.first()));
+      box.setEscapeButton(buttons.last());
+    }
+    box.exec();
+    const int chosen = static_cast<int>(buttons.indexOf(box.clickedButton()));
+    return chosen < 0 ? static_cast<int>(answers.size()) - 1 : chosen;
   }
 
   void ShowMessage(QWidget* parent, const QString& text) override {

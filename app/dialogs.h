@@ -27,6 +27,9 @@ class TDialogs {
                                           const QString& defaultSuffix) = 0;
   // A colour picked starting from `initial`, or nothing when the user cancels.
   virtual std::optional<QColor> ChooseColour(QWidget*, const QColor&) { return std::nullopt; }
+  // A question with the given answers (the first is the default, the last is
+  // what Esc gives): the index of the answer chosen.
+  virtual int Ask(QWidget* parent, const QString& text, const QStringList& answers) = 0;
   // A plain message with an OK button.
   virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
   // The standard error box of an error that ended a handler.

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
+#include <QMenuBar>
 #include <QMenu>
 #include <QMimeData>
 #include <QGroupBox>
@@ -24,9 +26,14 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 
+#include "app/about.h"
+#include "app/window_size.h"
 #include "app/anchors.h"
 #include "app/animation_view.h"
 #include "app/glyphs.h"
@@ -38,6 +45,7 @@
 #include "app/settings.h"
 #include "app/shortcuts.h"
 #include "app/spin_edit.h"
+#include "app/style.h"
 #include "assembly/frame_list.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
@@ -124,36 +132,41 @@ TForm1::TForm1(std::unique_ptr<TAppGraph> graph, TMessageForm* messageForm, QWid
       messageForm_(messageForm),
       progress_(std::make_unique<TProgress>(this, messageForm)),
       frameTimer_(new QTimer(this)),
-      image3Picture_(std::make_unique<TBitmap>()),
-      image1Picture_(std::make_unique<TBitmap>()) {
+      referenceFrame_(std::make_unique<TBitmap>()),
+      chosenStillFrame_(std::make_unique<TBitmap>()),
+      model_(new TFrameModel(this)) {
   for (auto& still : stillPictures_) still = std::make_unique<TBitmap>();
   setObjectName("Form1");
-  setWindowTitle("Vaglo - MPEG/ASF/AVI/WMV  - 3.1");
   setWindowIcon(ProgramIcon());
-  resize(DesignSize());
-  // Small enough for a 1366 x 768 screen at 125 % scaling, title bar and
-  // panel included; the video, the lists and the pictures give up the room.
-  setMinimumSize(DesignSize().width(), 500);
+  // Small enough for a 1366 x 768 screen at 150 % scaling (911 x 512), title
+  // bar and panel included; the video, the lists and the pictures give up
+  // the room.
+  setMinimumSize(kMinimumWindowSize);
   setAcceptDrops(true);
 
-  PageControl1 = new QTabWidget(this);
-  PageControl1->setObjectName("PageControl1");
-  PageControl1->setGeometry(QRect(QPoint(0, 0), DesignSize()));
-  PageControl1->setDocumentMode(false);
-  suiTabSheet2 = Page(PageControl1, "suiTabSheet2", "Step1: Movie Player");
-  TabSheet2 = Page(PageControl1, "TabSheet2", "Step2: Convert Animation GIF");
-  TabSheet1 = Page(PageControl1, "TabSheet1", "Step2: Capture JPEG");
-  HelpSheet = Page(PageControl1, "HelpSheet", "How To Use");
+  pages_ = new QTabWidget(this);
+  pages_->setObjectName("pages");
+  pages_->setGeometry(QRect(QPoint(0, 0), PagesDesignSize()));
+  pages_->setDocumentMode(false);
+  playerPage_ = Page(pages_, "playerPage", "Step1: Movie Player");
+  animationPage_ = Page(pages_, "animationPage", "Step2: Convert Animation GIF");
+  stillsPage_ = Page(pages_, "stillsPage", "Step2: Capture JPEG");
+  helpPage_ = Page(pages_, "helpPage", "How To Use");
 
-  ImageList2 = MakeButtonGlyphs();
+  buttonGlyphs_ = MakeButtonGlyphs();
   BuildPage0();
   BuildPage1();
   BuildPage2();
   BuildHelpPage();
   BuildEdits();
-  animation_ = std::make_unique<TAnimationView>(imageanimate, ScrollBox3->widget());
+  animation_ = std::make_unique<TAnimationView>(preview_, previewBox_->widget());
   AnchorControls();
+  BuildMenuBar();
+  resize(DesignSize());
+  ShowTitle();
   ConnectHandlers();
+  ConnectEdits();
+  ShowModel();
   InstallShortcuts(*this);
 
   // Every sample that passes the grabber raises the flag the capture waits
@@ -162,6 +175,18 @@ TForm1::TForm1(std::unique_ptr<TAppGraph> graph, TMessageForm* messageForm, QWid
     media->SampleGrabber().SetBufferCallback([this](double time, const uint8_t* buffer, size_t length) {
       SampleGrabber1Buffer(time, buffer, static_cast<int>(length));
     });
+
+  // The glyphs are drawn in the palette's colours: a desktop that turns dark
+  // gets light ones.
+  OnPaletteChange(this, [this] {
+    buttonGlyphs_ = MakeButtonGlyphs();
+    playButton_->setIcon(QIcon(buttonGlyphs_[3]));
+    pauseButton_->setIcon(QIcon(buttonGlyphs_[2]));
+    stopButton_->setIcon(QIcon(buttonGlyphs_[4]));
+    openButton_->setIcon(LargeButtonGlyph(TLargeGlyph::OpenVideo));
+    convertButton_->setIcon(LargeButtonGlyph(TLargeGlyph::ConvertToGif));
+    captureJpegButton_->setIcon(LargeButtonGlyph(TLargeGlyph::CaptureToJpeg));
+  });
 
   frameTimer_->setInterval(15);
   connect(frameTimer_, &QTimer::timeout, this, &TForm1::RefreshVideoWindow);
@@ -176,151 +201,153 @@ TForm1::~TForm1() {
 }
 
 void TForm1::BuildPage0() {
-  QWidget* page = suiTabSheet2;
-  Button1 = Button(page, "Button1", 328, 10, 137, 55, "Open Video");
-  Button1->setIcon(LargeButtonGlyph(TLargeGlyph::OpenVideo));
-  Button1->setIconSize(QSize(32, 32));
-  Edit1 = Place<QLineEdit>(page, "Edit1", 328, 68, 345, 21, "Open file");
-  Edit1->setReadOnly(true);
-  RecentButton = Place<QToolButton>(page, "RecentButton", 472, 10, 120, 24);
-  RecentButton->setText("Recent Videos");
-  RecentButton->setToolTip("Open one of the videos opened last");
-  RecentButton->setPopupMode(QToolButton::InstantPopup);
-  RecentMenu = new QMenu(RecentButton);
-  RecentMenu->setObjectName("RecentMenu");
-  RecentButton->setMenu(RecentMenu);
-  RecordScreenButton = Button(page, "RecordScreenButton", 472, 38, 120, 24, "Record Screen");
+  QWidget* page = playerPage_;
+  openButton_ = Button(page, "openButton", 328, 10, 137, 55, "Open Video");
+  openButton_->setIcon(LargeButtonGlyph(TLargeGlyph::OpenVideo));
+  openButton_->setIconSize(QSize(32, 32));
+  fileNameEdit_ = Place<QLineEdit>(page, "fileNameEdit", 328, 68, 345, 21, "Open file");
+  fileNameEdit_->setReadOnly(true);
+  recentButton_ = Place<QToolButton>(page, "recentButton", 472, 10, 120, 24);
+  recentButton_->setText("Recent Videos");
+  recentButton_->setToolTip("Open one of the videos opened last");
+  recentButton_->setPopupMode(QToolButton::InstantPopup);
+  recentMenu_ = new QMenu(recentButton_);
+  recentMenu_->setObjectName("recentMenu");
+  recentButton_->setMenu(recentMenu_);
+  recordScreenButton_ = Button(page, "recordScreenButton", 472, 38, 120, 24, "Record Screen");
 
-  suiGroupBox4 = Group(page, "suiGroupBox4", 8, 0, 305, 497, "Video Player");
-  QWidget* player = suiGroupBox4;
-  VideoWindow1 = Place<TVideoWindow>(player, "VideoWindow1", 16, 16, 273, 201);
-  SpeedButton1 = Place<QToolButton>(player, "SpeedButton1", 16, 232, 23, 22);
-  SpeedButton2 = Place<QToolButton>(player, "SpeedButton2", 40, 232, 23, 22);
-  SpeedButton3 = Place<QToolButton>(player, "SpeedButton3", 64, 232, 23, 22);
+  playerGroup_ = Group(page, "playerGroup", 8, 0, 305, 497, "Video Player");
+  QWidget* player = playerGroup_;
+  videoWindow_ = Place<TVideoWindow>(player, "videoWindow", 16, 16, 273, 201);
+  playButton_ = Place<QToolButton>(player, "playButton", 16, 232, 23, 22);
+  pauseButton_ = Place<QToolButton>(player, "pauseButton", 40, 232, 23, 22);
+  stopButton_ = Place<QToolButton>(player, "stopButton", 64, 232, 23, 22);
   const char* hints[] = {"Play", "Pause", "Stop"};
-  QToolButton* transport[] = {SpeedButton1, SpeedButton2, SpeedButton3};
+  QToolButton* transport[] = {playButton_, pauseButton_, stopButton_};
   for (int i = 0; i < 3; ++i) {
     transport[i]->setAutoRaise(true);
     transport[i]->setToolTip(hints[i]);
     transport[i]->setProperty("transport", true);
   }
-  videoposition1 = Button(player, "videoposition1", 96, 232, 41, 17, "<< 0.1s");
-  videoposition2 = Button(player, "videoposition2", 136, 232, 41, 17, "<< 5s");
-  videoposition3 = Button(player, "videoposition3", 184, 232, 41, 17, "5s >>");
-  videoposition4 = Button(player, "videoposition4", 224, 232, 41, 17, "0.1s >>");
-  for (QPushButton* step : {videoposition1, videoposition2, videoposition3, videoposition4}) {
+  back100msButton_ = Button(player, "back100msButton", 96, 232, 41, 17, "<< 0.1s");
+  back5sButton_ = Button(player, "back5sButton", 136, 232, 41, 17, "<< 5s");
+  forward5sButton_ = Button(player, "forward5sButton", 184, 232, 41, 17, "5s >>");
+  forward100msButton_ = Button(player, "forward100msButton", 224, 232, 41, 17, "0.1s >>");
+  for (QPushButton* step : {back100msButton_, back5sButton_, forward5sButton_, forward100msButton_}) {
     step->setProperty("small", true);
     step->setEnabled(false);
   }
-  FitRowToText({videoposition1, videoposition2, videoposition3, videoposition4}, 92, 1);
-  DSTrackBar1 = Place<TMediaTrackBar>(player, "DSTrackBar1", 24, 272, 249, 33);
-  DSTrackBar1->SetGraph(graph_.get());
-  astart = Place<TPictureBox>(player, "astart", 24, 305, 16, 16);
-  aend = Place<TPictureBox>(player, "aend", 48, 305, 16, 16);
-  astart->setPixmap(MarkArrow(true));
-  aend->setPixmap(MarkArrow(false));
-  astartpic = Place<TPictureBox>(player, "astartpic", 8, 320, 33, 25);
-  aendpic = Place<TPictureBox>(player, "aendpic", 48, 320, 33, 25);
-  for (TPictureBox* mark : {astart, aend, astartpic, aendpic}) {
+  FitRowToText({back100msButton_, back5sButton_, forward5sButton_, forward100msButton_}, 92, 1);
+  trackBar_ = Place<TMediaTrackBar>(player, "trackBar", 24, 272, 249, 33);
+  trackBar_->SetGraph(graph_.get());
+  startArrow_ = Place<TPictureBox>(player, "startArrow", 24, 305, 16, 16);
+  endArrow_ = Place<TPictureBox>(player, "endArrow", 48, 305, 16, 16);
+  startArrow_->setPixmap(MarkArrow(true));
+  endArrow_->setPixmap(MarkArrow(false));
+  startPicture_ = Place<TPictureBox>(player, "startPicture", 8, 320, 33, 25);
+  endPicture_ = Place<TPictureBox>(player, "endPicture", 48, 320, 33, 25);
+  for (TPictureBox* mark : {startArrow_, endArrow_, startPicture_, endPicture_}) {
     mark->setAttribute(Qt::WA_TranslucentBackground);
     mark->hide();
   }
-  astartpic->setScaledContents(true);
-  aendpic->setScaledContents(true);
-  Label1 = Text(player, "Label1", 16, 368, "Waiting ...");
-  Label1->setMinimumWidth(273);
-  Label1->resize(273, Label1->height());
-  Label9 = Text(player, "Label9", 16, 394, "Sound Volume");
-  SoundLevel = Place<TTrackBar>(player, "SoundLevel", 32, 409, 137, 28);
-  SoundLevel->setRange(-10000, 0);
-  SoundLevel->setValue(0);
-  SoundLevel->setTickInterval(500);
-  SoundLevel->setSingleStep(500);
-  SoundLevel->setPageStep(1000);
+  startPicture_->setScaledContents(true);
+  endPicture_->setScaledContents(true);
+  positionLabel_ = Text(player, "positionLabel", 16, 368, "Waiting ...");
+  positionLabel_->setMinimumWidth(273);
+  positionLabel_->resize(273, positionLabel_->height());
+  volumeLabel_ = Text(player, "volumeLabel", 16, 394, "Sound Volume");
+  volumeSlider_ = Place<TTrackBar>(player, "volumeSlider", 32, 409, 137, 28);
+  volumeSlider_->setRange(-10000, 0);
+  volumeSlider_->setValue(0);
+  volumeSlider_->setTickInterval(500);
+  volumeSlider_->setSingleStep(500);
+  volumeSlider_->setPageStep(1000);
 
-  suiGroupBox2 = Group(page, "suiGroupBox2", 328, 104, 345, 113, "Animated Movie");
-  Button6 = Button(suiGroupBox2, "Button6", 8, 24, 137, 33, "Convert to GIF");
-  Button6->setIcon(LargeButtonGlyph(TLargeGlyph::ConvertToGif));
-  Button6->setIconSize(QSize(24, 24));
-  Button6->setEnabled(false);
-  Label6 = Text(suiGroupBox2, "Label6", 216, 35, "Latency(ms)");
-  suiSpinEdit2 = Spin(suiGroupBox2, "suiSpinEdit2", 160, 32, 25, 5000, 25, 250);
-  suiSpinEdit2->SetPositiveOnly(true);
-  setstartposition = Button(suiGroupBox2, "setstartposition", 8, 64, 65, 27, "|<-- Set Start");
-  setendposition = Button(suiGroupBox2, "setendposition", 80, 64, 65, 27, "Set End -->|");
-  setstartposition->setProperty("small", true);
-  setendposition->setProperty("small", true);
-  FitRowToText({setstartposition, setendposition}, 8, 4);
-  setstartend = Text(suiGroupBox2, "setstartend", 160, 66, "0 <--> 0");
-  setstartend->setMinimumSize(177, 32);
-  setstartend->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  animationGroup_ = Group(page, "animationGroup", 328, 104, 345, 113, "Animated Movie");
+  convertButton_ = Button(animationGroup_, "convertButton", 8, 24, 137, 33, "Convert to GIF");
+  convertButton_->setIcon(LargeButtonGlyph(TLargeGlyph::ConvertToGif));
+  convertButton_->setIconSize(QSize(24, 24));
+  convertButton_->setEnabled(false);
+  latencyLabel_ = Text(animationGroup_, "latencyLabel", 216, 35, "Latency(ms)");
+  latencyEdit_ = Spin(animationGroup_, "latencyEdit", 160, 32, 25, 5000, 25, 250);
+  latencyEdit_->SetPositiveOnly(true);
+  setStartButton_ = Button(animationGroup_, "setStartButton", 8, 64, 65, 27, "|<-- Set Start");
+  setEndButton_ = Button(animationGroup_, "setEndButton", 80, 64, 65, 27, "Set End -->|");
+  setStartButton_->setProperty("small", true);
+  setStartButton_->setEnabled(false);  // until a video is open
+  setEndButton_->setEnabled(false);
+  setEndButton_->setProperty("small", true);
+  FitRowToText({setStartButton_, setEndButton_}, 8, 4);
+  rangeLabel_ = Text(animationGroup_, "rangeLabel", 160, 66, "0 <--> 0");
+  rangeLabel_->setMinimumSize(177, 32);
+  rangeLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-  suiGroupBox3 = Group(page, "suiGroupBox3", 328, 224, 345, 73, "Single Picture");
-  Button3 = Button(suiGroupBox3, "Button3", 8, 24, 137, 33, "Capture to JPEG");
-  Button3->setIcon(LargeButtonGlyph(TLargeGlyph::CaptureToJpeg));
-  Button3->setIconSize(QSize(24, 24));
-  Button3->setEnabled(false);
+  stillGroup_ = Group(page, "stillGroup", 328, 224, 345, 73, "Single Picture");
+  captureJpegButton_ = Button(stillGroup_, "captureJpegButton", 8, 24, 137, 33, "Capture to JPEG");
+  captureJpegButton_->setIcon(LargeButtonGlyph(TLargeGlyph::CaptureToJpeg));
+  captureJpegButton_->setIconSize(QSize(24, 24));
+  captureJpegButton_->setEnabled(false);
 
-  suiGroupBox5 = Group(page, "suiGroupBox5", 328, 304, 345, 201, "Movie Inforamtion");
-  videoinfomemo = Place<QPlainTextEdit>(suiGroupBox5, "videoinfomemo", 8, 32, 329, 161);
-  videoinfomemo->setReadOnly(true);
-  videoinfomemo->setLineWrapMode(QPlainTextEdit::NoWrap);
-  videoinfomemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  videoinfomemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  videoinfomemo->setPlainText("Video Information");
+  infoGroup_ = Group(page, "infoGroup", 328, 304, 345, 201, "Movie Information");
+  infoText_ = Place<QPlainTextEdit>(infoGroup_, "infoText", 8, 32, 329, 161);
+  infoText_->setReadOnly(true);
+  infoText_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  infoText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  infoText_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  infoText_->setPlainText("Video Information");
 }
 
 void TForm1::BuildPage1() {
-  QWidget* page = TabSheet2;
-  ListView1 = Place<QListWidget>(page, "ListView1", 8, 8, 169, 465);
+  QWidget* page = animationPage_;
+  frameList_ = Place<QListWidget>(page, "frameList", 8, 8, 169, 465);
   // One thumbnail a row with its caption beneath: the 80 x 60 pictures leave
   // no room for the caption beside them in a 169-pixel list.
-  ListView1->setViewMode(QListView::IconMode);
-  ListView1->setMovement(QListView::Static);
-  ListView1->setResizeMode(QListView::Adjust);
-  ListView1->setIconSize(QSize(80, 60));
-  ListView1->setGridSize(QSize(140, 84));
-  ListView1->setWordWrap(true);
-  ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  ListView1->setToolTip("pic");
-  Button10 = Button(page, "Button10", 8, 480, 81, 18, "Remove Frame");
-  suiButton2 = Button(page, "suiButton2", 96, 480, 81, 18, "Restore Frame");
+  frameList_->setViewMode(QListView::IconMode);
+  frameList_->setMovement(QListView::Static);
+  frameList_->setResizeMode(QListView::Adjust);
+  frameList_->setIconSize(QSize(80, 60));
+  frameList_->setGridSize(QSize(140, 84));
+  frameList_->setWordWrap(true);
+  frameList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  frameList_->setToolTip("pic");
+  removeFramesButton_ = Button(page, "removeFramesButton", 8, 480, 81, 18, "Remove Frame");
+  restoreFramesButton_ = Button(page, "restoreFramesButton", 96, 480, 81, 18, "Restore Frame");
 
   // Shorter than the list beside it: the edits of the animation sit below.
-  ScrollBox3 = Place<QScrollArea>(page, "ScrollBox3", 184, 8, 489, 250);
+  previewBox_ = Place<QScrollArea>(page, "previewBox", 184, 8, 489, 250);
   auto* canvas = new QWidget;
   canvas->setObjectName("ScrollBox3Canvas");
-  imageanimate = Place<TPictureBox>(canvas, "imageanimate", 0, 0);
-  imageanimate->setScaledContents(true);
-  Image3 = Place<TPictureBox>(canvas, "Image3", 0, 0);
-  Image3->hide();
-  ScrollBox3->setWidget(canvas);
+  preview_ = Place<TPictureBox>(canvas, "preview", 0, 0);
+  preview_->setScaledContents(true);
+  referencePicture_ = Place<TPictureBox>(canvas, "referencePicture", 0, 0);
+  referencePicture_->hide();
+  previewBox_->setWidget(canvas);
   // The canvas fills the box; the preview is scaled to fit and centred on it.
-  ScrollBox3->setWidgetResizable(true);
+  previewBox_->setWidgetResizable(true);
 
-  Label2 = Text(page, "Label2", 184, 331, "Waiting...");
-  Label2->setMinimumWidth(380);
-  QFont bold = Label2->font();
+  statusLabel_ = Text(page, "statusLabel", 184, 331, "Waiting...");
+  statusLabel_->setMinimumWidth(380);
+  QFont bold = statusLabel_->font();
   bold.setBold(true);
-  Label2->setFont(bold);
+  statusLabel_->setFont(bold);
 
-  suiGroupBox1 = Group(page, "suiGroupBox1", 184, 352, 185, 145, "Options");
-  QWidget* options = suiGroupBox1;
-  Label14 = Text(options, "Label14", 8, 20, "Crop Frame:");
-  CorpTop = Spin(options, "CorpTop", 8, 38, 0, 999, 10, 0);
-  Label10 = Text(options, "Label10", 60, 40, "Top");
-  CorpRight = Spin(options, "CorpRight", 100, 38, 0, 999, 10, 0);
-  Label11 = Text(options, "Label11", 152, 40, "Right");
-  CorpButtom = Spin(options, "CorpButtom", 8, 62, 0, 999, 10, 0);
-  Label12 = Text(options, "Label12", 60, 64, "Buttom");
-  Corpleft = Spin(options, "Corpleft", 100, 62, 0, 999, 10, 0);
-  Label13 = Text(options, "Label13", 152, 64, "Left");
-  for (QLabel* side : {Label10, Label11, Label12, Label13}) side->setProperty("grey", true);
-  grect = Place<QCheckBox>(options, "grect", 8, 88, 120, 18, "RoundRect");
-  Label15 = Text(options, "Label15", 8, 118, "Zoom:");
-  suiSpinEdit4 = Spin(options, "suiSpinEdit4", 46, 116, 5, 500, 10, 100);
-  Label8 = Text(options, "Label8", 100, 118, "(%)");
-  Label8->setMinimumWidth(80);
+  optionsGroup_ = Group(page, "optionsGroup", 184, 352, 185, 145, "Options");
+  QWidget* options = optionsGroup_;
+  cropLabel_ = Text(options, "cropLabel", 8, 20, "Crop Frame:");
+  cropTopEdit_ = Spin(options, "cropTopEdit", 8, 38, 0, 999, 10, 0);
+  cropTopLabel_ = Text(options, "cropTopLabel", 60, 40, "Top");
+  cropRightEdit_ = Spin(options, "cropRightEdit", 100, 38, 0, 999, 10, 0);
+  cropRightLabel_ = Text(options, "cropRightLabel", 152, 40, "Right");
+  cropBottomEdit_ = Spin(options, "cropBottomEdit", 8, 62, 0, 999, 10, 0);
+  cropBottomLabel_ = Text(options, "cropBottomLabel", 60, 64, "Bottom");
+  cropLeftEdit_ = Spin(options, "cropLeftEdit", 100, 62, 0, 999, 10, 0);
+  cropLeftLabel_ = Text(options, "cropLeftLabel", 152, 64, "Left");
+  for (QLabel* side : {cropTopLabel_, cropRightLabel_, cropBottomLabel_, cropLeftLabel_}) side->setProperty("grey", true);
+  roundCornersCheck_ = Place<QCheckBox>(options, "roundCornersCheck", 8, 88, 120, 18, "RoundRect");
+  zoomLabel_ = Text(options, "zoomLabel", 8, 118, "Zoom:");
+  zoomEdit_ = Spin(options, "zoomEdit", 46, 116, 5, 500, 10, 100);
+  previewSizeLabel_ = Text(options, "previewSizeLabel", 100, 118, "(%)");
+  previewSizeLabel_->setMinimumWidth(80);
 
   struct Choice {
     QGroupBox** box;
@@ -335,12 +362,12 @@ void TForm1::BuildPage1() {
     bool secondChecked;
   };
   const Choice choices[] = {
-      {&suiGroupBox7, "suiGroupBox7", "Color Solution", &suiRadioButton5, "suiRadioButton5", "GrayScale",
-       &suiRadioButton2, "suiRadioButton2", "256Colors", true},
-      {&suiGroupBox9, "suiGroupBox9", "Color Palette", &suiRadioButton4, "suiRadioButton4", "Nearest",
-       &suiRadioButton3, "suiRadioButton3", "FloydSteinberg", true},
-      {&suiGroupBox6, "suiGroupBox6", "Compress Quality", &suiRadioButton8, "suiRadioButton8", "Best Quality",
-       &suiRadioButton7, "suiRadioButton7", "Smaller Size", false},
+      {&colourGroup_, "colourGroup", "Color Solution", &grayScaleRadio_, "grayScaleRadio", "GrayScale",
+       &colours256Radio_, "colours256Radio", "256Colors", true},
+      {&ditherGroup_, "ditherGroup", "Color Palette", &nearestRadio_, "nearestRadio", "Nearest",
+       &floydSteinbergRadio_, "floydSteinbergRadio", "FloydSteinberg", true},
+      {&qualityGroup_, "qualityGroup", "Compress Quality", &bestQualityRadio_, "bestQualityRadio", "Best Quality",
+       &smallerSizeRadio_, "smallerSizeRadio", "Smaller Size", false},
   };
   int y = 352;
   for (const Choice& choice : choices) {
@@ -351,121 +378,144 @@ void TForm1::BuildPage1() {
     y += 50;
   }
 
-  PreviewEnlarge = Place<QCheckBox>(page, "PreviewEnlarge", 576, 331, 97, 18, "Enlarge");
-  PreviewEnlarge->setToolTip("Let the preview grow past 100 % to fill the box");
+  enlargeCheck_ = Place<QCheckBox>(page, "enlargeCheck", 576, 331, 97, 18, "Enlarge");
+  enlargeCheck_->setToolTip("Let the preview grow past 100 % to fill the box");
 
-  Button9 = Button(page, "Button9", 576, 369, 97, 40, "Rebulid");
-  Button7 = Button(page, "Button7", 576, 413, 97, 25, "Save to GIF");
-  suiButton3 = Button(page, "suiButton3", 576, 441, 97, 25, "Go Step1");
-  for (QPushButton* b : {Button10, suiButton2, Button9, Button7, suiButton3}) b->setEnabled(false);
-  Button10->setProperty("small", true);
-  suiButton2->setProperty("small", true);
+  rebuildButton_ = Button(page, "rebuildButton", 576, 369, 97, 40, "Rebuild");
+  saveGifButton_ = Button(page, "saveGifButton", 576, 413, 97, 25, "Save to GIF");
+  gifBackButton_ = Button(page, "gifBackButton", 576, 441, 97, 25, "Go Step1");
+  for (QPushButton* b : {removeFramesButton_, restoreFramesButton_, rebuildButton_, saveGifButton_, gifBackButton_}) b->setEnabled(false);
+  removeFramesButton_->setProperty("small", true);
+  restoreFramesButton_->setProperty("small", true);
 }
 
 void TForm1::BuildPage2() {
-  QWidget* page = TabSheet1;
-  const char* names[] = {"captureimage1", "captureimage2", "captureimage3", "captureimage4", "captureimage5"};
-  TPictureBox** pictures[] = {&captureimage1, &captureimage2, &captureimage3, &captureimage4, &captureimage5};
+  QWidget* page = stillsPage_;
+  const char* names[] = {"stillThumbnail1", "stillThumbnail2", "stillThumbnail3", "stillThumbnail4", "stillThumbnail5"};
+  TPictureBox** pictures[] = {&stillThumbnail1_, &stillThumbnail2_, &stillThumbnail3_, &stillThumbnail4_, &stillThumbnail5_};
   for (int i = 0; i < 5; ++i) {
     *pictures[i] = Place<TPictureBox>(page, names[i], 2 + 80 * i, 3, 77, 59);
     (*pictures[i])->setScaledContents(true);
     (*pictures[i])->setCursor(Qt::PointingHandCursor);
     (*pictures[i])->hide();
   }
-  ScrollBox1 = Place<QScrollArea>(page, "ScrollBox1", 0, 64, 673, 401);
-  ScrollBox1->setAlignment(Qt::AlignCenter);
-  Image1 = new TPictureBox;
-  Image1->setObjectName("Image1");
-  ScrollBox1->setWidget(Image1);
-  ScrollBox1->setWidgetResizable(false);
-  Button4 = Button(page, "Button4", 464, 472, 105, 25, "Save to");
-  suiButton4 = Button(page, "suiButton4", 576, 472, 105, 25, "Go Step1");
-  Button4->setEnabled(false);
-  suiButton4->setEnabled(false);
-  StillStatus = Place<QLabel>(page, "StillStatus", 8, 472, 448, 25);
+  stillBox_ = Place<QScrollArea>(page, "stillBox", 0, 64, 673, 401);
+  stillBox_->setAlignment(Qt::AlignCenter);
+  chosenStill_ = new TPictureBox;
+  chosenStill_->setObjectName("chosenStill");
+  stillBox_->setWidget(chosenStill_);
+  stillBox_->setWidgetResizable(false);
+  saveJpegButton_ = Button(page, "saveJpegButton", 464, 472, 105, 25, "Save to");
+  jpegBackButton_ = Button(page, "jpegBackButton", 576, 472, 105, 25, "Go Step1");
+  saveJpegButton_->setEnabled(false);
+  jpegBackButton_->setEnabled(false);
+  stillStatusLabel_ = Place<QLabel>(page, "stillStatusLabel", 8, 472, 448, 25);
 }
 
 void TForm1::BuildHelpPage() {
-  HelpText = Place<QPlainTextEdit>(HelpSheet, "HelpText", 8, 8, 673, 497);
-  HelpText->setReadOnly(true);
-  HelpText->setPlainText(HelpPageText());
+  helpText_ = Place<QPlainTextEdit>(helpPage_, "helpText", 8, 8, 673, 497);
+  helpText_->setReadOnly(true);
+  helpText_->setPlainText(HelpPageText());
 }
 
 void TForm1::BuildEdits() {
-  EditsGroup = Group(TabSheet2, "EditsGroup", 184, 262, 489, 66, "Edits");
-  QWidget* box = EditsGroup;
-  SpeedLabel = Text(box, "SpeedLabel", 8, 22, "Speed (%)");
-  SpeedEdit = Spin(box, "SpeedEdit", 66, 20, kMinSpeedPercent, kMaxSpeedPercent, 25, 100);
-  SpeedEdit->setToolTip("Playback speed: 200 plays twice as fast, 50 half as fast");
-  OrderLabel = Text(box, "OrderLabel", 130, 22, "Order");
-  OrderBox = Place<QComboBox>(box, "OrderBox", 168, 19, 100, 21);
-  OrderBox->addItems({"Forward", "Reverse", "Ping-pong"});
-  CaptionLabel = Text(box, "CaptionLabel", 8, 44, "Caption");
-  CaptionEdit = Place<QLineEdit>(box, "CaptionEdit", 66, 42, 202, 20);
-  CaptionEdit->setPlaceholderText("Text drawn on every frame");
-  CaptionSizeLabel = Text(box, "CaptionSizeLabel", 276, 44, "Size");
-  CaptionSize = Spin(box, "CaptionSize", 304, 42, kMinCaptionSize, kMaxCaptionSize, 2, 16);
-  CaptionColour = Place<QToolButton>(box, "CaptionColour", 358, 41, 24, 21);
-  CaptionColour->setToolTip("Caption colour");
-  SetCaptionColour(QColor(Qt::white));
-  CaptionPosition = Place<QComboBox>(box, "CaptionPosition", 388, 41, 90, 21);
-  CaptionPosition->addItems({"Bottom", "Top"});
-}
-
-void TForm1::SetCaptionColour(const QColor& colour) {
-  captionColour_ = colour;
-  QPixmap swatch(14, 14);
-  swatch.fill(colour);
-  CaptionColour->setIcon(QIcon(swatch));
+  editsGroup_ = Group(animationPage_, "editsGroup", 184, 262, 489, 66, "Edits");
+  QWidget* box = editsGroup_;
+  speedLabel_ = Text(box, "speedLabel", 8, 22, "Speed (%)");
+  speedEdit_ = Spin(box, "speedEdit", 66, 20, kMinSpeedPercent, kMaxSpeedPercent, 25, 100);
+  speedEdit_->setToolTip("Playback speed: 200 plays twice as fast, 50 half as fast");
+  orderLabel_ = Text(box, "orderLabel", 130, 22, "Order");
+  orderBox_ = Place<QComboBox>(box, "orderBox", 168, 19, 100, 21);
+  orderBox_->addItems({"Forward", "Reverse", "Ping-pong"});
+  captionLabel_ = Text(box, "captionLabel", 8, 44, "Caption");
+  captionEdit_ = Place<QLineEdit>(box, "captionEdit", 66, 42, 202, 20);
+  captionEdit_->setPlaceholderText("Text drawn on every frame");
+  captionSizeLabel_ = Text(box, "captionSizeLabel", 276, 44, "Size");
+  captionSizeEdit_ = Spin(box, "captionSizeEdit", 304, 42, kMinCaptionSize, kMaxCaptionSize, 2, 16);
+  captionColourButton_ = Place<QToolButton>(box, "captionColourButton", 358, 41, 24, 21);
+  captionColourButton_->setToolTip("Caption colour");
+  captionPositionBox_ = Place<QComboBox>(box, "captionPositionBox", 388, 41, 90, 21);
+  captionPositionBox_->addItems({"Bottom", "Top"});
 }
 
 // Which controls follow the window's size: the video, the lists, the pictures
 // and the text grow; what sits below them moves down; the right-hand column
 // of the player page stays at the right edge.
 void TForm1::AnchorControls() {
-  anchors_ = std::make_unique<TAnchors>(DesignSize());
+  anchors_ = std::make_unique<TAnchors>(PagesDesignSize());
   TAnchors& a = *anchors_;
   const int all = akLeft | akTop | akRight | akBottom;
-  a.Anchor(PageControl1, all);
   // Page 0: the player column grows, the right column keeps its width.
-  a.Anchor(suiGroupBox4, all);
-  a.Anchor(VideoWindow1, all);
-  for (QWidget* below : std::initializer_list<QWidget*>{SpeedButton1, SpeedButton2, SpeedButton3, videoposition1,
-                                                         videoposition2, videoposition3, videoposition4, astart,
-                                                         aend, astartpic, aendpic, Label9, SoundLevel})
+  a.Anchor(playerGroup_, all);
+  a.Anchor(videoWindow_, all);
+  for (QWidget* below : std::initializer_list<QWidget*>{playButton_, pauseButton_, stopButton_, back100msButton_,
+                                                         back5sButton_, forward5sButton_, forward100msButton_, startArrow_,
+                                                         endArrow_, startPicture_, endPicture_, volumeLabel_, volumeSlider_})
     a.Anchor(below, akBottom);
-  a.Anchor(DSTrackBar1, akLeft | akRight | akBottom);
-  a.Anchor(Label1, akLeft | akRight | akBottom);
-  for (QWidget* right :
-       std::initializer_list<QWidget*>{Button1, Edit1, RecentButton, RecordScreenButton, suiGroupBox2, suiGroupBox3})
+  a.Anchor(trackBar_, akLeft | akRight | akBottom);
+  a.Anchor(positionLabel_, akLeft | akRight | akBottom);
+  for (QWidget* right : std::initializer_list<QWidget*>{openButton_, fileNameEdit_, recentButton_, recordScreenButton_, animationGroup_, stillGroup_})
     a.Anchor(right, akRight | akTop);
-  a.Anchor(suiGroupBox5, akRight | akTop | akBottom);
-  a.Anchor(videoinfomemo, akLeft | akTop | akBottom);
+  a.Anchor(infoGroup_, akRight | akTop | akBottom);
+  a.Anchor(infoText_, akLeft | akTop | akBottom);
   // Page 1: the list grows down, the preview both ways, the rest moves down.
-  a.Anchor(ListView1, akLeft | akTop | akBottom);
-  a.Anchor(Button10, akLeft | akBottom);
-  a.Anchor(suiButton2, akLeft | akBottom);
-  a.Anchor(ScrollBox3, all);
-  a.Anchor(EditsGroup, akLeft | akRight | akBottom);
-  for (QWidget* below : std::initializer_list<QWidget*>{Label2, suiGroupBox1, suiGroupBox7, suiGroupBox9, suiGroupBox6})
+  a.Anchor(frameList_, akLeft | akTop | akBottom);
+  a.Anchor(removeFramesButton_, akLeft | akBottom);
+  a.Anchor(restoreFramesButton_, akLeft | akBottom);
+  a.Anchor(previewBox_, all);
+  a.Anchor(editsGroup_, akLeft | akRight | akBottom);
+  for (QWidget* below : std::initializer_list<QWidget*>{statusLabel_, optionsGroup_, colourGroup_, ditherGroup_, qualityGroup_})
     a.Anchor(below, akLeft | akBottom);
-  for (QWidget* corner : std::initializer_list<QWidget*>{PreviewEnlarge, Button9, Button7, suiButton3})
+  for (QWidget* corner : std::initializer_list<QWidget*>{enlargeCheck_, rebuildButton_, saveGifButton_, gifBackButton_})
     a.Anchor(corner, akRight | akBottom);
   // Page 2: the chosen frame's box grows; the buttons keep to the corner.
-  a.Anchor(ScrollBox1, all);
-  a.Anchor(Button4, akRight | akBottom);
-  a.Anchor(suiButton4, akRight | akBottom);
-  a.Anchor(StillStatus, akLeft | akRight | akBottom);
-  a.Anchor(HelpText, all);
+  a.Anchor(stillBox_, all);
+  a.Anchor(saveJpegButton_, akRight | akBottom);
+  a.Anchor(jpegBackButton_, akRight | akBottom);
+  a.Anchor(stillStatusLabel_, akLeft | akRight | akBottom);
+  a.Anchor(helpText_, all);
+}
+
+QSize TForm1::DesignSize() const {
+  const int bar = menuBar_ ? menuBar_->sizeHint().height() : 0;
+  return PagesDesignSize() + QSize(0, bar);
+}
+
+// "clip.mp4 - Vaglo 0.1.0", with a mark while the animation has unsaved changes.
+void TForm1::ShowTitle() {
+  const QString file = QFileInfo(fileNameEdit_->text()).fileName();
+  const QString program = "Vaglo " + ProgramVersion();
+  setWindowTitle(fileNameEdit_->text() == "Open file" || file.isEmpty() ? "[*]" + program : "[*]" + file + " - " + program);
+  setWindowModified(model_->Unsaved());
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (!anchors_) return;
-  anchors_->Apply(size());
+  if (!anchors_ || !menuBar_) return;
+  // The menu bar on top, the pages below it; the controls follow the pages.
+  const int bar = menuBar_->sizeHint().height();
+  menuBar_->setGeometry(0, 0, width(), bar);
+  pages_->setGeometry(0, bar, width(), height() - bar);
+  anchors_->Apply(pages_->size());
+  ShareWidthWithFrameList();
   // The mark arrows stand under the thumb of a track bar that changed width.
-  if (astart->isVisibleTo(this)) PlaceMarkArrow(true);
-  if (aend->isVisibleTo(this)) PlaceMarkArrow(false);
+  if (startArrow_->isVisibleTo(this)) PlaceMarkArrow(true);
+  if (endArrow_->isVisibleTo(this)) PlaceMarkArrow(false);
+}
+
+// A window wider than the design gives a third of the extra width to the
+// frame list, so it shows its thumbnails in several columns; the preview, the
+// status line and the options beside it move over by as much.
+void TForm1::ShareWidthWithFrameList() {
+  const int extra = std::max(0, pages_->width() - PagesDesignSize().width()) / 3;
+  const QRect list = anchors_->DesignRect(frameList_);
+  frameList_->setGeometry(list.x(), frameList_->y(), list.width() + extra, frameList_->height());
+  for (QWidget* beside : std::initializer_list<QWidget*>{previewBox_, editsGroup_}) {
+    const QRect design = anchors_->DesignRect(beside);
+    beside->setGeometry(design.x() + extra, beside->y(), beside->width() - extra, beside->height());
+  }
+  for (QWidget* beside : std::initializer_list<QWidget*>{statusLabel_, optionsGroup_, colourGroup_, ditherGroup_, qualityGroup_})
+    beside->move(anchors_->DesignRect(beside).x() + extra, beside->y());
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
@@ -479,77 +529,64 @@ void TForm1::dropEvent(QDropEvent* event) {
   RunHandler(this, [&] { OpenVideo(*path); });
 }
 
-void TForm1::FillRecentMenu() {
-  RecentMenu->clear();
+void TForm1::FillRecentMenu(QMenu* menu) {
+  menu->clear();
   const QStringList videos = RecentVideos();
   for (const QString& video : videos)
-    RecentMenu->addAction(video, this, [this, video] { RunHandler(this, [&] { OpenVideo(video); }); });
-  if (videos.isEmpty()) RecentMenu->addAction("(none yet)")->setEnabled(false);
+    menu->addAction(video, this, [this, video] { RunHandler(this, [&] { OpenVideo(video); }); });
+  if (videos.isEmpty()) menu->addAction("(none yet)")->setEnabled(false);
 }
 
 void TForm1::ConnectHandlers() {
-  connect(RecentMenu, &QMenu::aboutToShow, this, &TForm1::FillRecentMenu);
-  connect(PreviewEnlarge, &QCheckBox::toggled, this, [this](bool on) { animation_->SetEnlarge(on); });
-  for (TSpinEdit* edit : {CaptionSize}) connect(edit, &TSpinEdit::Change, this, [this] { RunHandler(this, [this] { CorpTopChange(); }); });
-  connect(CaptionEdit, &QLineEdit::textChanged, this, [this] { RunHandler(this, [this] { CorpTopChange(); }); });
-  connect(CaptionPosition, &QComboBox::currentIndexChanged, this, [this] { RunHandler(this, [this] { CorpTopChange(); }); });
-  connect(CaptionColour, &QToolButton::clicked, this, [this] {
-    if (const std::optional<QColor> colour = Dialogs().ChooseColour(this, captionColour_)) {
-      SetCaptionColour(*colour);
-      RunHandler(this, [this] { CorpTopChange(); });
-    }
-  });
+  connect(recentMenu_, &QMenu::aboutToShow, this, [this] { FillRecentMenu(recentMenu_); });
+  connect(enlargeCheck_, &QCheckBox::toggled, this, [this](bool on) { animation_->SetEnlarge(on); });
   auto on = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
     connect(sender, signal, this, [this, handler] { RunHandler(this, [this, handler] { (this->*handler)(); }); });
   };
-  on(Button1, &QPushButton::clicked, &TForm1::suitempButton1Click);
-  on(RecordScreenButton, &QPushButton::clicked, &TForm1::RecordScreenClick);
-  on(SpeedButton1, &QToolButton::clicked, &TForm1::SpeedButton1Click);
-  on(SpeedButton2, &QToolButton::clicked, &TForm1::SpeedButton2Click);
-  on(SpeedButton3, &QToolButton::clicked, &TForm1::SpeedButton3Click);
-  on(videoposition1, &QPushButton::clicked, &TForm1::videoposition1Click);
-  on(videoposition2, &QPushButton::clicked, &TForm1::videoposition2Click);
-  on(videoposition3, &QPushButton::clicked, &TForm1::suitempButton12Click);
-  on(videoposition4, &QPushButton::clicked, &TForm1::videoposition4Click);
-  connect(DSTrackBar1, &TMediaTrackBar::Timer, this, [this](uint32_t position, uint32_t duration) {
-    RunHandler(this, [&] { DSTrackBar1Timer(position, duration); });
+  on(openButton_, &QPushButton::clicked, &TForm1::OpenVideoClick);
+  on(recordScreenButton_, &QPushButton::clicked, &TForm1::RecordScreenClick);
+  on(playButton_, &QToolButton::clicked, &TForm1::PlayClick);
+  on(pauseButton_, &QToolButton::clicked, &TForm1::PauseClick);
+  on(stopButton_, &QToolButton::clicked, &TForm1::StopClick);
+  on(back100msButton_, &QPushButton::clicked, &TForm1::Back100msClick);
+  on(back5sButton_, &QPushButton::clicked, &TForm1::Back5sClick);
+  on(forward5sButton_, &QPushButton::clicked, &TForm1::Forward5sClick);
+  on(forward100msButton_, &QPushButton::clicked, &TForm1::Forward100msClick);
+  connect(trackBar_, &TMediaTrackBar::Timer, this, [this](uint32_t position, uint32_t duration) {
+    RunHandler(this, [&] { TrackBarTimer(position, duration); });
   });
-  on(SoundLevel, &QSlider::valueChanged, &TForm1::SoundLevelChange);
-  on(setstartposition, &QPushButton::clicked, &TForm1::setstartposition2Click);
-  on(setendposition, &QPushButton::clicked, &TForm1::setendposition2Click);
-  on(suiSpinEdit2, &TSpinEdit::Change, &TForm1::suiSpinEdit1Change);
-  on(Button6, &QPushButton::clicked, &TForm1::suitempButton6Click);
-  on(Button9, &QPushButton::clicked, &TForm1::suitempButton9Click);
-  on(Button7, &QPushButton::clicked, &TForm1::suitempButton7Click);
+  on(volumeSlider_, &QSlider::valueChanged, &TForm1::VolumeChange);
+  on(setStartButton_, &QPushButton::clicked, &TForm1::SetStartClick);
+  on(setEndButton_, &QPushButton::clicked, &TForm1::SetEndClick);
+  on(latencyEdit_, &TSpinEdit::Change, &TForm1::LatencyChange);
+  on(convertButton_, &QPushButton::clicked, &TForm1::ConvertClick);
+  on(rebuildButton_, &QPushButton::clicked, &TForm1::RebuildClick);
+  on(saveGifButton_, &QPushButton::clicked, &TForm1::SaveGifClick);
   // Every item whose selection changes raises the event, the ones that lost
   // the selection first, so the preview shows a newly selected frame.
-  connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+  connect(frameList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this](const QItemSelection& selected, const QItemSelection& deselected) {
             for (const auto* range : {&deselected, &selected})
               for (const QModelIndex& index : range->indexes()) {
-                QListWidgetItem* item = ListView1->item(index.row());
+                QListWidgetItem* item = frameList_->item(index.row());
                 const bool isSelected = range == &selected;
-                RunHandler(this, [&] { ListView1SelectItem(item, isSelected); });
+                RunHandler(this, [&] { FrameListSelectItem(item, isSelected); });
               }
           });
-  for (TSpinEdit* crop : {CorpTop, CorpRight, CorpButtom, Corpleft}) on(crop, &TSpinEdit::Change, &TForm1::CorpTopChange);
-  on(suiSpinEdit4, &TSpinEdit::Change, &TForm1::suiSpinEdit4Change);
-  on(grect, &QCheckBox::clicked, &TForm1::grectClick);
-  on(suiRadioButton7, &QRadioButton::clicked, &TForm1::suiRadioButton7Click);
-  on(Button10, &QPushButton::clicked, &TForm1::suitempButton10Click);
-  on(suiButton2, &QPushButton::clicked, &TForm1::suiButton2Click);
-  on(suiButton3, &QPushButton::clicked, &TForm1::suiButton3Click);
-  on(Button3, &QPushButton::clicked, &TForm1::suitempButton3Click);
-  on(captureimage1, &TPictureBox::Clicked, &TForm1::captureimage1Click);
-  on(captureimage2, &TPictureBox::Clicked, &TForm1::captureimage2Click);
-  on(captureimage3, &TPictureBox::Clicked, &TForm1::captureimage3Click);
-  on(captureimage4, &TPictureBox::Clicked, &TForm1::captureimage4Click);
-  on(captureimage5, &TPictureBox::Clicked, &TForm1::captureimage5Click);
-  on(Button4, &QPushButton::clicked, &TForm1::suitempButton4Click);
-  on(suiButton4, &QPushButton::clicked, &TForm1::suiButton4Click);
+  on(removeFramesButton_, &QPushButton::clicked, &TForm1::RemoveFramesClick);
+  on(restoreFramesButton_, &QPushButton::clicked, &TForm1::RestoreFramesClick);
+  on(gifBackButton_, &QPushButton::clicked, &TForm1::GifBackClick);
+  on(captureJpegButton_, &QPushButton::clicked, &TForm1::CaptureJpegClick);
+  on(stillThumbnail1_, &TPictureBox::Clicked, &TForm1::StillThumbnail1Click);
+  on(stillThumbnail2_, &TPictureBox::Clicked, &TForm1::StillThumbnail2Click);
+  on(stillThumbnail3_, &TPictureBox::Clicked, &TForm1::StillThumbnail3Click);
+  on(stillThumbnail4_, &TPictureBox::Clicked, &TForm1::StillThumbnail4Click);
+  on(stillThumbnail5_, &TPictureBox::Clicked, &TForm1::StillThumbnail5Click);
+  on(saveJpegButton_, &QPushButton::clicked, &TForm1::SaveJpegClick);
+  on(jpegBackButton_, &QPushButton::clicked, &TForm1::JpegBackClick);
 }
 
-QList<TFileFilter> TForm1::OpenDialog1Filter() {
+QList<TFileFilter> TForm1::VideoFileFilter() {
   // The classic patterns first; FFmpeg reads many more containers, which the
   // same entry lists too.
   return {{"video clips",
@@ -558,57 +595,143 @@ QList<TFileFilter> TForm1::OpenDialog1Filter() {
           {"All Files", {"*"}}};
 }
 
-QList<TFileFilter> TForm1::SaveDialog1Filter() { return {{"*.jpg", {"*.jpg"}}, {"All Files", {"*"}}}; }
+QList<TFileFilter> TForm1::JpegFileFilter() { return {{"*.jpg", {"*.jpg"}}, {"All Files", {"*"}}}; }
 
-QList<TFileFilter> TForm1::SaveDialog2Filter() { return {{"*.gif", {"*.gif"}}, {"All Files", {"*"}}}; }
+QList<TFileFilter> TForm1::GifFileFilter() { return {{"*.gif", {"*.gif"}}, {"All Files", {"*"}}}; }
 
 void TForm1::FormCreate() {
-  SpeedButton1->setIcon(QIcon(ImageList2[3]));
-  SpeedButton2->setIcon(QIcon(ImageList2[2]));
-  SpeedButton3->setIcon(QIcon(ImageList2[4]));
-  for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton3}) b->setIconSize(QSize(16, 15));
+  playButton_->setIcon(QIcon(buttonGlyphs_[3]));
+  pauseButton_->setIcon(QIcon(buttonGlyphs_[2]));
+  stopButton_->setIcon(QIcon(buttonGlyphs_[4]));
+  for (QToolButton* b : {playButton_, pauseButton_, stopButton_}) b->setIconSize(QSize(16, 15));
 
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    // A screen with less room than the design size gets a smaller window.
+    // A screen with less room than the design size gets a smaller window,
+    // centred in the room the panels leave.
     const QRect room = screen->availableGeometry();
-    constexpr int kTitleBar = 40;
-    resize(std::max(minimumWidth(), std::min(width(), room.width())),
-           std::max(minimumHeight(), std::min(height(), room.height() - kTitleBar)));
-    const QRect area = screen->geometry();
-    const QSize outer = frameGeometry().size();
-    move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+    resize(StartWindowSize(size(), minimumSize(), room.size()));
+    const QSize outer = size() + QSize(0, kTitleBarAllowance);
+    move(room.x() + std::max(0, (room.width() - outer.width()) / 2),
+         room.y() + std::max(0, (room.height() - outer.height()) / 2));
   }
 
-  PageControl1->setCurrentIndex(0);
-  PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), false);
-  PageControl1->setTabVisible(PageControl1->indexOf(TabSheet1), false);
+  pages_->setCurrentIndex(0);
+  pages_->setTabVisible(pages_->indexOf(animationPage_), false);
+  pages_->setTabVisible(pages_->indexOf(stillsPage_), false);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  if (!ConfirmClose()) {
+    event->ignore();
+    return;
+  }
   FormClose();
   QWidget::closeEvent(event);
+}
+
+// Work not saved yet (an animation, stills) is saved, dropped or kept open,
+// as the user answers. False keeps the window open.
+bool TForm1::ConfirmClose() {
+  const bool animation = model_->Unsaved();
+  const bool stills = stillsUnsaved_;
+  if (!animation && !stills) return true;
+  const QString what = animation && stills ? "The animation and the captured pictures are"
+                       : animation         ? "The animation is"
+                                           : "The captured pictures are";
+  const int answer = Dialogs().Ask(this, what + " not saved. Save before closing?", {"Save", "Discard", "Cancel"});
+  if (answer == 1) return true;
+  if (answer != 0) return false;
+  bool saved = true;
+  RunHandler(this, [&] {
+    if (animation) saved = SaveGifAs();
+    if (saved && stills) saved = SaveJpegAs();
+  });
+  return saved && !model_->Unsaved() && !stillsUnsaved_;
 }
 
 void TForm1::FormClose() {
   frameTimer_->stop();
   animation_->Stop();
+  // The frames and stills this window made go with it; of the shared folder
+  // only the frame files go.
+  while (!madeFolders_.empty()) DropCaptureFolder(TFrameFolder(madeFolders_.back()));
+  if (!stillFolder_.empty()) {
+    std::error_code error;
+    std::filesystem::remove_all(stillFolder_, error);
+    stillFolder_.clear();
+  }
+  listFolder_.clear();
   if (!FrameFolder.empty()) Frames().DeleteFrameFiles();  // a missing folder is skipped
 }
 
-int TForm1::Latency() const { return suiSpinEdit2->Value(); }
+void TForm1::ShowStatus(const QString& text) { statusLabel_->setText(text); }
 
-void TForm1::SampleGrabber1Buffer(double, const uint8_t*, int) {
+int TForm1::Latency() const { return latencyEdit_->Value(); }
+
+void TForm1::SampleGrabber1Buffer(double sampleTime, const uint8_t*, int) {
+  // Successive samples of the playback show the video's own frame interval;
+  // seeks (back, or far ahead) are no intervals.
+  const double last = lastSampleTime_.exchange(sampleTime);
+  const double step = sampleTime - last;
+  if (last >= 0 && step > 0.001 && step < 1.0) {
+    double known = frameInterval_.load();
+    while ((known == 0 || step < known) && !frameInterval_.compare_exchange_weak(known, step)) {
+    }
+  }
   SampleFlag.Set();
 }
 
-TFrameFolder TForm1::Frames() const {
-  std::string path = FrameFolder;
+std::optional<double> TForm1::VideoFrameIntervalMs() const {
+  const double interval = frameInterval_.load();
+  if (interval <= 0) return std::nullopt;
+  return interval * 1000;
+}
+
+namespace {
+
+std::string WithoutTrailingSlash(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return TFrameFolder(path);
+  return path;
+}
+
+// A new folder of our own under `parent` ("<prefix>XXXXXX"), made with the
+// rights of a private folder so no other user reads the frames.
+std::string MakePrivateFolder(const std::string& parent, const char* prefix) {
+  TFrameFolder(WithoutTrailingSlash(parent)).Create();
+  std::string pattern = WithoutTrailingSlash(parent) + "/" + prefix + "XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr)
+    throw EFCreateError("Cannot create folder \"" + pattern + "\": " + std::strerror(errno));
+  return pattern;
+}
+
+}  // namespace
+
+TFrameFolder TForm1::Frames() const {
+  return TFrameFolder(listFolder_.empty() ? WithoutTrailingSlash(FrameFolder) : listFolder_);
+}
+
+TFrameFolder TForm1::StillFrames() {
+  if (stillFolder_.empty()) stillFolder_ = MakePrivateFolder(FrameFolder, "stills-");
+  return TFrameFolder(stillFolder_);
+}
+
+TFrameFolder TForm1::NewCaptureFolder() {
+  const std::string folder = MakePrivateFolder(FrameFolder, "capture-");
+  madeFolders_.push_back(folder);
+  return TFrameFolder(folder);
+}
+
+// Removes a folder this window made, with everything in it.
+void TForm1::DropCaptureFolder(const TFrameFolder& folder) {
+  const auto made = std::find(madeFolders_.begin(), madeFolders_.end(), folder.Path());
+  if (made == madeFolders_.end()) return;
+  std::error_code error;
+  std::filesystem::remove_all(folder.Path(), error);
+  madeFolders_.erase(made);
 }
 
 void TForm1::RefreshVideoWindow() {
-  if (std::optional<QImage> frame = graph_->TakeNewFrame()) VideoWindow1->ShowFrame(*frame);
+  if (std::optional<QImage> frame = graph_->TakeNewFrame()) videoWindow_->ShowFrame(*frame);
 }
 
 void RunHandler(QWidget* window, const std::function<void()>& handler) {

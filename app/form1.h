@@ -1,13 +1,16 @@
-// The main window: a wizard of pages for the two workflows (video to animated
-// GIF, video frame to JPEG), the controls under their own names (member name
-// and object name), the state its handlers share, and the handlers themselves.
-// Handlers stay thin: they read the controls and call the workflow code.
+// The main window: a menu bar over pages for the two workflows (video to
+// animated GIF, video frame to JPEG), its private controls named for their
+// role, the state its handlers share, and the handlers themselves. Handlers
+// stay thin: they read the frame model (the options through Options()) and
+// call the workflow code; the controls show the model.
 // Everything runs on the user-interface thread except SampleGrabber1Buffer.
 #pragma once
 
 #include <QColor>
 #include <QWidget>
 #include <array>
+#include <atomic>
+#include <optional>
 #include <functional>
 #include <cstdint>
 #include <memory>
@@ -16,6 +19,7 @@
 
 #include "app/app_graph.h"
 #include "app/dialogs.h"
+#include "app/frame_model.h"
 #include "assembly/frame_caption.h"
 #include "assembly/frame_list.h"
 #include "capture/frame_folder.h"
@@ -27,6 +31,7 @@ class QMenu;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenuBar;
 class QListWidget;
 class QListWidgetItem;
 class QPixmap;
@@ -50,6 +55,8 @@ class TVideoWindow;
 
 class TForm1 : public QWidget {
   Q_OBJECT
+  // The keys are bound to the window's controls.
+  friend void InstallShortcuts(TForm1& form);
 
  public:
   // `graph` plays the videos; `messageForm` is the progress window (not owned).
@@ -64,30 +71,32 @@ class TForm1 : public QWidget {
   TSampleFlag SampleFlag;
   // Folder of the frame files, ending with '/'.
   std::string FrameFolder;
+  // The folder of the listed frames' files (the root folder until a capture).
   TFrameFolder Frames() const;
+  // The folder of the five stills, made on first use.
+  TFrameFolder StillFrames();
 
-  // The captured frames and the edits made to them; item i of ListView1 and
-  // thumbnail i of ImageList1 show frame i.
-  TFrameList FrameList;
-  // Empties the frame list, its items and its thumbnails.
-  void ClearFrames();
-  // Appends `frame` with its 80 x 60 thumbnail.
+  // The captured frames, their thumbnails and the build options with their
+  // undo history; item i of frameList_ shows frame i.
+  TFrameModel& Model() { return *model_; }
+  const TFrameList& FrameList() const { return model_->State().list; }
+  // The options the build and the preview read: the one place handlers read
+  // them from.
+  const TWindowOptions& Options() const { return model_->State().options; }
+  // Lists `frame` with its 80 x 60 thumbnail after the others, as a capture
+  // does: no undo step.
   void AppendFrame(TFrameEntry frame, const QPixmap& thumbnail);
-  // Opens a screen recording's frames as the frame list.
-  void ShowRecording(const TFrameList& recorded);
-  // Draws every item's caption anew from FrameList.
-  void ShowFrameCaptions();
 
   // The pictures the picture controls hold at full size: the reference frame
-  // (Image3), the chosen still (Image1) and the five stills (captureimage1..5).
-  TBitmap& Image3Picture() { return *image3Picture_; }
-  TBitmap& Image1Picture() { return *image1Picture_; }
+  // (referencePicture_), the chosen still (chosenStill_) and the five stills (stillThumbnail1_..5).
+  TBitmap& ReferenceFrame() { return *referenceFrame_; }
+  TBitmap& ChosenStillFrame() { return *chosenStillFrame_; }
   TBitmap& StillPicture(int k) { return *stillPictures_[k]; }
-  // What imageanimate shows: the preview or the animation.
+  // What preview_ shows: the preview or the animation.
   TAnimationView& Animation() { return *animation_; }
-  // Image3 and Image1 take a copy of `frame` and its size.
-  void SetImage3(const TBitmap& frame);
-  void SetImage1(const TBitmap& frame);
+  // referencePicture_ and chosenStill_ take a copy of `frame` and its size.
+  void SetReferenceFrame(const TBitmap& frame);
+  void SetChosenStill(const TBitmap& frame);
 
   // Opens a video in the player, as the open button does after its dialog
   // (also for a video named on the command line, dropped or picked from the
@@ -104,174 +113,73 @@ class TForm1 : public QWidget {
 
   // The size the controls are laid out for; the window starts at it when the
   // screen has room and may be resized down to its minimum size.
-  static QSize DesignSize() { return {693, 571}; }
+  QSize DesignSize() const;
+  // The size the pages are laid out for, below the menu bar.
+  static QSize PagesDesignSize() { return {693, 571}; }
 
   // The caption the edits describe.
   TCaptionOptions CaptionOptions() const;
 
+  // The status line of the animation page: what happened last.
+  void ShowStatus(const QString& text);
+
   // Play when paused or stopped, pause when playing.
   void TogglePlay();
 
-  // Pages.
-  QTabWidget* PageControl1;
-  QWidget* suiTabSheet2;
-  QWidget* TabSheet2;
-  QWidget* TabSheet1;
-  QWidget* HelpSheet;
-  QPlainTextEdit* HelpText;
-
-  // Page 0: the movie player.
-  QPushButton* Button1;
-  QPushButton* RecordScreenButton;
-  QLineEdit* Edit1;
-  QGroupBox* suiGroupBox4;
-  TVideoWindow* VideoWindow1;
-  QToolButton* SpeedButton1;
-  QToolButton* SpeedButton2;
-  QToolButton* SpeedButton3;
-  QPushButton* videoposition1;
-  QPushButton* videoposition2;
-  QPushButton* videoposition3;
-  QPushButton* videoposition4;
-  TMediaTrackBar* DSTrackBar1;
-  TPictureBox* astart;
-  TPictureBox* aend;
-  TPictureBox* astartpic;
-  TPictureBox* aendpic;
-  QLabel* Label1;
-  QLabel* Label9;
-  QSlider* SoundLevel;
-  QGroupBox* suiGroupBox2;
-  QPushButton* Button6;
-  QLabel* Label6;
-  TSpinEdit* suiSpinEdit2;
-  QPushButton* setstartposition;
-  QPushButton* setendposition;
-  QLabel* setstartend;
-  QGroupBox* suiGroupBox3;
-  QPushButton* Button3;
-  QGroupBox* suiGroupBox5;
-  QPlainTextEdit* videoinfomemo;
-  QToolButton* RecentButton;  // the videos opened last
-  QMenu* RecentMenu;
-
-  // Page 1: the animated GIF.
-  QListWidget* ListView1;
-  QPushButton* Button10;
-  QPushButton* suiButton2;
-  QScrollArea* ScrollBox3;
-  TPictureBox* imageanimate;
-  TPictureBox* Image3;
-  QLabel* Label2;
-  QGroupBox* suiGroupBox1;
-  QLabel* Label14;
-  TSpinEdit* CorpTop;
-  TSpinEdit* CorpRight;
-  TSpinEdit* CorpButtom;
-  TSpinEdit* Corpleft;
-  QLabel* Label10;
-  QLabel* Label11;
-  QLabel* Label12;
-  QLabel* Label13;
-  QCheckBox* grect;
-  QLabel* Label15;
-  TSpinEdit* suiSpinEdit4;
-  QLabel* Label8;
-  QGroupBox* suiGroupBox7;
-  QRadioButton* suiRadioButton5;
-  QRadioButton* suiRadioButton2;
-  QGroupBox* suiGroupBox9;
-  QRadioButton* suiRadioButton4;
-  QRadioButton* suiRadioButton3;
-  QGroupBox* suiGroupBox6;
-  QRadioButton* suiRadioButton8;
-  QRadioButton* suiRadioButton7;
-  QPushButton* Button9;
-  QPushButton* Button7;
-  QPushButton* suiButton3;
-  QCheckBox* PreviewEnlarge;  // let the preview grow past 100 % to fit
-  // The edits of the animation: playback speed, frame order, a caption.
-  QGroupBox* EditsGroup;
-  QLabel* SpeedLabel;
-  TSpinEdit* SpeedEdit;
-  QLabel* OrderLabel;
-  QComboBox* OrderBox;
-  QLabel* CaptionLabel;
-  QLineEdit* CaptionEdit;
-  QLabel* CaptionSizeLabel;
-  TSpinEdit* CaptionSize;
-  QToolButton* CaptionColour;
-  QComboBox* CaptionPosition;
-
-  // Page 2: the still capture.
-  TPictureBox* captureimage1;
-  TPictureBox* captureimage2;
-  TPictureBox* captureimage3;
-  TPictureBox* captureimage4;
-  TPictureBox* captureimage5;
-  QScrollArea* ScrollBox1;
-  TPictureBox* Image1;
-  QPushButton* Button4;
-  QPushButton* suiButton4;
-  QLabel* StillStatus;  // what the last "Save to" wrote
-
-  // Components without a window.
-  std::vector<QPixmap> ImageList1;  // 80 x 60 thumbnails of the frame list
-  std::vector<QPixmap> ImageList2;  // the eleven 16 x 15 button glyphs
-  static QList<TFileFilter> OpenDialog1Filter();
-  static QList<TFileFilter> SaveDialog1Filter();
-  static QList<TFileFilter> SaveDialog2Filter();
+  static QList<TFileFilter> VideoFileFilter();
+  static QList<TFileFilter> JpegFileFilter();
+  static QList<TFileFilter> GifFileFilter();
 
  public slots:
   void FormCreate();
   void FormClose();
 
   // The player.
-  void suitempButton1Click();
-  void SpeedButton1Click();
-  void SpeedButton2Click();
-  void SpeedButton3Click();
-  void videoposition1Click();
-  void videoposition2Click();
-  void suitempButton12Click();
-  void videoposition4Click();
-  void DSTrackBar1Timer(uint32_t positionMs, uint32_t durationMs);
-  void SoundLevelChange();
+  void OpenVideoClick();
+  void PlayClick();
+  void PauseClick();
+  void StopClick();
+  void Back100msClick();
+  void Back5sClick();
+  void Forward5sClick();
+  void Forward100msClick();
+  void TrackBarTimer(uint32_t positionMs, uint32_t durationMs);
+  void VolumeChange();
 
   // Range marking and the sequence capture.
-  void setstartposition2Click();
-  void setendposition2Click();
-  void suiSpinEdit1Change();
-  void suitempButton6Click();
-  // Records the screen through the Record dialog into the frame list.
+  void SetStartClick();
+  void SetEndClick();
+  void LatencyChange();
+  void ConvertClick();
+  // Records the screen through the Record dialog into a new frame list.
   void RecordScreenClick();
 
   // The frame list, the preview and the build.
-  void suitempButton9Click();
-  void suitempButton7Click();
-  void ListView1SelectItem(QListWidgetItem* item, bool selected);
+  void RebuildClick();
+  void SaveGifClick();
+  void FrameListSelectItem(QListWidgetItem* item, bool selected);
   void CorpTopChange();
-  void suiSpinEdit4Change();
-  void grectClick();
-  void suiRadioButton7Click();
-  void suitempButton10Click();
-  void suiButton2Click();
-  void suiButton3Click();
+  void RemoveFramesClick();
+  void RestoreFramesClick();
+  void GifBackClick();
 
   // The still capture.
-  void suitempButton3Click();
-  void captureimage1Click();
-  void captureimage2Click();
-  void captureimage3Click();
-  void captureimage4Click();
-  void captureimage5Click();
-  void suitempButton4Click();
-  void suiButton4Click();
+  void CaptureJpegClick();
+  void StillThumbnail1Click();
+  void StillThumbnail2Click();
+  void StillThumbnail3Click();
+  void StillThumbnail4Click();
+  void StillThumbnail5Click();
+  void SaveJpegClick();
+  void JpegBackClick();
 
  public:
   // Called by the sample grabber on the media streaming thread for every
   // video sample that passes it.
   void SampleGrabber1Buffer(double sampleTime, const uint8_t* buffer, int length);
+  // The shortest time between two pictures of the open video seen so far
+  // (milliseconds), or nothing before two have passed.
+  std::optional<double> VideoFrameIntervalMs() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -286,7 +194,11 @@ class TForm1 : public QWidget {
   void BuildHelpPage();
   void BuildEdits();
   void AnchorControls();
-  void FillRecentMenu();
+  void ShareWidthWithFrameList();
+  void FillRecentMenu(QMenu* menu);
+  void BuildMenuBar();
+  void ShowTitle();
+  void DeleteSelectedFrames();
   void MarkChosenStill(int k);
   void ShowExclusion(QListWidgetItem* item, bool excluded);
   void ConnectHandlers();
@@ -294,17 +206,145 @@ class TForm1 : public QWidget {
   void RefreshVideoWindow();
   void ChooseStill(int k);
   void PlaceMark(bool start);
+  void ClearMarks();
   void PlaceMarkArrow(bool start);
-  void SetCaptionColour(const QColor& colour);
   void SaveAnimation(const std::string& fileName);
+  // Edits of the frame list and the options become steps of the model;
+  // ShowModel makes the controls show the model after every change.
+  void ConnectEdits();
+  void EditOption(const QString& text, const std::function<void(TWindowOptions&)>& change,
+                  TEditKey merge = TEditKey::None);
+  void ShowModel();
+  void ShowFrames();
+  void ShowOptions();
+  void RefreshPreview();
+  std::vector<int> SelectedRows() const;
   void ShowFramePage();
+  bool ConfirmClose();
+  bool ConfirmLatency();
+  // The saves of "Save to GIF" and "Save to": false when nothing was saved.
+  bool SaveGifAs();
+  bool SaveJpegAs();
+  // Capture folders: each capture writes into a new one, so the list shown
+  // keeps its files until the new frames replace it.
+  TFrameFolder NewCaptureFolder();
+  void DropCaptureFolder(const TFrameFolder& folder);
+  void TakeCapturedFrames(const TFrameFolder& folder, TFrameList list, std::vector<QPixmap> thumbnails,
+                          const TBitmap& reference);
+
+  // The controls, each under its role's name (also its object name, without
+  // the trailing '_', which tests and the style sheet find it by).
+  // Pages.
+  QTabWidget* pages_;
+  QWidget* playerPage_;
+  QWidget* animationPage_;
+  QWidget* stillsPage_;
+  QWidget* helpPage_;
+  QPlainTextEdit* helpText_;
+
+  // Page 0: the movie player.
+  QPushButton* openButton_;
+  QPushButton* recordScreenButton_;
+  QLineEdit* fileNameEdit_;
+  QGroupBox* playerGroup_;
+  TVideoWindow* videoWindow_;
+  QToolButton* playButton_;
+  QToolButton* pauseButton_;
+  QToolButton* stopButton_;
+  QPushButton* back100msButton_;
+  QPushButton* back5sButton_;
+  QPushButton* forward5sButton_;
+  QPushButton* forward100msButton_;
+  TMediaTrackBar* trackBar_;
+  TPictureBox* startArrow_;
+  TPictureBox* endArrow_;
+  TPictureBox* startPicture_;
+  TPictureBox* endPicture_;
+  QLabel* positionLabel_;
+  QLabel* volumeLabel_;
+  QSlider* volumeSlider_;
+  QGroupBox* animationGroup_;
+  QPushButton* convertButton_;
+  QLabel* latencyLabel_;
+  TSpinEdit* latencyEdit_;
+  QPushButton* setStartButton_;
+  QPushButton* setEndButton_;
+  QLabel* rangeLabel_;
+  QGroupBox* stillGroup_;
+  QPushButton* captureJpegButton_;
+  QGroupBox* infoGroup_;
+  QPlainTextEdit* infoText_;
+  QToolButton* recentButton_;  // the videos opened last
+  QMenu* recentMenu_;
+
+  // Page 1: the animated GIF.
+  QListWidget* frameList_;
+  QPushButton* removeFramesButton_;
+  QPushButton* restoreFramesButton_;
+  QScrollArea* previewBox_;
+  TPictureBox* preview_;
+  TPictureBox* referencePicture_;
+  QLabel* statusLabel_;
+  QGroupBox* optionsGroup_;
+  QLabel* cropLabel_;
+  TSpinEdit* cropTopEdit_;
+  TSpinEdit* cropRightEdit_;
+  TSpinEdit* cropBottomEdit_;
+  TSpinEdit* cropLeftEdit_;
+  QLabel* cropTopLabel_;
+  QLabel* cropRightLabel_;
+  QLabel* cropBottomLabel_;
+  QLabel* cropLeftLabel_;
+  QCheckBox* roundCornersCheck_;
+  QLabel* zoomLabel_;
+  TSpinEdit* zoomEdit_;
+  QLabel* previewSizeLabel_;
+  QGroupBox* colourGroup_;
+  QRadioButton* grayScaleRadio_;
+  QRadioButton* colours256Radio_;
+  QGroupBox* ditherGroup_;
+  QRadioButton* nearestRadio_;
+  QRadioButton* floydSteinbergRadio_;
+  QGroupBox* qualityGroup_;
+  QRadioButton* bestQualityRadio_;
+  QRadioButton* smallerSizeRadio_;
+  QPushButton* rebuildButton_;
+  QPushButton* saveGifButton_;
+  QPushButton* gifBackButton_;
+  QCheckBox* enlargeCheck_;  // let the preview grow past 100 % to fit
+  // The edits of the animation: playback speed, frame order, a caption.
+  QGroupBox* editsGroup_;
+  QLabel* speedLabel_;
+  TSpinEdit* speedEdit_;
+  QLabel* orderLabel_;
+  QComboBox* orderBox_;
+  QLabel* captionLabel_;
+  QLineEdit* captionEdit_;
+  QLabel* captionSizeLabel_;
+  TSpinEdit* captionSizeEdit_;
+  QToolButton* captionColourButton_;
+  QComboBox* captionPositionBox_;
+
+  // Page 2: the still capture.
+  TPictureBox* stillThumbnail1_;
+  TPictureBox* stillThumbnail2_;
+  TPictureBox* stillThumbnail3_;
+  TPictureBox* stillThumbnail4_;
+  TPictureBox* stillThumbnail5_;
+  QScrollArea* stillBox_;
+  TPictureBox* chosenStill_;
+  QPushButton* saveJpegButton_;
+  QPushButton* jpegBackButton_;
+  QLabel* stillStatusLabel_;  // what the last "Save to" wrote
+
+  std::vector<QPixmap> buttonGlyphs_;  // the eleven 16 x 15 button glyphs
 
   std::unique_ptr<TAppGraph> graph_;
   TMessageForm* messageForm_;
   std::unique_ptr<TProgress> progress_;
   QTimer* frameTimer_;
-  std::unique_ptr<TBitmap> image3Picture_;
-  std::unique_ptr<TBitmap> image1Picture_;
+  std::unique_ptr<TBitmap> referenceFrame_;
+  std::unique_ptr<TBitmap> chosenStillFrame_;
   std::array<std::unique_ptr<TBitmap>, 5> stillPictures_;
   std::unique_ptr<TAnimationView> animation_;
   std::unique_ptr<TAnchors> anchors_;
@@ -314,7 +354,20 @@ class TForm1 : public QWidget {
     int maximum = 0;
   };
   std::array<TMarkThumb, 2> markThumbs_;
-  QColor captionColour_;
+  // Sample times seen by the grabber, in seconds (written on the media
+  // streaming thread, read on the user-interface thread).
+  std::atomic<double> lastSampleTime_{-1.0};
+  std::atomic<double> frameInterval_{0.0};
+  TFrameModel* model_;
+  bool stillsUnsaved_ = false;  // stills captured and none saved since
+  std::string listFolder_;                // the listed frames' folder, empty before a capture
+  std::string stillFolder_;               // the stills' folder, empty before a still capture
+  std::vector<std::string> madeFolders_;  // capture folders this window made and still keeps
+  QMenuBar* menuBar_ = nullptr;
+  bool showingModel_ = false;
+  // The options the preview was drawn for; other changes leave it alone.
+  TWindowOptions previewOptions_;
+  bool previewDrawn_ = false;
 };
 
 // Runs a handler; an error it does not catch ends it and shows the standard

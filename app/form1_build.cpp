@@ -1,8 +1,9 @@
-// "Rebulid" and "Save to GIF": the build of the animation from the frame
+// "Rebuild" and "Save to GIF": the build of the animation from the frame
 // files, which then plays in the preview, and its save.
 #include <algorithm>
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,34 +30,30 @@ namespace {
 // The build's view of the window; the options are read anew for every frame.
 class TWindowBuild : public TBuildWindow, public TFormProgress {
  public:
-  explicit TWindowBuild(TForm1& form) : TFormProgress(form) {}
+  explicit TWindowBuild(TForm1& form) : TFormProgress(form, "Building the animation", "Building") {}
 
   int32_t Latency() override { return form_.Latency(); }
   TFrameList FrameList() override {
-    TFrameList list = form_.FrameList;
-    // The spin edit clamps only when it loses focus, so its text may still be out of range.
-    list.speed_percent = std::clamp(form_.SpeedEdit->Value(), kMinSpeedPercent, kMaxSpeedPercent);
-    switch (form_.OrderBox->currentIndex()) {
-      case 1: list.order = TFrameOrder::Reverse; break;
-      case 2: list.order = TFrameOrder::PingPong; break;
-      default: list.order = TFrameOrder::Forward; break;
-    }
+    TFrameList list = form_.FrameList();
+    // The spin edit clamps only when it loses focus, so its value may still be out of range.
+    list.speed_percent = std::clamp(list.speed_percent, kMinSpeedPercent, kMaxSpeedPercent);
     return list;
   }
   TFrameOptions FrameOptions() override {
+    const TWindowOptions& chosen = form_.Options();
     TFrameOptions options;
-    options.crop_left = form_.Corpleft->Value();
-    options.crop_right = form_.CorpRight->Value();
-    options.crop_top = form_.CorpTop->Value();
-    options.crop_bottom = form_.CorpButtom->Value();
-    options.zoom_text = form_.suiSpinEdit4->Text().toStdString();
-    options.round_corners = form_.grect->isChecked();
-    options.grayscale = !form_.suiRadioButton2->isChecked();
-    options.floyd_steinberg = form_.suiRadioButton3->isChecked();
-    options.smaller_size = form_.suiRadioButton7->isChecked();
-    options.reference_width = form_.Image3Picture().Width();
-    options.reference_height = form_.Image3Picture().Height();
-    options.caption = form_.CaptionOptions();
+    options.crop_left = chosen.crop_left;
+    options.crop_right = chosen.crop_right;
+    options.crop_top = chosen.crop_top;
+    options.crop_bottom = chosen.crop_bottom;
+    options.zoom_text = std::to_string(chosen.zoom_percent);
+    options.round_corners = chosen.round_corners;
+    options.grayscale = chosen.grayscale;
+    options.floyd_steinberg = chosen.floyd_steinberg;
+    options.smaller_size = chosen.smaller_size;
+    options.reference_width = form_.ReferenceFrame().Width();
+    options.reference_height = form_.ReferenceFrame().Height();
+    options.caption = chosen.caption;
     return options;
   }
   void ShowAnimation(std::unique_ptr<TGIFImage> animation) override {
@@ -85,32 +82,51 @@ bool BuildFromFrameList(TForm1& form) {
 
 }  // namespace
 
-void TForm1::suitempButton9Click() {
+void TForm1::RebuildClick() {
+  // A list whose frames are all left out builds nothing: the preview keeps
+  // what it showed, and the status line says why.
+  if (FrameList().IncludedCount() == 0) {
+    statusLabel_->setText("Nothing to build: every frame is removed.");
+    Dialogs().ShowMessage(this, "Every frame is removed: restore a frame to build the animation.");
+    return;
+  }
   if (!BuildFromFrameList(*this)) {
-    Dialogs().ShowMessage(this, QString(kBuildCancelledText) + ": the animation was not changed.");
+    const QString text = QString(kBuildCancelledText) + ": the animation was not changed.";
+    statusLabel_->setText(text);
+    Dialogs().ShowMessage(this, text);
   }
 }
 
-void TForm1::suitempButton7Click() {
-  if (FrameList.IncludedCount() == 0) {
+void TForm1::SaveGifClick() { SaveGifAs(); }
+
+bool TForm1::SaveGifAs() {
+  if (FrameList().IncludedCount() == 0) {
     Dialogs().ShowMessage(this, kNothingToSaveText);
-    return;
+    return false;
   }
-  const std::optional<QString> file = Dialogs().SaveFile(this, SaveDialog2Filter(), "gif");
-  if (!file) return;
-  if (!SaveFolderExists(this, file->toStdString())) return;
+  const std::optional<QString> file = Dialogs().SaveFile(this, GifFileFilter(), "gif");
+  if (!file) return false;
+  if (!SaveFolderExists(this, file->toStdString())) return false;
   if (!BuildFromFrameList(*this)) {
-    Dialogs().ShowMessage(this, QString(kBuildCancelledText) + ": nothing was saved.");
-    return;
+    const QString text = QString(kBuildCancelledText) + ": nothing was saved.";
+    statusLabel_->setText(text);
+    Dialogs().ShowMessage(this, text);
+    return false;
   }
   SaveAnimation(file->toStdString());
+  return true;
 }
 
 // An existing file is replaced only by a complete new one.
 void TForm1::SaveAnimation(const std::string& fileName) {
   TGIFImage* animation = animation_->Animation();
   if (animation == nullptr || animation->GetEmpty()) throw EInvalidOperation(kNothingToSaveText);
-  SaveReplacing(fileName, [animation](const std::string& file) { animation->SaveToFile(file); },
-                {Edit1->text().toStdString()});
-  Label2->setText(SavedFileText(fileName));
+  TFormProgress saving(*this, "Saving", "Saving " + QFileInfo(QString::fromStdString(fileName)).fileName());
+  {
+    TProgressShown shown(saving);
+    SaveReplacing(fileName, [animation](const std::string& file) { animation->SaveToFile(file); },
+                  {fileNameEdit_->text().toStdString()});
+  }
+  statusLabel_->setText(SavedFileText(fileName));
+  model_->MarkSaved();
 }

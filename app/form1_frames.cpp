@@ -1,12 +1,8 @@
 // Page 1's frame list and preview: the crop and zoom preview of the reference
-// frame, selecting frames, excluding and restoring them, the options that go
-// together, and the way back to the player.
-#include <QCheckBox>
-#include <QComboBox>
+// frame, selecting frames, excluding, restoring and deleting them, and the way
+// back to the player.
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
-#include <QRadioButton>
 #include <QTabWidget>
 #include <algorithm>
 #include <filesystem>
@@ -15,122 +11,128 @@
 #include "app/animation_view.h"
 #include "app/form1.h"
 #include "app/media_widgets.h"
-#include "app/progress.h"
-#include "app/spin_edit.h"
 #include "assembly/frame_marks.h"
 #include "assembly/frame_treatment.h"
 #include "capture/frame_files.h"
 #include "platform/bitmap.h"
 
-void TForm1::SetImage3(const TBitmap& frame) {
-  image3Picture_->Assign(const_cast<TBitmap*>(&frame));
-  Image3->resize(image3Picture_->Width(), image3Picture_->Height());
+void TForm1::SetReferenceFrame(const TBitmap& frame) {
+  referenceFrame_->Assign(const_cast<TBitmap*>(&frame));
+  referencePicture_->resize(referenceFrame_->Width(), referenceFrame_->Height());
 }
 
-void TForm1::CorpTopChange() {
+// The crop, zoom, corner and caption preview of the reference frame. A crop
+// that leaves no picture keeps the last preview.
+void TForm1::RefreshPreview() {
+  const TWindowOptions& chosen = Options();
   TPreviewOptions options;
-  options.crop_left = Corpleft->Text().toStdString();
-  options.crop_right = CorpRight->Text().toStdString();
-  options.crop_top = CorpTop->Text().toStdString();
-  options.crop_bottom = CorpButtom->Text().toStdString();
-  options.zoom = suiSpinEdit4->Text().toStdString();
-  options.round_corners = grect->isChecked();
-  options.caption = CaptionOptions();
+  options.crop_left = std::to_string(chosen.crop_left);
+  options.crop_right = std::to_string(chosen.crop_right);
+  options.crop_top = std::to_string(chosen.crop_top);
+  options.crop_bottom = std::to_string(chosen.crop_bottom);
+  options.zoom = std::to_string(chosen.zoom_percent);
+  options.round_corners = chosen.round_corners;
+  options.caption = chosen.caption;
+  previewOptions_ = chosen;
+  previewDrawn_ = true;
   TBitmap preview;
-  if (!MakePreview(*image3Picture_, options, preview)) return;
+  if (!MakePreview(*referenceFrame_, options, preview)) return;
   animation_->ShowBitmap(preview);
-  for (int i = 0; i < 5; ++i) PumpMessages();
-  Label8->setText(QString::fromStdString(PreviewSizeText(animation_->PictureSize().width(), animation_->PictureSize().height())));
+  previewSizeLabel_->setText(QString::fromStdString(PreviewSizeText(animation_->PictureSize().width(), animation_->PictureSize().height())));
 }
 
-void TForm1::suiSpinEdit4Change() { CorpTopChange(); }
-
-void TForm1::grectClick() { CorpTopChange(); }
-
-void TForm1::ClearFrames() {
-  FrameList.frames.clear();
-  ListView1->clear();
-  ImageList1.clear();
-}
+void TForm1::CorpTopChange() { RefreshPreview(); }
 
 void TForm1::AppendFrame(TFrameEntry frame, const QPixmap& thumbnail) {
-  const QString caption = QString::fromStdString(FrameItemCaption(frame));
-  FrameList.frames.push_back(std::move(frame));
-  ImageList1.push_back(thumbnail);
-  new QListWidgetItem(QIcon(ImageList1.back()), caption, ListView1);
-}
-
-void TForm1::ShowFrameCaptions() {
-  const int count = std::min(ListView1->count(), static_cast<int>(FrameList.frames.size()));
-  for (int i = 0; i < count; ++i) {
-    const QString caption = QString::fromStdString(FrameItemCaption(FrameList.frames[i]));
-    if (ListView1->item(i)->text() != caption) ListView1->item(i)->setText(caption);
-    ShowExclusion(ListView1->item(i), FrameList.frames[i].excluded);
-  }
-}
-
-void TForm1::ListView1SelectItem(QListWidgetItem* item, bool) {
-  if (!ListView1->isEnabled() || item == nullptr) return;
-  const int row = ListView1->row(item);
-  if (row < 0 || row >= static_cast<int>(FrameList.frames.size())) return;
-  const std::string& file = FrameList.frames[row].file_name;
-  std::error_code error;
-  if (!std::filesystem::exists(file, error)) return;
-  TBitmap frame;
-  ReadFrameFile(file, frame);
-  SetImage3(frame);
-  CorpTopChange();
-}
-
-namespace {
-
-std::vector<int> SelectedRows(QListWidget* list) {
-  std::vector<int> rows;
-  for (int i = 0; i < list->count(); ++i) {
-    if (list->item(i)->isSelected()) rows.push_back(i);
-  }
-  return rows;
-}
-
-}  // namespace
-
-void TForm1::suitempButton10Click() {
-  SetExcluded(FrameList, SelectedRows(ListView1), true);
-  ShowFrameCaptions();
-}
-
-void TForm1::suiButton2Click() {
-  SetExcluded(FrameList, SelectedRows(ListView1), false);
-  ShowFrameCaptions();
+  TFrameList list = FrameList();
+  list.frames.push_back(std::move(frame));
+  std::vector<QPixmap> thumbnails = model_->State().thumbnails;
+  thumbnails.push_back(thumbnail);
+  model_->ReplaceFrames(std::move(list), std::move(thumbnails));
 }
 
 // An excluded frame shows greyed: its caption in the disabled text colour and
 // its thumbnail faded.
-void TForm1::ShowExclusion(QListWidgetItem* item, bool excluded) {
-  const int row = ListView1->row(item);
-  const QPalette& colours = ListView1->palette();
-  item->setForeground(excluded ? colours.color(QPalette::Disabled, QPalette::Text) : colours.color(QPalette::Text));
-  if (row < 0 || row >= static_cast<int>(ImageList1.size())) return;
-  const QPixmap& thumbnail = ImageList1[row];
-  item->setIcon(excluded ? QIcon(QIcon(thumbnail).pixmap(thumbnail.size(), QIcon::Disabled)) : QIcon(thumbnail));
+void TForm1::ShowFrames() {
+  const TAnimationEdits& state = model_->State();
+  const int count = static_cast<int>(state.list.frames.size());
+  // Items remember their frame's file: a list of other frames is made anew,
+  // the same frames only get their captions and looks.
+  bool same = frameList_->count() == count;
+  for (int i = 0; same && i < count; ++i)
+    same = frameList_->item(i)->data(Qt::UserRole).toString().toStdString() == state.list.frames[i].file_name;
+  if (!same) {
+    frameList_->clear();
+    for (int i = 0; i < count; ++i) {
+      auto* item = new QListWidgetItem(frameList_);
+      item->setData(Qt::UserRole, QString::fromStdString(state.list.frames[i].file_name));
+    }
+  }
+  const QPalette& colours = frameList_->palette();
+  for (int i = 0; i < count; ++i) {
+    const TFrameEntry& frame = state.list.frames[i];
+    QListWidgetItem* item = frameList_->item(i);
+    const QString caption = QString::fromStdString(FrameItemCaption(frame));
+    if (item->text() != caption) item->setText(caption);
+    const bool excluded = frame.excluded;
+    item->setForeground(excluded ? colours.color(QPalette::Disabled, QPalette::Text) : colours.color(QPalette::Text));
+    if (item->data(Qt::UserRole + 1).toBool() == excluded && !item->icon().isNull()) continue;
+    item->setData(Qt::UserRole + 1, excluded);
+    if (i >= static_cast<int>(state.thumbnails.size())) continue;
+    const QPixmap& thumbnail = state.thumbnails[i];
+    item->setIcon(excluded ? QIcon(QIcon(thumbnail).pixmap(thumbnail.size(), QIcon::Disabled)) : QIcon(thumbnail));
+  }
 }
 
-TCaptionOptions TForm1::CaptionOptions() const {
-  TCaptionOptions caption;
-  caption.text = CaptionEdit->text().toStdString();
-  caption.size = CaptionSize->Value();
-  caption.colour = captionColour_.rgb() & 0xFFFFFF;
-  caption.top = CaptionPosition->currentIndex() == 1;
-  return caption;
+void TForm1::FrameListSelectItem(QListWidgetItem* item, bool) {
+  if (!frameList_->isEnabled() || item == nullptr) return;
+  const int row = frameList_->row(item);
+  if (row < 0 || row >= static_cast<int>(FrameList().frames.size())) return;
+  const std::string& file = FrameList().frames[row].file_name;
+  std::error_code error;
+  if (!std::filesystem::exists(file, error)) return;
+  TBitmap frame;
+  ReadFrameFile(file, frame);
+  SetReferenceFrame(frame);
+  RefreshPreview();
 }
 
-// Frames that repeat their predecessor compress better without dithering
-// noise, so "Smaller Size" also selects "Nearest".
-void TForm1::suiRadioButton7Click() {
-  if (!suiRadioButton4->isChecked()) suiRadioButton4->setChecked(suiRadioButton7->isChecked());
+std::vector<int> TForm1::SelectedRows() const {
+  std::vector<int> rows;
+  for (int i = 0; i < frameList_->count(); ++i) {
+    if (frameList_->item(i)->isSelected()) rows.push_back(i);
+  }
+  return rows;
 }
 
-void TForm1::suiButton3Click() {
-  PageControl1->setCurrentWidget(suiTabSheet2);
+void TForm1::RemoveFramesClick() {
+  const std::vector<int> rows = SelectedRows();
+  model_->Edit("Remove Frames", [&rows](TAnimationEdits& s) { SetExcluded(s.list, rows, true); });
+}
+
+void TForm1::RestoreFramesClick() {
+  const std::vector<int> rows = SelectedRows();
+  model_->Edit("Restore Frames", [&rows](TAnimationEdits& s) { SetExcluded(s.list, rows, false); });
+}
+
+// Takes the selected frames out of the list; their files stay until the
+// window closes, so an undo brings them back.
+void TForm1::DeleteSelectedFrames() {
+  std::vector<int> rows = SelectedRows();
+  if (rows.empty()) return;
+  std::sort(rows.rbegin(), rows.rend());
+  model_->Edit("Delete Frames", [&rows](TAnimationEdits& s) {
+    for (int row : rows) {
+      if (row >= static_cast<int>(s.list.frames.size())) continue;
+      s.list.frames.erase(s.list.frames.begin() + row);
+      if (row < static_cast<int>(s.thumbnails.size())) s.thumbnails.erase(s.thumbnails.begin() + row);
+    }
+  });
+}
+
+TCaptionOptions TForm1::CaptionOptions() const { return Options().caption; }
+
+void TForm1::GifBackClick() {
+  pages_->setCurrentWidget(playerPage_);
   if (FilterGraph1().Active()) FilterGraph1().Run();
 }

@@ -10,18 +10,18 @@
 #include "platform/bitmap.h"
 #include "platform/media/media_graph.h"
 
-void TForm1::setstartposition2Click() {
+void TForm1::SetStartClick() {
   startpos = PositionToMs(FilterGraph1().CurrentPosition());
-  suiSpinEdit1Change();
+  LatencyChange();
   PlaceMark(true);
-  if (endpos < startpos) setendposition2Click();
+  if (endpos < startpos) SetEndClick();
 }
 
-void TForm1::setendposition2Click() {
+void TForm1::SetEndClick() {
   endpos = PositionToMs(FilterGraph1().CurrentPosition());
-  suiSpinEdit1Change();
+  LatencyChange();
   PlaceMark(false);
-  if (endpos < startpos) setstartposition2Click();
+  if (endpos < startpos) SetStartClick();
 }
 
 // Puts the mark's arrow at the track bar's thumb (the start arrow ends there,
@@ -29,9 +29,9 @@ void TForm1::setendposition2Click() {
 // position and maximum the mark was set at.
 void TForm1::PlaceMarkArrow(bool start) {
   const TMarkThumb& thumb = markThumbs_[start ? 0 : 1];
-  const int32_t x = MarkArrowX(thumb.position, DSTrackBar1->width(), thumb.maximum, DSTrackBar1->x());
-  TPictureBox* arrow = start ? astart : aend;
-  TPictureBox* picture = start ? astartpic : aendpic;
+  const int32_t x = MarkArrowX(thumb.position, trackBar_->width(), thumb.maximum, trackBar_->x());
+  TPictureBox* arrow = start ? startArrow_ : endArrow_;
+  TPictureBox* picture = start ? startPicture_ : endPicture_;
   if (start) {
     arrow->move(x - arrow->width() + 10, arrow->y());
     picture->move(arrow->x() + arrow->width() - picture->width(), picture->y());
@@ -44,10 +44,10 @@ void TForm1::PlaceMarkArrow(bool start) {
 // Places the mark's arrow and picture and shows the frame the grabber passed
 // last in the picture.
 void TForm1::PlaceMark(bool start) {
-  markThumbs_[start ? 0 : 1] = {DSTrackBar1->value(), DSTrackBar1->maximum()};
+  markThumbs_[start ? 0 : 1] = {trackBar_->value(), trackBar_->maximum()};
   PlaceMarkArrow(start);
-  TPictureBox* arrow = start ? astart : aend;
-  TPictureBox* picture = start ? astartpic : aendpic;
+  TPictureBox* arrow = start ? startArrow_ : endArrow_;
+  TPictureBox* picture = start ? startPicture_ : endPicture_;
   if (start) {
     PumpMessages();
   } else {

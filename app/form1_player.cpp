@@ -1,4 +1,5 @@
 // The player's handlers: open, transport, step seeks, position text, volume.
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,22 +25,29 @@ bool IsNotAMediaFile(const std::string& cause) {
 
 }  // namespace
 
-void TForm1::suitempButton1Click() {
-  if (const std::optional<QString> path = Dialogs().OpenFile(this, OpenDialog1Filter())) OpenVideo(*path);
+void TForm1::OpenVideoClick() {
+  if (const std::optional<QString> path = Dialogs().OpenFile(this, VideoFileFilter())) OpenVideo(*path);
 }
 
 void TForm1::OpenVideo(const QString& path) {
-  Edit1->setText(path);
-  setstartend->setText("0 <-> 0");
+  // Nothing of the video shown before stays: its marks, their pictures, the
+  // position and the information.
+  fileNameEdit_->setText(path);
   startpos = 0;
   endpos = 0;
+  ClearMarks();
+  positionLabel_->setText("Waiting ...");
 
   TAppGraph& graph = FilterGraph1();
   graph.Deactivate();
-  VideoWindow1->Clear();
+  videoWindow_->Clear();
+  lastSampleTime_ = -1.0;
+  frameInterval_ = 0.0;
   graph.Activate();
+  bool opened = false;
   try {
     graph.RenderFile(path.toStdString());
+    opened = true;
     AddRecentVideo(path);
   } catch (const std::exception& error) {
     // Installing a decoder does not help a file that is no media file at all, or
@@ -52,56 +60,85 @@ void TForm1::OpenVideo(const QString& path) {
                                       " to get more information !");
     }
   }
+  const bool hasPicture = opened && graph.CaptureGraph()->HasVideo();
+  if (opened) {
+    graph.Run();
+    // A sound-only file plays, but there is nothing to convert or capture:
+    // said now, not at "Convert to GIF".
+    if (!hasPicture)
+      Dialogs().ShowMessage(this, "\"" + QFileInfo(path).fileName() +
+                                      "\" has no picture: it plays its sound, but there are no frames to convert "
+                                      "to GIF or to capture as JPEG.");
+  } else {
+    graph.Deactivate();
+  }
+
+  volumeSlider_->setValue(graph.Volume());
+  infoText_->setPlainText(opened ? QString::fromStdString(GetVideoInfo(graph)) : "Video Information");
+  for (QWidget* control : std::initializer_list<QWidget*>{trackBar_, back100msButton_, back5sButton_, forward5sButton_,
+                                                          forward100msButton_, setStartButton_, setEndButton_})
+    control->setEnabled(opened);
+  for (QWidget* control : std::initializer_list<QWidget*>{captureJpegButton_, convertButton_}) control->setEnabled(hasPicture);
+  LatencyChange();
+  ShowTitle();
+}
+
+// Hides the mark arrows and their pictures.
+void TForm1::ClearMarks() {
+  for (TPictureBox* mark : {startArrow_, endArrow_, startPicture_, endPicture_}) mark->hide();
+  startPicture_->clear();
+  endPicture_->clear();
+  markThumbs_ = {};
+}
+
+// At the end of the video, Play starts it again from the beginning.
+void TForm1::PlayClick() {
+  TAppGraph& graph = FilterGraph1();
+  if (!graph.Active()) return;
+  const int64_t end = graph.StopPosition();
+  if (end > 0 && graph.CurrentPosition() >= end) graph.SetPosition(0);
   graph.Run();
-
-  SoundLevel->setValue(graph.Volume());
-  videoinfomemo->setPlainText(QString::fromStdString(GetVideoInfo(graph)));
-  for (QWidget* control : std::initializer_list<QWidget*>{Button3, Button6, DSTrackBar1, videoposition1,
-                                                          videoposition2, videoposition3, videoposition4})
-    control->setEnabled(true);
-  suiSpinEdit1Change();
 }
 
-void TForm1::SpeedButton1Click() {
-  if (FilterGraph1().Active()) FilterGraph1().Run();
-}
-
-void TForm1::SpeedButton2Click() { FilterGraph1().Pause(); }
+void TForm1::PauseClick() { FilterGraph1().Pause(); }
 
 void TForm1::TogglePlay() {
   if (FilterGraph1().Playing())
-    SpeedButton2Click();
+    PauseClick();
   else
-    SpeedButton1Click();
+    PlayClick();
 }
 
-void TForm1::SpeedButton3Click() {
-  FilterGraph1().Stop();
-  FilterGraph1().SetPosition(0);
+// Back to the start, showing the first frame (not the last one played).
+void TForm1::StopClick() {
+  TAppGraph& graph = FilterGraph1();
+  graph.Stop();
+  graph.SetPosition(0);
+  if (graph.Active()) graph.Pause();
 }
 
 void TForm1::ShowStepSeekText(TSeekStep step) {
   if (const std::optional<std::string> text = StepSeek(FilterGraph1(), step))
-    Label1->setText(QString::fromStdString(*text));
+    positionLabel_->setText(QString::fromStdString(*text));
 }
 
-void TForm1::videoposition1Click() { ShowStepSeekText(TSeekStep::Back100ms); }
-void TForm1::videoposition2Click() { ShowStepSeekText(TSeekStep::Back5s); }
-void TForm1::suitempButton12Click() { ShowStepSeekText(TSeekStep::Forward5s); }
-void TForm1::videoposition4Click() { ShowStepSeekText(TSeekStep::Forward100ms); }
+void TForm1::Back100msClick() { ShowStepSeekText(TSeekStep::Back100ms); }
+void TForm1::Back5sClick() { ShowStepSeekText(TSeekStep::Back5s); }
+void TForm1::Forward5sClick() { ShowStepSeekText(TSeekStep::Forward5s); }
+void TForm1::Forward100msClick() { ShowStepSeekText(TSeekStep::Forward100ms); }
 
-void TForm1::DSTrackBar1Timer(uint32_t positionMs, uint32_t durationMs) {
-  Label1->setText(QString::fromStdString(PositionText(positionMs, durationMs)));
+void TForm1::TrackBarTimer(uint32_t positionMs, uint32_t durationMs) {
+  positionLabel_->setText(QString::fromStdString(PositionText(positionMs, durationMs)));
 }
 
-void TForm1::SoundLevelChange() {
-  if (FilterGraph1().HasAudio()) FilterGraph1().SetVolume(SoundLevel->value());
+void TForm1::VolumeChange() {
+  if (FilterGraph1().HasAudio()) FilterGraph1().SetVolume(volumeSlider_->value());
 }
 
-void TForm1::suiSpinEdit1Change() {
+void TForm1::LatencyChange() {
   const int32_t span = endpos - startpos;
   const std::string text = TimeToText(startpos) + " <-->" + TimeToText(endpos) + "\n[" +
                            std::to_string(span / Latency()) + "Frames," + TimeToText(span) + "]";
-  setstartend->setText(QString::fromStdString(text));
-  setstartend->adjustSize();
+  rangeLabel_->setText(QString::fromStdString(text));
+  rangeLabel_->adjustSize();
 }

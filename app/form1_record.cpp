@@ -1,5 +1,6 @@
-// "Record Screen": the Record dialog, then the recording opens as the frame
-// list, each frame with its true delay, ready to edit and build.
+// "Record Screen": the Record dialog records into a new frame folder; a
+// recording with frames then replaces the frame list (each frame with its
+// true delay, ready to edit and build), and one without leaves the list as it was.
 #include <QPushButton>
 
 #include "app/bitmap_image.h"
@@ -10,24 +11,22 @@
 #include "platform/bitmap.h"
 
 void TForm1::RecordScreenClick() {
-  TRecordDialog dialog(Frames(), this);
+  const TFrameFolder folder = NewCaptureFolder();
+  TRecordDialog dialog(folder, this);
   const bool accepted = dialog.exec() == QDialog::Accepted;
-  // A recording that began replaced the frame files the list showed.
-  if (dialog.Started()) ShowRecording(accepted ? dialog.Recorded() : TFrameList{});
-}
-
-void TForm1::ShowRecording(const TFrameList& recorded) {
-  ClearFrames();
-  TBitmap frame, thumbnail;
+  TFrameList recorded = accepted && dialog.Started() ? dialog.Recorded() : TFrameList{};
+  if (recorded.frames.empty()) {
+    DropCaptureFolder(folder);
+    return;
+  }
+  std::vector<QPixmap> thumbnails;
+  TBitmap frame, thumbnail, reference;
   for (const TFrameEntry& entry : recorded.frames) {
     ReadFrameFile(entry.file_name, frame);
-    if (FrameList.frames.empty()) SetImage3(frame);
+    if (reference.Empty()) reference.Assign(&frame);
     MakeThumbnail(frame, thumbnail);
-    AppendFrame(entry, BitmapToPixmap(thumbnail));
+    thumbnails.push_back(BitmapToPixmap(thumbnail));
   }
-  if (FrameList.frames.empty()) return;
-  for (QPushButton* button : {Button9, Button7, Button10, suiButton2, suiButton3})
-    button->setEnabled(true);
+  TakeCapturedFrames(folder, std::move(recorded), std::move(thumbnails), reference);
   ShowFramePage();
-  CorpTopChange();
 }

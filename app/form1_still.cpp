@@ -22,54 +22,55 @@
 
 namespace {
 
-// The still capture's view of the window: each grabbed frame shows in Image1.
+// The still capture's view of the window: each grabbed frame shows in chosenStill_.
 class TWindowStill : public TStillWindow, public TFormWait {
  public:
   explicit TWindowStill(TForm1& form) : TFormWait(form) {}
-  void StillCaptured(int, const TBitmap& frame) override { form_.SetImage1(frame); }
+  void StillCaptured(int, const TBitmap& frame) override { form_.SetChosenStill(frame); }
 };
 
 }  // namespace
 
-void TForm1::SetImage1(const TBitmap& frame) {
-  image1Picture_->Assign(const_cast<TBitmap*>(&frame));
-  Image1->setPixmap(BitmapToPixmap(*image1Picture_));
-  Image1->adjustSize();
+void TForm1::SetChosenStill(const TBitmap& frame) {
+  chosenStillFrame_->Assign(const_cast<TBitmap*>(&frame));
+  chosenStill_->setPixmap(BitmapToPixmap(*chosenStillFrame_));
+  chosenStill_->adjustSize();
 }
 
-void TForm1::suitempButton3Click() {
+void TForm1::CaptureJpegClick() {
   // The capture pumps messages while it waits: a second click must not start another one inside it.
   const TInputLocked locked(Progress());
   TWindowStill window(*this);
   const std::unique_ptr<TCaptureGraph> graph = FilterGraph1().CaptureGraph();
-  const std::optional<TStillResult> result = RunStillCapture(window, *graph, SampleFlag, Frames());
+  const std::optional<TStillResult> result = RunStillCapture(window, *graph, SampleFlag, StillFrames());
   if (!result) return;
 
-  Label1->setText(QString::fromStdString("Position: " + TimeToText(static_cast<int32_t>(result->first_position / 10000)) +
+  positionLabel_->setText(QString::fromStdString("Position: " + TimeToText(static_cast<int32_t>(result->first_position / 10000)) +
                                          " / " + TimeToText(static_cast<int32_t>(result->duration_ms))));
-  TPictureBox* thumbnails[] = {captureimage1, captureimage2, captureimage3, captureimage4, captureimage5};
+  TPictureBox* thumbnails[] = {stillThumbnail1_, stillThumbnail2_, stillThumbnail3_, stillThumbnail4_, stillThumbnail5_};
   for (int k = 0; k < kStillCount; ++k) {
-    StillPicture(k).LoadFromFile(Frames().StillFile(k));
+    StillPicture(k).LoadFromFile(StillFrames().StillFile(k));
     thumbnails[k]->setPixmap(BitmapToPixmap(StillPicture(k)));
     thumbnails[k]->show();
   }
-  MarkChosenStill(kStillCount - 1);  // Image1 shows the last frame grabbed
-  Button4->setEnabled(true);
-  suiButton4->setEnabled(true);
-  PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), false);
-  PageControl1->setTabVisible(PageControl1->indexOf(TabSheet1), true);
-  PageControl1->setCurrentWidget(TabSheet1);
+  MarkChosenStill(kStillCount - 1);  // chosenStill_ shows the last frame grabbed
+  stillsUnsaved_ = true;
+  saveJpegButton_->setEnabled(true);
+  jpegBackButton_->setEnabled(true);
+  // The animation page stays: its frames and animation are still there.
+  pages_->setTabVisible(pages_->indexOf(stillsPage_), true);
+  pages_->setCurrentWidget(stillsPage_);
 }
 
 void TForm1::ChooseStill(int k) {
   if (StillPicture(k).Empty()) return;
-  SetImage1(StillPicture(k));
+  SetChosenStill(StillPicture(k));
   MarkChosenStill(k);
 }
 
 // A frame around the thumbnail of the still that "Save to" writes.
 void TForm1::MarkChosenStill(int k) {
-  TPictureBox* thumbnails[] = {captureimage1, captureimage2, captureimage3, captureimage4, captureimage5};
+  TPictureBox* thumbnails[] = {stillThumbnail1_, stillThumbnail2_, stillThumbnail3_, stillThumbnail4_, stillThumbnail5_};
   for (int i = 0; i < 5; ++i) {
     thumbnails[i]->setProperty("chosen", i == k);
     // The style sheet draws the frame; a style change makes the picture
@@ -81,22 +82,26 @@ void TForm1::MarkChosenStill(int k) {
   }
 }
 
-void TForm1::captureimage1Click() { ChooseStill(0); }
-void TForm1::captureimage2Click() { ChooseStill(1); }
-void TForm1::captureimage3Click() { ChooseStill(2); }
-void TForm1::captureimage4Click() { ChooseStill(3); }
-void TForm1::captureimage5Click() { ChooseStill(4); }
+void TForm1::StillThumbnail1Click() { ChooseStill(0); }
+void TForm1::StillThumbnail2Click() { ChooseStill(1); }
+void TForm1::StillThumbnail3Click() { ChooseStill(2); }
+void TForm1::StillThumbnail4Click() { ChooseStill(3); }
+void TForm1::StillThumbnail5Click() { ChooseStill(4); }
 
-void TForm1::suitempButton4Click() {
-  const std::optional<QString> file = Dialogs().SaveFile(this, SaveDialog1Filter(), "jpg");
-  if (!file) return;
-  if (!SaveFolderExists(this, file->toStdString())) return;
-  SaveReplacing(file->toStdString(), [this](const std::string& temp) { WriteJpegFile(*image1Picture_, temp); },
-                {Edit1->text().toStdString()});
-  StillStatus->setText(SavedFileText(file->toStdString()));
+void TForm1::SaveJpegClick() { SaveJpegAs(); }
+
+bool TForm1::SaveJpegAs() {
+  const std::optional<QString> file = Dialogs().SaveFile(this, JpegFileFilter(), "jpg");
+  if (!file) return false;
+  if (!SaveFolderExists(this, file->toStdString())) return false;
+  SaveReplacing(file->toStdString(), [this](const std::string& temp) { WriteJpegFile(*chosenStillFrame_, temp); },
+                {fileNameEdit_->text().toStdString()});
+  stillStatusLabel_->setText(SavedFileText(file->toStdString()));
+  stillsUnsaved_ = false;
+  return true;
 }
 
-void TForm1::suiButton4Click() {
-  PageControl1->setCurrentWidget(suiTabSheet2);
+void TForm1::JpegBackClick() {
+  pages_->setCurrentWidget(playerPage_);
   if (FilterGraph1().Active()) FilterGraph1().Run();
 }

@@ -1,5 +1,7 @@
 #include "app/glyphs.h"
 
+#include <QApplication>
+#include <QPalette>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -8,6 +10,13 @@ namespace {
 const QColor kInk(0x3b, 0x4a, 0x5c);
 const QColor kAccent(0x2f, 0x7d, 0xd1);
 const QColor kRecord(0xd6, 0x3b, 0x3b);
+
+// The glyphs are drawn in the colours of the palette in use: dark ink on a
+// light desktop, the palette's light button text and a lighter accent on a
+// dark one, so they stand out from the buttons either way.
+bool DarkPalette() { return QApplication::palette().color(QPalette::Window).lightness() < 128; }
+QColor Ink() { return DarkPalette() ? QApplication::palette().color(QPalette::ButtonText) : kInk; }
+QColor Accent() { return DarkPalette() ? QColor(0x7a, 0xb4, 0xf0) : kAccent; }
 
 QPixmap Blank(int w, int h) {
   QPixmap pixmap(w, h);
@@ -27,7 +36,7 @@ QPixmap Glyph(int index) {
   p.setRenderHint(QPainter::Antialiasing);
   switch (index) {
     case 0:  // open: a folder
-      p.setPen(QPen(kInk, 1));
+      p.setPen(QPen(Ink(), 1));
       p.setBrush(QColor(0xf2, 0xc1, 0x4e));
       p.drawRoundedRect(QRectF(1.5, 3.5, 13, 10), 1.5, 1.5);
       p.fillRect(QRectF(2, 2, 5, 2), QColor(0xf2, 0xc1, 0x4e));
@@ -38,42 +47,42 @@ QPixmap Glyph(int index) {
       p.drawEllipse(QRectF(3, 2.5, 10, 10));
       break;
     case 2:  // pause
-      p.fillRect(QRectF(4, 3, 3, 9), kInk);
-      p.fillRect(QRectF(9, 3, 3, 9), kInk);
+      p.fillRect(QRectF(4, 3, 3, 9), Ink());
+      p.fillRect(QRectF(9, 3, 3, 9), Ink());
       break;
     case 3:  // play
-      Polygon(p, {{5, 2.5}, {13, 7.5}, {5, 12.5}}, kAccent);
+      Polygon(p, {{5, 2.5}, {13, 7.5}, {5, 12.5}}, Accent());
       break;
     case 4:  // stop
       p.setPen(Qt::NoPen);
-      p.setBrush(kInk);
+      p.setBrush(Ink());
       p.drawRoundedRect(QRectF(4, 3.5, 8, 8), 1, 1);
       break;
     case 5:  // rewind
-      Polygon(p, {{8, 3}, {2, 7.5}, {8, 12}}, kInk);
-      Polygon(p, {{14, 3}, {8, 7.5}, {14, 12}}, kInk);
+      Polygon(p, {{8, 3}, {2, 7.5}, {8, 12}}, Ink());
+      Polygon(p, {{14, 3}, {8, 7.5}, {14, 12}}, Ink());
       break;
     case 6:  // fast forward
-      Polygon(p, {{2, 3}, {8, 7.5}, {2, 12}}, kInk);
-      Polygon(p, {{8, 3}, {14, 7.5}, {8, 12}}, kInk);
+      Polygon(p, {{2, 3}, {8, 7.5}, {2, 12}}, Ink());
+      Polygon(p, {{8, 3}, {14, 7.5}, {8, 12}}, Ink());
       break;
     case 7:  // step back
-      p.fillRect(QRectF(3, 3, 2, 9), kInk);
-      Polygon(p, {{12, 3}, {6, 7.5}, {12, 12}}, kInk);
+      p.fillRect(QRectF(3, 3, 2, 9), Ink());
+      Polygon(p, {{12, 3}, {6, 7.5}, {12, 12}}, Ink());
       break;
     case 8:  // step forward
-      p.fillRect(QRectF(11, 3, 2, 9), kInk);
-      Polygon(p, {{4, 3}, {10, 7.5}, {4, 12}}, kInk);
+      p.fillRect(QRectF(11, 3, 2, 9), Ink());
+      Polygon(p, {{4, 3}, {10, 7.5}, {4, 12}}, Ink());
       break;
     case 9:  // sound
-      Polygon(p, {{2, 5.5}, {5, 5.5}, {9, 2}, {9, 13}, {5, 9.5}, {2, 9.5}}, kInk);
-      p.setPen(QPen(kInk, 1.2));
+      Polygon(p, {{2, 5.5}, {5, 5.5}, {9, 2}, {9, 13}, {5, 9.5}, {2, 9.5}}, Ink());
+      p.setPen(QPen(Ink(), 1.2));
       p.setBrush(Qt::NoBrush);
       p.drawArc(QRectF(7, 4, 6, 7), -60 * 16, 120 * 16);
       break;
     case 10:  // camera
       p.setPen(Qt::NoPen);
-      p.setBrush(kInk);
+      p.setBrush(Ink());
       p.drawRoundedRect(QRectF(1, 4, 14, 9), 2, 2);
       p.drawRect(QRectF(5, 2.5, 5, 2));
       p.setBrush(Qt::white);
@@ -92,7 +101,7 @@ QPixmap LargeGlyph(TLargeGlyph which) {
     case TLargeGlyph::OpenVideo: {
       // A film frame with a play mark.
       p.setPen(Qt::NoPen);
-      p.setBrush(kInk);
+      p.setBrush(Ink());
       p.drawRoundedRect(QRectF(2, 6, 28, 21), 3, 3);
       p.setBrush(Qt::white);
       for (int i = 0; i < 5; ++i) {
@@ -104,7 +113,7 @@ QPixmap LargeGlyph(TLargeGlyph which) {
     }
     case TLargeGlyph::ConvertToGif: {
       // Three stacked frames: an animation.
-      const QColor fills[] = {QColor(0xa8, 0xc8, 0xee), QColor(0x6f, 0xa6, 0xe4), kAccent};
+      const QColor fills[] = {QColor(0xa8, 0xc8, 0xee), QColor(0x6f, 0xa6, 0xe4), Accent()};
       for (int i = 0; i < 3; ++i) {
         p.setPen(QPen(Qt::white, 1.5));
         p.setBrush(fills[i]);
@@ -121,12 +130,12 @@ QPixmap LargeGlyph(TLargeGlyph which) {
     case TLargeGlyph::CaptureToJpeg: {
       // A camera.
       p.setPen(Qt::NoPen);
-      p.setBrush(kInk);
+      p.setBrush(Ink());
       p.drawRoundedRect(QRectF(2, 9, 28, 19), 4, 4);
       p.drawRoundedRect(QRectF(10, 5, 12, 6), 2, 2);
       p.setBrush(Qt::white);
       p.drawEllipse(QRectF(9.5, 11.5, 13, 13));
-      p.setBrush(kAccent);
+      p.setBrush(Accent());
       p.drawEllipse(QRectF(12.5, 14.5, 7, 7));
       p.setBrush(kRecord);
       p.drawEllipse(QRectF(24.5, 11.5, 3, 3));
@@ -167,9 +176,9 @@ QIcon SpinArrowGlyph(bool up) {
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   if (up)
-    Polygon(p, {{0, 4}, {3.5, 0}, {7, 4}}, kInk);
+    Polygon(p, {{0, 4}, {3.5, 0}, {7, 4}}, Ink());
   else
-    Polygon(p, {{0, 0}, {3.5, 4}, {7, 0}}, kInk);
+    Polygon(p, {{0, 0}, {3.5, 4}, {7, 0}}, Ink());
   return QIcon(pixmap);
 }
 

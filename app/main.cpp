@@ -1,10 +1,14 @@
-// vaglo: the desktop program. Starts the application, the main window and
-// the hidden progress window, and runs until the main window closes.
+// vaglo: the desktop program. Answers --help and --version without a window;
+// otherwise starts the application, the main window and the hidden progress
+// window, opens the video named on the command line, and runs until the main
+// window closes.
 #include <QApplication>
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "app/about.h"
 #include "app/app_start.h"
 #include "app/form1.h"
 
@@ -20,18 +24,47 @@ bool HasDisplay() {
   return false;
 }
 
+bool Is(const char* argument, const char* shortName, const char* longName) {
+  return std::strcmp(argument, shortName) == 0 || std::strcmp(argument, longName) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Help and version need no display.
+  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+    if (Is(argv[i], "-h", "--help")) {
+      std::fputs(CommandLineHelp().toLocal8Bit().constData(), stdout);
+      return 0;
+    }
+    if (Is(argv[i], "-v", "--version")) {
+      std::printf("vaglo %s\n", ProgramVersion().toLocal8Bit().constData());
+      return 0;
+    }
+  }
   if (!HasDisplay()) {
     std::fputs("vaglo: no display found (set DISPLAY or WAYLAND_DISPLAY, or run under xvfb-run)\n", stderr);
     return 1;
   }
   QApplication application(argc, argv);
+  // Qt has taken its own options (-style, -platform ...); what is left is the
+  // video to open, or a mistake.
+  QString video;
+  const QStringList arguments = QApplication::arguments().mid(1);
+  for (int i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] == "--") {
+      if (i + 1 < arguments.size()) video = arguments[i + 1];
+      break;
+    }
+    if (arguments[i].startsWith('-') && arguments[i].size() > 1) {
+      std::fprintf(stderr, "vaglo: unknown option %s (see vaglo --help)\n", qPrintable(arguments[i]));
+      return 2;
+    }
+    if (video.isEmpty()) video = arguments[i];
+  }
   TVaglo vaglo;
   vaglo.Form1->show();
   // A video named on the command line (as a file manager passes it) opens at once.
-  const QStringList arguments = QApplication::arguments();
-  if (arguments.size() > 1) vaglo.Form1->OpenVideo(arguments[1]);
+  if (!video.isEmpty()) vaglo.Form1->OpenVideo(video);
   return QApplication::exec();
 }

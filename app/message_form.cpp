@@ -11,30 +11,45 @@ TMessageForm::TMessageForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowStaysOnTopHint) {
   setObjectName("MessageForm");
-  setWindowTitle("System Information");
   setFixedSize(281, 104);
   setModal(false);
 
-  // The caption is repeated inside the window, where the window manager
+  // The title is repeated inside the window, where the window manager
   // shows no title bar (and to give the box the program's own look).
-  auto* title = new QLabel("System Information", this);
-  title->setObjectName("MessageFormTitle");
-  title->setGeometry(8, 8, 265, 26);
-  title->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+  title_ = new QLabel(this);
+  title_->setObjectName("MessageFormTitle");
+  title_->setGeometry(8, 4, 265, 22);
+  title_->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+  QFont bold = title_->font();
+  bold.setBold(true);
+  title_->setFont(bold);
+  detail_ = new QLabel(this);
+  detail_->setObjectName("MessageFormDetail");
+  detail_->setGeometry(8, 26, 265, 18);
+  SetAction("Working");
 
-  suiProgressBar1 = new QProgressBar(this);
-  suiProgressBar1->setObjectName("suiProgressBar1");
-  suiProgressBar1->setGeometry(8, 48, 265, 12);
-  suiProgressBar1->setRange(0, 100);
-  suiProgressBar1->setValue(0);
-  suiProgressBar1->setTextVisible(true);
-  suiProgressBar1->setAlignment(Qt::AlignCenter);
+  ProgressBar = new QProgressBar(this);
+  ProgressBar->setObjectName("ProgressBar");
+  ProgressBar->setGeometry(8, 48, 265, 12);
+  ProgressBar->setRange(0, 100);
+  ProgressBar->setValue(0);
+  ProgressBar->setTextVisible(true);
+  ProgressBar->setAlignment(Qt::AlignCenter);
 
   CancelButton = new QPushButton("Cancel", this);
   CancelButton->setObjectName("CancelButton");
   CancelButton->setGeometry(196, 70, 77, 25);
   CancelButton->setToolTip("Stop the capture or the build (Esc)");
 }
+
+void TMessageForm::SetAction(const QString& action) {
+  setWindowTitle(action);
+  title_->setText(action);
+}
+
+void TMessageForm::SetDetail(const QString& detail) { detail_->setText(detail); }
+
+QString TMessageForm::Detail() const { return detail_->text(); }
 
 void TMessageForm::showEvent(QShowEvent* event) {
   if (const QScreen* screen = this->screen()) {

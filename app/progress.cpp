@@ -85,14 +85,14 @@ TProgress::~TProgress() {
 void TProgress::ProgressStart() {
   cancelRequested_ = false;
   messageForm_->CancelButton->setEnabled(true);
-  messageForm_->suiProgressBar1->setValue(0);
+  messageForm_->ProgressBar->setValue(0);
   lock_->Engage();
   messageForm_->show();
   PumpMessages();
 }
 
 void TProgress::ProgressStep(int percent) {
-  messageForm_->suiProgressBar1->setValue(percent);
+  messageForm_->ProgressBar->setValue(percent);
   PumpMessages();
 }
 

@@ -21,6 +21,7 @@ inline constexpr char kNothingToSaveText[] =
 void SaveReplacing(const std::string& target, const std::function<void(const std::string& file)>& write,
                    const std::vector<std::string>& inputs = {});
 
-// True when the folder `target` goes into exists; otherwise tells the user, in
-// the one message every save uses, that nothing was saved.
+// True when the folder `target` goes into exists and can be written;
+// otherwise tells the user why, in the one message every save uses, and that
+// nothing was saved.
 bool SaveFolderExists(QWidget* window, const std::string& target);

@@ -40,26 +40,27 @@ void InstallShortcuts(TForm1& form) {
   const QKeySequence space(Qt::Key_Space);
   const std::vector<QShortcut*> player = {
       Key(form, space, [&form] { RunHandler(&form, [&form] { form.TogglePlay(); }); }),
-      ClickKey(form, QKeySequence(Qt::Key_Left), form.videoposition1, "Back 0.1 s"),
-      ClickKey(form, QKeySequence(Qt::SHIFT | Qt::Key_Left), form.videoposition2, "Back 5 s"),
-      ClickKey(form, QKeySequence(Qt::SHIFT | Qt::Key_Right), form.videoposition3, "Forward 5 s"),
-      ClickKey(form, QKeySequence(Qt::Key_Right), form.videoposition4, "Forward 0.1 s"),
-      ClickKey(form, QKeySequence(Qt::Key_I), form.setstartposition, "Set the start mark here"),
-      ClickKey(form, QKeySequence(Qt::Key_O), form.setendposition, "Set the end mark here"),
+      ClickKey(form, QKeySequence(Qt::Key_Left), form.back100msButton_, "Back 0.1 s"),
+      ClickKey(form, QKeySequence(Qt::SHIFT | Qt::Key_Left), form.back5sButton_, "Back 5 s"),
+      ClickKey(form, QKeySequence(Qt::SHIFT | Qt::Key_Right), form.forward5sButton_, "Forward 5 s"),
+      ClickKey(form, QKeySequence(Qt::Key_Right), form.forward100msButton_, "Forward 0.1 s"),
+      ClickKey(form, QKeySequence(Qt::Key_I), form.setStartButton_, "Set the start mark here"),
+      ClickKey(form, QKeySequence(Qt::Key_O), form.setEndButton_, "Set the end mark here"),
   };
-  NameKey(form.SpeedButton1, {}, space);
-  NameKey(form.SpeedButton2, {}, space);
-  ClickKey(form, QKeySequence(Qt::CTRL | Qt::Key_O), form.Button1, "Open a video");
-  ClickKey(form, QKeySequence(Qt::CTRL | Qt::Key_S), form.Button7, "Build and save the animated GIF");
-  QShortcut* remove = ClickKey(form, QKeySequence(Qt::Key_Delete), form.Button10, "Leave the selected frames out");
+  NameKey(form.playButton_, {}, space);
+  NameKey(form.pauseButton_, {}, space);
+  // The menu bar's entries answer Ctrl+O and Ctrl+S.
+  NameKey(form.openButton_, "Open a video", QKeySequence::Open);
+  NameKey(form.saveGifButton_, "Build and save the animated GIF", QKeySequence::Save);
+  QShortcut* remove = ClickKey(form, QKeySequence(Qt::Key_Delete), form.removeFramesButton_, "Leave the selected frames out");
 
   // The player's keys would steal arrows and letters from the frame page's
   // controls, and Delete means nothing on the player page.
   auto follow = [&form, player, remove] {
-    QWidget* page = form.PageControl1->currentWidget();
-    for (QShortcut* key : player) key->setEnabled(page == form.suiTabSheet2);
-    remove->setEnabled(page == form.TabSheet2);
+    QWidget* page = form.pages_->currentWidget();
+    for (QShortcut* key : player) key->setEnabled(page == form.playerPage_);
+    remove->setEnabled(page == form.animationPage_);
   };
-  QObject::connect(form.PageControl1, &QTabWidget::currentChanged, &form, follow);
+  QObject::connect(form.pages_, &QTabWidget::currentChanged, &form, follow);
   follow();
 }

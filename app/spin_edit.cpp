@@ -2,11 +2,14 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <algorithm>
 #include <optional>
 
 #include "app/glyphs.h"
+#include "app/style.h"
 
 std::optional<int> ParseDecimal(const QString& text) {
   const QString trimmed = text.trimmed();
@@ -42,11 +45,20 @@ TSpinEdit::TSpinEdit(QWidget* parent)
   connect(edit_, &QLineEdit::textChanged, this, &TSpinEdit::Change);
   connect(up_, &QToolButton::clicked, this, [this] { Step(+1); });
   connect(down_, &QToolButton::clicked, this, [this] { Step(-1); });
+  SetRange(min_, max_);
+  OnPaletteChange(this, [this] {
+    up_->setIcon(SpinArrowGlyph(true));
+    down_->setIcon(SpinArrowGlyph(false));
+  });
 }
 
 void TSpinEdit::SetRange(int minValue, int maxValue) {
   min_ = minValue;
   max_ = std::max(minValue, maxValue);
+  // Typing takes digits only (and a minus sign where the range is negative):
+  // "25 0" or "2a" cannot be typed and read as something else.
+  const QString pattern = min_ < 0 ? "-?[0-9]{0,9}" : "[0-9]{0,9}";
+  edit_->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit_));
 }
 
 int TSpinEdit::Value() const {

@@ -1,5 +1,6 @@
 // The window's spin edit: a text field with up and down arrows whose value is
-// the text read as a decimal integer.
+// the text read as a decimal integer. Only digits (and a minus sign where the
+// range goes below 0) can be typed.
 //  - Text that is not a number reads as the minimum.
 //  - The arrows step by the increment and stay within the range.
 //  - Typed text is brought into the range only when the field loses the

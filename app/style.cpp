@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -16,6 +20,40 @@ bool IsDark(const QPalette& palette) { return palette.color(QPalette::Window).li
 
 QString Hex(const QColor& colour) { return colour.name(QColor::HexRgb); }
 
+// Relative luminance and contrast ratio as accessibility guidelines define
+// them: text wants 4.5:1 against its background.
+double Luminance(const QColor& c) {
+  auto linear = [](int v) {
+    const double x = v / 255.0;
+    return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+}
+
+double Contrast(const QColor& a, const QColor& b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// `colour` moved towards `towards` (a colour that reads well on `background`)
+// just far enough to reach `ratio` against `background`.
+QColor Readable(const QColor& colour, const QColor& background, const QColor& towards, double ratio = 4.6) {
+  for (int step = 0; step <= 20; ++step) {
+    const QColor tried = Mix(colour, towards, step / 20.0);
+    if (Contrast(tried, background) >= ratio) return tried;
+  }
+  return towards;
+}
+
+struct TPaletteHook {
+  QPointer<QObject> owner;
+  std::function<void()> refresh;
+};
+std::vector<TPaletteHook>& PaletteHooks() {
+  static std::vector<TPaletteHook> hooks;
+  return hooks;
+}
+
 // Re-applies the style sheet when the application's palette changes.
 class TPaletteFollower : public QObject {
  protected:
@@ -23,6 +61,9 @@ class TPaletteFollower : public QObject {
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) {
       const QString sheet = VagloStyleSheet(QApplication::palette());
       if (qApp->styleSheet() != sheet) qApp->setStyleSheet(sheet);
+      auto& hooks = PaletteHooks();
+      std::erase_if(hooks, [](const TPaletteHook& hook) { return hook.owner.isNull(); });
+      for (const TPaletteHook& hook : std::vector<TPaletteHook>(hooks)) hook.refresh();
     }
     return false;
   }
@@ -104,7 +145,7 @@ QPushButton[small="true"] { padding: 0px 2px; font-size: 10px; font-family: "Ari
 QToolButton { background: transparent; border: 1px solid transparent; border-radius: 4px; }
 QToolButton:hover { background: @hover; border-color: @hoverborder; }
 QToolButton:pressed { background: @pressed; }
-QToolButton#RecentButton, QToolButton#CaptionColour { background: @button; border-color: @border; }
+QToolButton#recentButton, QToolButton#captionColourButton { background: @button; border-color: @border; }
 QLineEdit, QPlainTextEdit, QListWidget, QScrollArea, QComboBox {
   background: @base;
   border: 1px solid @border;
@@ -115,8 +156,8 @@ QLineEdit, QPlainTextEdit, QListWidget, QScrollArea, QComboBox {
 QComboBox { padding: 0px 4px; }
 QComboBox QAbstractItemView { background: @base; }
 QLineEdit:read-only { background: @readonly; color: @softtext; }
-QListWidget#ListView1 { background: @page; }
-QPlainTextEdit#videoinfomemo { color: @greytext; }
+QListWidget#frameList { background: @page; }
+QPlainTextEdit#infoText { color: @greytext; }
 QScrollArea > QWidget > QWidget { background: @base; }
 TSpinEdit QLineEdit { border-top-right-radius: 0px; border-bottom-right-radius: 0px; padding: 0px 2px; }
 TSpinEdit QToolButton { background: @button; border: 1px solid @border; border-radius: 0px; }
@@ -124,7 +165,7 @@ TSpinEdit QToolButton#up { border-top-right-radius: 3px; border-bottom: none; }
 TSpinEdit QToolButton#down { border-bottom-right-radius: 3px; }
 TSpinEdit QToolButton:hover { background: @hover; }
 QLabel[grey="true"] { color: @greytext; }
-QLabel#Label2, QLabel#StillStatus { color: @title; }
+QLabel#statusLabel, QLabel#stillStatusLabel { color: @statustext; }
 TPictureBox[chosen="true"] { border: 2px solid @highlight; }
 QLabel#MessageFormTitle {
   background: @title;
@@ -179,16 +220,24 @@ QToolTip {
   padding: 2px 4px;
 }
 )");
+  // Every text colour reads on its background (4.5:1 at least).
+  const QColor tab = Mix(window, text, 0.08);
+  const QColor title = dark ? Mix(window, highlight, 0.45) : Mix(text, highlight, 0.3);
+  const QColor titleText = Readable(dark ? Mix(text, highlight, 0.1) : base, title, dark ? QColor(Qt::white) : base);
+  const QColor statusText = Readable(title, page, text);
+  const QColor greyText = Readable(Mix(text, page, 0.45), page, text);
+  const QColor softText = Readable(Mix(text, page, 0.25), tab, text);
   // Longer names first, so that no name is replaced inside another.
   const std::pair<const char*, QColor> colours[] = {
+      {"@statustext", statusText},
       {"@highlighttext", palette.color(QPalette::HighlightedText)},
       {"@disabledborder", Mix(page, text, 0.12)},
       {"@disabledtext", palette.color(QPalette::Disabled, QPalette::WindowText)},
       {"@hoverborder", Mix(highlight, page, 0.35)},
-      {"@titletext", dark ? Mix(text, highlight, 0.1) : base},
+      {"@titletext", titleText},
       {"@highlight", highlight},
-      {"@greytext", Mix(text, page, 0.45)},
-      {"@softtext", Mix(text, page, 0.25)},
+      {"@greytext", greyText},
+      {"@softtext", softText},
       {"@readonly", Mix(base, window, 0.5)},
       {"@disabled", Mix(button, page, 0.5)},
       {"@pressed", Mix(button, highlight, 0.3)},
@@ -199,11 +248,11 @@ QToolTip {
       {"@groove", Mix(page, text, 0.18)},
       {"@frame", Mix(window, text, dark ? 0.05 : 0.04)},
       {"@hover", Mix(button, highlight, 0.15)},
-      {"@title", dark ? Mix(window, highlight, 0.45) : Mix(text, highlight, 0.3)},
+      {"@title", title},
       {"@text", text},
       {"@base", base},
       {"@page", page},
-      {"@tab", Mix(window, text, 0.08)},
+      {"@tab", tab},
   };
   for (const auto& [name, colour] : colours) sheet.replace(name, Hex(colour));
   return sheet;
@@ -217,4 +266,8 @@ void FollowPaletteStyle() {
     follower->setParent(qApp);
     qApp->installEventFilter(follower);
   }
+}
+
+void OnPaletteChange(QObject* owner, std::function<void()> refresh) {
+  PaletteHooks().push_back({owner, std::move(refresh)});
 }

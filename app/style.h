@@ -6,6 +6,9 @@
 #include <QColor>
 #include <QPalette>
 #include <QString>
+#include <functional>
+
+class QObject;
 
 // The colour of the pages (white-grey on a light desktop).
 QColor PageColour(const QPalette& palette);
@@ -15,3 +18,7 @@ QString VagloStyleSheet(const QPalette& palette);
 // Sets the style sheet for the application's palette now and again whenever
 // the palette changes (the desktop switches between light and dark).
 void FollowPaletteStyle();
+
+// Calls `refresh` after every change of the application's palette while
+// `owner` lives: pictures drawn in the palette's colours are drawn anew.
+void OnPaletteChange(QObject* owner, std::function<void()> refresh);

@@ -4,11 +4,9 @@
 // takes to write it.
 #pragma once
 
-#include <cstdint>
-#include <deque>
-#include <future>
 #include <memory>
 
+#include "gif/gif_stream_writer.h"
 #include "platform/stream.h"
 
 class TGIFImage;
@@ -37,34 +35,18 @@ class TAnimationSink : public TFrameSink {
   std::unique_ptr<TGIFImage> animation_;
 };
 
-// Writes each frame to `stream` as it comes: the header (sized by the first
-// frame) before it, the trailer on Finish. The stream must be able to seek
-// back to the header: a later frame that reaches past the first frame's size,
-// or needs a deeper colour table, widens the header when the stream finishes.
-// The bytes are those TGIFImage::SaveToStream writes for the same frames.
-// With `workers`, frames are encoded on them, a few at a time, and written in
-// the order they came; all writes to the stream stay on the caller's thread.
-// `lossy_level` is the image's LossyLevel for every frame.
+// Writes each frame to `stream` as it comes, through the GIF library's
+// streaming writer (see gif/gif_stream_writer.h for what the stream must
+// allow), every frame encoded with `settings`; with `workers`, frames are
+// encoded on them. The bytes are those TGIFImage::SaveToStream writes for the
+// same frames.
 class TGifStreamSink final : public TFrameSink {
  public:
-  explicit TGifStreamSink(TStream& stream, TWorkerPool* workers = nullptr, int lossy_level = 0);
-  ~TGifStreamSink() override;
-  void Add(std::unique_ptr<TGIFSubImage> frame) override;
-  // Writes what is still being encoded, then the trailer (or, when no frame
-  // came, what an empty image writes).
-  void Finish() override;
-  int FrameCount() const { return frames_; }
+  explicit TGifStreamSink(TStream& stream, TWorkerPool* workers = nullptr, const TGifEncodeSettings& settings = {});
+  void Add(std::unique_ptr<TGIFSubImage> frame) override { writer_.Add(std::move(frame)); }
+  void Finish() override { writer_.Finish(); }
+  int FrameCount() const { return writer_.FrameCount(); }
 
  private:
-  void WriteOldest();
-
-  TStream& stream_;
-  TWorkerPool* workers_;  // not owned; null: encode on the caller's thread
-  std::deque<std::future<std::unique_ptr<TMemoryStream>>> encoding_;  // in animation order
-  std::unique_ptr<TGIFImage> settings_;  // the header's image; holds no frame
-  int64_t header_position_ = 0;
-  int frames_ = 0;
-  int width_ = 0, height_ = 0;  // the screen the header holds, then the one needed
-  int depth_ = 0;
-  uint8_t header_flags_ = 0;
+  TGifStreamWriter writer_;
 };

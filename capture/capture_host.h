@@ -93,7 +93,7 @@ class TCaptureWindow : public virtual TWaitHost, public virtual TProgressHost {
 
   // A plain message box for the user's mistakes (the range limits).
   virtual void ShowMessage(const std::string& text) = 0;
-  // "Rebulid", "Save to GIF", "Remove Frame", "Restore Frame", "Go Step1".
+  // "Rebuild", "Save to GIF", "Remove Frame", "Restore Frame", "Go Step1".
   virtual void EnableStep2Buttons() = 0;
   // Empties the frame list and its thumbnails.
   virtual void ClearFrameList() = 0;

@@ -12,7 +12,10 @@ void WriteFrameFile(const TBitmap& frame, const std::string& file_name) {
     copy.SetPixelFormat(pf24bit);
     picture = &copy;
   }
-  const_cast<TBitmap*>(picture)->SaveToFile(file_name);
+  // Frame folders may be shared or unpacked from elsewhere: the file is made
+  // anew, never written through a link that stands under its name.
+  TFileStream file(file_name, fmCreateNew);
+  const_cast<TBitmap*>(picture)->SaveToStream(&file);
 }
 
 void ReadFrameFile(const std::string& file_name, TBitmap& frame) {

@@ -1,7 +1,9 @@
 #include "capture/frame_folder.h"
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -28,6 +30,37 @@ void TFrameFolder::DeleteFrameFiles() const {
     ::unlink(FrameFile(n).c_str());
     ::unlink((path_ + "/" + std::to_string(n) + ".jpg").c_str());
   }
+}
+
+uint64_t FrameFileBytes(int width, int height) {
+  constexpr uint64_t kHeaders = 54;  // file header and info header
+  const uint64_t row = (uint64_t(width) * 3 + 3) & ~uint64_t{3};
+  return kHeaders + row * uint64_t(height);
+}
+
+std::optional<uint64_t> TFrameFolder::FreeBytes() const {
+  struct statvfs status {};
+  if (::statvfs(path_.c_str(), &status) != 0) return std::nullopt;
+  return uint64_t(status.f_bavail) * status.f_frsize;
+}
+
+namespace {
+
+std::string Gigabytes(uint64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f GB", double(bytes) / 1e9);
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> TFrameFolder::CheckSpaceFor(int frames, int width, int height) const {
+  const std::optional<uint64_t> room = FreeBytes();
+  const uint64_t needed = uint64_t(frames > 0 ? frames : 0) * FrameFileBytes(width, height);
+  if (!room || needed <= *room) return std::nullopt;
+  return "the " + std::to_string(frames) + " frame files of " + std::to_string(width) + "x" +
+         std::to_string(height) + " need " + Gigabytes(needed) + " in " + path_ + ", which has " +
+         Gigabytes(*room) + " free";
 }
 
 std::string ExecutableFolder() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 #include "capture/time_text.h"
 
@@ -20,8 +21,13 @@ int32_t FramePositionMs(int32_t startpos, int32_t n, int32_t latency) {
 }
 
 std::string FrameCaption(int32_t n, int32_t startpos, int32_t latency) {
-  const int64_t end_ms = static_cast<int64_t>(startpos) + static_cast<int64_t>(n) * latency;
-  return std::to_string(n) + " (" + TimeToText(static_cast<int32_t>(end_ms)) + "ms)";
+  // The time the frame was taken at, to the millisecond: latencies below a
+  // tenth of a second would otherwise share captions.
+  const int32_t at = std::max<int32_t>(0, FramePositionMs(startpos, n, latency));
+  char text[48];
+  std::snprintf(text, sizeof text, "%d (%d:%02d:%02d.%03d)", n, at / 3600000, at / 60000 % 60, at / 1000 % 60,
+                at % 1000);
+  return text;
 }
 
 std::string RangeText(int32_t startpos, int32_t endpos, int32_t latency) {

@@ -18,8 +18,8 @@ int64_t FrameSeekUnits(int32_t startpos, int32_t n, int32_t latency);
 // to the 32-bit range.
 int32_t FramePositionMs(int32_t startpos, int32_t n, int32_t latency);
 
-// Caption of frame n's list item: n + " (" + TimeToText(startpos + n * latency) + "ms)",
-// the end of the frame's interval, e.g. "1 (0:00:00.2ms)".
+// Caption of frame n's list item: n and the time it was taken at,
+// "H:MM:SS.mmm", e.g. "2 (0:00:00.250)".
 std::string FrameCaption(int32_t n, int32_t startpos, int32_t latency);
 
 // "0:00:01.0 <-->0:00:03.5" + line break + "[10Frames,0:00:02.5]".

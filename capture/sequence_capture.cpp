@@ -7,13 +7,6 @@
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 
-void SettleWait(TWaitHost& host) {
-  for (int round = 0; round < 11 && !host.Cancelled(); ++round) {
-    host.PumpMessages();
-    host.Sleep(200);
-  }
-}
-
 bool WaitForSample(TWaitHost& host, TSampleFlag& flag) {
   for (int round = 0; round < kSampleWaitRounds && !host.Cancelled(); ++round) {
     if (flag.IsSet()) return true;
@@ -37,10 +30,11 @@ TCaptureResult Capture(TCaptureWindow& window, TCaptureGraph& graph, TSampleFlag
   window.ClearFrameList();
   if (!graph.Active()) return {TCaptureOutcome::GraphInactive, 0};
 
+  // The pause waits until the graph has answered it, so no playback frame can
+  // still arrive: the first seek follows at once.
   graph.Pause();
   TProgressShown progress(window);
   window.PumpMessages();
-  SettleWait(window);
 
   const int32_t count = FrameCountOf(window.StartPos(), window.EndPos(), window.Latency());
   const auto stopped = [&](int32_t captured) {
@@ -98,7 +92,7 @@ std::string CaptureCancelledText(const TCaptureResult& result) {
   if (result.frames == 0) return "The capture was cancelled before its first frame: the frame list is empty.";
   return "The capture was cancelled after " + std::to_string(result.frames) + " of " +
          std::to_string(result.planned) + " frames: the frame list holds those " + std::to_string(result.frames) +
-         " frames. Press \"Rebulid\" to build them.";
+         " frames. Press \"Rebuild\" to build them.";
 }
 
 void MakeThumbnail(const TBitmap& frame, TBitmap& thumbnail) {

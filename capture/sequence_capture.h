@@ -34,10 +34,6 @@ std::string CaptureCancelledText(const TCaptureResult& result);
 inline constexpr int kSampleWaitRounds = 4000;
 inline constexpr int kSampleWaitMs = 50;
 
-// 11 rounds of (pump messages, sleep 200 ms) after pausing, so the pause takes
-// effect while the window stays live; ends early when the host is cancelled.
-void SettleWait(TWaitHost& host);
-
 // Waits until `flag` is set or kSampleWaitRounds rounds have passed, pumping
 // messages in every round; ends early when the host is cancelled. True when
 // the flag was set.

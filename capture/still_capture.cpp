@@ -24,8 +24,7 @@ std::optional<TStillResult> RunStillCapture(TStillWindow& window, TCaptureGraph&
   folder.Create();
   if (!graph.Active()) return std::nullopt;
   if (!graph.HasVideo()) throw EInvalidOperation(kNoPictureMessage);
-  graph.Pause();
-  SettleWait(window);
+  graph.Pause();  // returns once the graph has answered: no playback frame follows
 
   TStillResult result;
   result.first_position = graph.CurrentPosition();
@@ -35,7 +34,7 @@ std::optional<TStillResult> RunStillCapture(TStillWindow& window, TCaptureGraph&
     if (!graph.CopyLastSample(frame) || frame.Empty()) {
       throw EInvalidOperation(kNoPictureMessage);
     }
-    frame.SaveToFile(folder.StillFile(k));
+    WriteFrameFile(frame, folder.StillFile(k));
     window.StillCaptured(k, frame);
     flag.Clear();
     graph.StepFrame();

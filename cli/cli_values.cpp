@@ -1,7 +1,9 @@
 #include "cli/cli_values.h"
 
+#include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <climits>
@@ -11,6 +13,7 @@
 
 #include "cli/messages.h"
 #include "platform/exceptions.h"
+#include "platform/run_lock.h"
 
 namespace fs = std::filesystem;
 
@@ -122,9 +125,9 @@ void TProgressBar::Finish() {
   last_.clear();
 }
 
-TOutputFile::TOutputFile(const std::string& target, const std::vector<std::string>& inputs) {
+TOutputFile::TOutputFile(const std::string& target, const std::vector<std::string>& inputs, TTargetLinks links) {
   watch_.emplace([&] {
-    file_.emplace(target, inputs);
+    file_.emplace(target, inputs, links);
     return file_->TempPath();
   });
 }
@@ -137,16 +140,47 @@ void TOutputFile::Commit() {
   watch_->Release([&] { file_->Commit(); });
 }
 
-TPrivateFolder::TPrivateFolder() {
+namespace {
+
+constexpr char kPrivateFolderPrefix[] = "vaglo-frames-";
+
+// "vaglo-frames-XXXXXX" as mkdtemp fills it in, and the same renamed for removal.
+bool IsPrivateFolderName(const std::string& name) {
+  return name.rfind(kPrivateFolderPrefix, 0) == 0;
+}
+
+fs::path PrivateFolderBase() {
   std::error_code error;
-  fs::path base = fs::temp_directory_path(error);
-  if (error) base = "/tmp";
+  const fs::path base = fs::temp_directory_path(error);
+  return error ? fs::path("/tmp") : base;
+}
+
+}  // namespace
+
+void RemoveStalePrivateFolders() { RemoveStaleLeftovers(PrivateFolderBase().string(), IsPrivateFolderName); }
+
+TPrivateFolder::TPrivateFolder() {
+  const fs::path base = PrivateFolderBase();
   watch_.emplace([&] {
-    std::string pattern = (base / "vaglo-frames-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw EFCreateError("Cannot create a temporary folder in " + base.string());
-    path_ = pattern;
+    // A sweep by another run starting now may take a new folder before it is
+    // locked; then a new one is made.
+    for (int attempt = 0; lock_fd_ < 0; ++attempt) {
+      std::string pattern = (base / (std::string(kPrivateFolderPrefix) + "XXXXXX")).string();
+      if (!::mkdtemp(pattern.data())) {
+        throw EFCreateError("Cannot create a temporary folder in " + base.string() + ": " + std::strerror(errno));
+      }
+      const int fd = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (fd >= 0 && LockForRun(fd, pattern)) {
+        lock_fd_ = fd;
+        path_ = pattern;
+      } else if (fd >= 0) {
+        ::close(fd);
+      }
+      if (lock_fd_ < 0 && attempt == 9) throw EFCreateError("Cannot hold a temporary folder in " + base.string());
+    }
     return path_;
   });
+  RemoveStalePrivateFolders();
 }
 
 TPrivateFolder::~TPrivateFolder() {
@@ -154,4 +188,5 @@ TPrivateFolder::~TPrivateFolder() {
     std::error_code error;
     fs::remove_all(path_, error);
   });
+  ::close(lock_fd_);  // after the removal: no sweep takes the folder before
 }

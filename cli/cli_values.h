@@ -27,7 +27,8 @@ class TOutputFile {
  public:
   // Raises EFCreateError before any work when the target is refused: a
   // folder, a special file, one of `inputs`, or a place that cannot be written.
-  explicit TOutputFile(const std::string& target, const std::vector<std::string>& inputs = {});
+  explicit TOutputFile(const std::string& target, const std::vector<std::string>& inputs = {},
+                       TTargetLinks links = TTargetLinks::Follow);
   ~TOutputFile();
   TOutputFile(const TOutputFile&) = delete;
   TOutputFile& operator=(const TOutputFile&) = delete;
@@ -56,7 +57,14 @@ class TProgressBar {
   std::string last_;
 };
 
-// A private folder for frame files, removed with its contents on destruction.
+// Removes the private frame folders of runs that were killed (their lock is
+// free), whether or not this run makes one of its own.
+void RemoveStalePrivateFolders();
+
+// A private folder for frame files ("vaglo-frames-XXXXXX" in the temporary
+// folder), held under a run lock (platform/run_lock.h) and removed with its
+// contents on destruction. Making one removes the private folders of runs
+// that were killed.
 class TPrivateFolder {
  public:
   TPrivateFolder();
@@ -67,5 +75,6 @@ class TPrivateFolder {
 
  private:
   std::string path_;
+  int lock_fd_ = -1;
   std::optional<TRemovedOnInterrupt> watch_;
 };

@@ -141,6 +141,7 @@ void Convert(const TConvertArgs& args) {
   TCommandOutput output(args.output, {args.video});  // fails before any work when the target cannot be written
   // After the checks of the file itself, which say more about a folder or the input.
   CheckGifOutputName(args.output);
+  RemoveStalePrivateFolders();
 
   // A video from standard input is kept in a private file while it is read.
   std::optional<TPrivateFolder> input_folder;
@@ -170,6 +171,14 @@ void Convert(const TConvertArgs& args) {
   const bool streamed = !args.build.max_size && args.build.edits.order == TFrameOrder::Forward;
   std::optional<TCommandFrameFolder> frame_folder;
   if (!streamed || !args.frames_dir.empty()) frame_folder.emplace(args.frames_dir);
+  // Every frame written to a folder is a file: refused now rather than when
+  // the disk is full part-way.
+  if (frame_folder) {
+    if (const auto refusal = frame_folder->Folder().CheckSpaceFor(FrameCountOf(start, end, args.latency),
+                                                                  video.graph.VideoWidth(), video.graph.VideoHeight())) {
+      throw TUserError{*refusal + "; choose a shorter range, a longer --latency or a --frames-dir with more room"};
+    }
+  }
 
   // Declared after the folder: the workers end their jobs before it goes.
   TWorkerPool workers(TWorkerPool::FrameThreads());
@@ -188,7 +197,7 @@ void Convert(const TConvertArgs& args) {
     // soon as the next one is known. The crop is measured on the first
     // frame's size.
     streamed_gif.emplace(output.TempPath(), fmCreate);
-    streamed_sink.emplace(*streamed_gif, &workers, args.build.lossy);
+    streamed_sink.emplace(*streamed_gif, &workers, TGifEncodeSettings{cmLZW, args.build.lossy});
     streamed_count.emplace(*streamed_sink);
     streamed_build.emplace(*streamed_count, &workers);
     TFrameList timing;

@@ -51,7 +51,7 @@ void BuildFrameListToFile(const TFrameList& frames, const TBuildArgs& args, int3
   const TFrameOptions options = BuildFrameOptions(args, reference_width, reference_height);
   const TBuildInto build = [&](const TFrameOptions& frame_options, int lossy, TStream& gif, const std::string& stage) {
     TCliBuildWindow build_window(latency_ms, frames, frame_options, bar, stage);
-    TGifStreamSink sink(gif, &workers, lossy);
+    TGifStreamSink sink(gif, &workers, TGifEncodeSettings{cmLZW, lossy});
     TCountingSink counted(sink);
     BuildFrames(build_window, counted, nullptr, &workers);
     return TBuiltFrames{counted.Frames(), counted.Centiseconds()};

@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 
 #include "gif/gif_image.h"
+#include "gif/gif_reader.h"
 #include "platform/exceptions.h"
 #include "cli/cli_values.h"
 #include "cli/messages.h"
@@ -34,7 +37,24 @@ TProgressEvent TerminalProgress() {
   };
 }
 
-void LoadGifFile(const std::string& path, TGIFImage& image) {
+int64_t PixelBudgetFor(int64_t input_bytes) {
+  return std::max(kPixelBudget, input_bytes > INT64_MAX / kBudgetPerInputByte ? INT64_MAX
+                                                                              : input_bytes * kBudgetPerInputByte);
+}
+
+std::string BudgetText(int64_t bytes) { return "the memory budget of " + std::to_string(bytes >> 20) + " MB"; }
+
+int64_t FileBytes(const std::string& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  return error ? 0 : static_cast<int64_t>(size);
+}
+
+void LoadGifFile(const std::string& path, TGIFImage& image, int64_t budget) {
+  GIFLoadMemoryBudget = budget;
+  // A folder opens for reading but reads nothing: say what it is rather than "Premature end of data".
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) throw TUserError{path + ": it is a folder, not a GIF file"};
   try {
     if (IsStandardInput(path)) {
       const std::vector<uint8_t> bytes = ReadStandardInput();
@@ -56,7 +76,7 @@ void LoadGifFile(const std::string& path, TGIFImage& image) {
 }
 
 int64_t WriteFileSafely(const std::string& path, const std::function<void(TStream*)>& write,
-                        const std::vector<std::string>& inputs) {
+                        const std::vector<std::string>& inputs, TTargetLinks links) {
   try {
     if (IsStandardOutput(path)) {
       TMemoryStream stream;
@@ -64,7 +84,7 @@ int64_t WriteFileSafely(const std::string& path, const std::function<void(TStrea
       WriteStandardOutput(stream.Memory(), static_cast<size_t>(stream.Size()));
       return stream.Size();
     }
-    TOutputFile file(path, inputs);
+    TOutputFile file(path, inputs, links);
     int64_t size = 0;
     {
       TFileStream stream(file.TempPath(), fmCreate);

@@ -19,6 +19,10 @@ const char kUsage[] =
     "Writes each frame as DIR/frame-NNN.bmp (24-bit), or with --raw as frame-NNN.pgm\n"
     "(the colour indices) and frame-NNN.pal (the colour table, one \"R G B\" line each).\n";
 
+// Bytes a pixel of a frame takes while it is written as a picture: its
+// index, its 8-bit rendering and mask, and the 24-bit copy that is saved.
+constexpr int64_t kRenderBytesPerPixel = 6;
+
 std::string FrameName(int index, const char* extension) {
   char name[32];
   std::snprintf(name, sizeof name, "frame-%03d.%s", index, extension);
@@ -34,7 +38,7 @@ void WriteRaw(TGIFSubImage* frame, const std::filesystem::path& dir, int index) 
   gif_cli::WriteFileSafely((dir / FrameName(index, "pgm")).string(), [&](TStream* stream) {
     WriteText(stream, "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n");
     stream->WriteBuffer(frame->Pixels.get(), frame->PixelsSize);
-  });
+  }, {}, TTargetLinks::Replace);
   TGIFColorMap* map = frame->ActiveColorMap();
   gif_cli::WriteFileSafely((dir / FrameName(index, "pal")).string(), [&](TStream* stream) {
     std::string text;
@@ -43,7 +47,7 @@ void WriteRaw(TGIFSubImage* frame, const std::filesystem::path& dir, int index) 
       text += std::to_string(rgb[0]) + " " + std::to_string(rgb[1]) + " " + std::to_string(rgb[2]) + "\n";
     }
     WriteText(stream, text);
-  });
+  }, {}, TTargetLinks::Replace);
 }
 
 void WriteBitmap(TGIFSubImage* frame, const std::filesystem::path& dir, int index) {
@@ -53,7 +57,7 @@ void WriteBitmap(TGIFSubImage* frame, const std::filesystem::path& dir, int inde
   copy.Assign(rendered);
   copy.SetPixelFormat(pf24bit);
   gif_cli::WriteFileSafely((dir / FrameName(index, "bmp")).string(),
-                           [&](TStream* stream) { copy.SaveToStream(stream); });
+                           [&](TStream* stream) { copy.SaveToStream(stream); }, {}, TTargetLinks::Replace);
 }
 
 }  // namespace
@@ -77,19 +81,34 @@ int RunGifFrames(const std::vector<std::string>& args) {
     if (dir.empty()) throw TUsageError{"gif frames needs -o DIR"};
     const std::string& file = files[0];
 
-    TGIFImage image;
-    const gif_cli::WarningReport warnings(image, file);
-    gif_cli::LoadGifFile(file, image);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) throw TUserError{dir + ": " + ec.message()};
-    for (int i = 0; i < image.Frames->ItemCount(); ++i) {
-      TGIFSubImage* frame = image.Frames->Frame(i);
-      if (frame->IsEmptyFrame()) continue;
-      if (raw)
-        WriteRaw(frame, dir, i);
-      else
-        WriteBitmap(frame, dir, i);
-    }
+
+    TGIFImage image;
+    const gif_cli::WarningReport warnings(image, file);
+    // Each frame is written as soon as it is read, and its pixels and
+    // rendering let go: one frame is held at a time, whatever the number.
+    image.OnFrameLoaded = [&](TGIFSubImage* frame) {
+      const int index = image.Frames->ItemCount() - 1;
+      if (!frame->IsEmptyFrame()) {
+        try {
+          if (raw)
+            WriteRaw(frame, dir, index);
+          else
+            WriteBitmap(frame, dir, index);
+        } catch (const TUserError&) {
+          throw;
+        } catch (const std::exception& e) {
+          throw TUserError{file + ": frame " + std::to_string(index) + ": " + e.what()};
+        }
+      }
+      frame->DiscardBitmap();
+      frame->DiscardMask();
+      frame->ReleasePixels();
+    };
+    // The budget holds one frame's indices and, without --raw, its rendering.
+    const int64_t budget = gif_cli::PixelBudgetFor(gif_cli::FileBytes(file));
+    gif_cli::LoadGifFile(file, image, raw ? budget : budget / kRenderBytesPerPixel);
   });
 }

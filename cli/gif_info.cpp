@@ -88,7 +88,7 @@ std::vector<TField> FrameFields(int index, TGIFSubImage* frame, std::vector<std:
       {"height", std::to_string(frame->ImageHeight())},
       {"interlaced", frame->IsInterlaced() ? "yes" : "no"},
       {"local_colors", std::to_string(frame->LocalColorMap->EntryCount)},
-      {"image", frame->IsEmptyFrame() ? "no" : "yes"},
+      {"image", frame->IsEmptyFrame() && !frame->PixelsNotKept ? "no" : "yes"},
   };
   delay = 0;
   if (TGIFGraphicControlExtension* control = frame->ControlExtension) {
@@ -121,6 +121,7 @@ int RunGifInfo(const std::vector<std::string>& args) {
     const std::string& file = files[0];
 
     TGIFImage image;
+    image.LoadPixels = false;  // nothing printed needs them: no memory for the pixels
     const gif_cli::WarningReport warnings(image, file);
     gif_cli::LoadGifFile(file, image);
     const TGIFScreenDescriptor& screen = image.ScreenHeader->ScreenDescriptor;

@@ -2,6 +2,7 @@
 // animation through the GIF library: each picture becomes a frame with its
 // own colour table, the first frame carries the loop extension and every
 // frame a graphic control extension with the delay.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "cli/closing_line.h"
 #include "cli/gif_cli_support.h"
+#include "cli/picture_size.h"
 #include "cli/picture_output.h"
 #include "gif/gif_app_extensions.h"
 #include "gif/gif_extensions.h"
@@ -36,6 +38,32 @@ const char kUsage[] =
     "  --compression lzw|rle   (default lzw)\n"
     "  -q, --quiet         errors only\n"
     "  -v, --verbose       say what was made\n";
+
+// Bytes a pixel takes: the frame's colour index, held until the file is
+// written; and, for the one picture being turned into a frame, the decoded
+// 24-bit picture and the reduction's work.
+constexpr int64_t kHeldBytesPerPixel = 1;
+constexpr int64_t kWorkBytesPerPixel = 4;
+
+// Refuses, before any picture is decoded, pictures whose frames would not
+// fit the memory budget. Pictures whose size the header does not tell are
+// counted when they are loaded.
+class TPictureBudget {
+ public:
+  void Add(const std::string& input, int64_t pixels) {
+    held_ += pixels * kHeldBytesPerPixel;
+    largest_ = std::max(largest_, pixels * kWorkBytesPerPixel);
+    if (held_ + largest_ > gif_cli::kPixelBudget) {
+      throw TUserError{input + ": the pictures up to this one need " + std::to_string((held_ + largest_) >> 20) +
+                       " MB to become frames, more than " + gif_cli::BudgetText(gif_cli::kPixelBudget) +
+                       "; use fewer or smaller pictures"};
+    }
+  }
+
+ private:
+  int64_t held_ = 0;
+  int64_t largest_ = 0;
+};
 
 template <typename T>
 T Lookup(const std::string& option, const std::string& value, const std::vector<std::pair<const char*, T>>& table) {
@@ -97,6 +125,11 @@ int RunGifMake(const std::vector<std::string>& args) {
     if (inputs.empty()) throw TUsageError{"gif make needs at least one IMAGE"};
     gif_cli::CheckOutputFile(output, inputs);
     CheckGifOutputName(output);
+    TPictureBudget sized;
+    for (const std::string& input : inputs) {
+      if (const auto size = ReadPictureSize(input)) sized.Add(input, int64_t{size->width} * size->height);
+    }
+    TPictureBudget loaded;
 
     TGIFImage animation;
     animation.ReductionMethod = reduction;
@@ -114,6 +147,7 @@ int RunGifMake(const std::vector<std::string>& args) {
       }
       if (picture.Graphic() == nullptr || picture.Graphic()->Empty())
         throw TUserError{input + ": the picture is empty"};
+      loaded.Add(input, int64_t{picture.Width()} * picture.Height());
       int index;
       try {
         index = animation.AddFrame(picture.Graphic());

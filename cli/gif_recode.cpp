@@ -68,7 +68,7 @@ int RunGifRecode(const std::vector<std::string>& args) {
     TGIFImage image;
     image.OnProgress = gif_cli::TerminalProgress();
     const gif_cli::WarningReport warnings(image, input);
-    gif_cli::LoadGifFile(input, image);
+    gif_cli::LoadGifFile(input, image, gif_cli::PixelBudgetFor(gif_cli::FileBytes(input)));
     if (image.GetEmpty()) throw TUserError{input + ": the file holds no frames"};
     image.CompressionMethod = compression;
     const int64_t bytes = gif_cli::WriteFileSafely(

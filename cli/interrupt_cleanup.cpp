@@ -15,12 +15,22 @@ namespace {
 std::mutex paths_mutex;
 std::array<std::optional<std::string>, 8> watched_paths;  // guarded by paths_mutex
 
+// The signals that end vaglo-cli after its cleanup. One whose disposition
+// the program was started with is "ignore" (nohup, a script's background
+// job) stays ignored: whoever started the program asked for that.
+constexpr int kWatchedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2};
+
+bool StartedIgnored(int signal_number) {
+  struct sigaction action {};
+  return ::sigaction(signal_number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
+}
+
 sigset_t InterruptSignals() {
   sigset_t signals;
   sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGHUP);
+  for (const int signal_number : kWatchedSignals) {
+    if (!StartedIgnored(signal_number)) sigaddset(&signals, signal_number);
+  }
   return signals;
 }
 
@@ -65,6 +75,10 @@ void WaitForInterrupt() {
 }  // namespace
 
 void InstallInterruptCleanup() {
+  // A write past the file size limit (ulimit -f) or into a closed pipe fails
+  // with EFBIG or EPIPE instead of killing the program, so the command ends
+  // through its error path and removes what it made.
+  for (const int signal_number : {SIGXFSZ, SIGPIPE}) ::signal(signal_number, SIG_IGN);
   const sigset_t signals = InterruptSignals();
   ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   std::thread(WaitForInterrupt).detach();

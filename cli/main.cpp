@@ -7,6 +7,7 @@
 
 #include "cli/cli_command.h"
 #include "cli/interrupt_cleanup.h"
+#include "cli/standard_output.h"
 #include "cli/messages.h"
 #include "gif/gif_image.h"
 #include "platform/jpeg/jpeg_image.h"
@@ -55,8 +56,9 @@ const char kUsage[] =
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  InstallInterruptCleanup();  // before any other thread starts
+namespace {
+
+int Run(int argc, char** argv) {
   // Options before the command apply to it: -q, -v; --help and --version answer at once.
   int first = 1;
   for (; first < argc; ++first) {
@@ -93,4 +95,11 @@ int main(int argc, char** argv) {
   if (command == "record") return RunRecordCommand(rest);
   PrintError("unknown command '" + command + "' (see 'vaglo-cli --help')");
   return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InstallInterruptCleanup();  // before any other thread starts
+  return FinishStandardOutput(Run(argc, argv));
 }

@@ -7,6 +7,7 @@
 
 #include "gif/gif_exception.h"
 #include "gif/gif_extensions.h"
+#include "gif/gif_image.h"
 #include "gif/gif_messages.h"
 #include "gif/gif_reader.h"
 #include "gif/gif_stream_io.h"
@@ -85,6 +86,20 @@ bool DecodeInterlaced(gif_detail::LzwDecoder& decoder, uint8_t* pixels, int widt
   return true;
 }
 
+// Decodes `count` pixels into a small scratch buffer, keeping none: the
+// data is checked as a full decode checks it, at no memory. Answers whether
+// all came.
+bool DecodeDiscarding(gif_detail::LzwDecoder& decoder, size_t count) {
+  constexpr size_t kChunk = 65536;
+  auto scratch = std::make_unique_for_overwrite<uint8_t[]>(kChunk + gif_detail::LzwDecoder::kOvercopy);
+  while (count > 0) {
+    const size_t want = std::min(count, kChunk);
+    if (decoder.DecodeRun(scratch.get(), want) < want) return false;
+    count -= want;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string LoadBudgetMessage() {
@@ -97,6 +112,7 @@ void DecodePixels(TGIFSubImage* frame, TStream* stream, int64_t& budgetLeft) {
   const int64_t size = int64_t{width} * height;
   if (size > GIFMaxFramePixels) throw GIFException(kMsgFrameTooLarge);
   frame->ReleasePixels();
+  frame->PixelsNotKept = false;
 
   uint8_t minCodeSize = 0;
   if (!gif_io::TryReadByte(stream, minCodeSize)) {
@@ -105,7 +121,9 @@ void DecodePixels(TGIFSubImage* frame, TStream* stream, int64_t& budgetLeft) {
   }
   // A clear code of 4096 or more would not fit the decoder's table.
   if (minCodeSize > gif_detail::kLzwMaxMinCodeSize) throw GIFException(kMsgInvalidGIFData);
-
+  // Sizes 0 and 1 are outside the format (two colours take size 2); the data
+  // is still decoded as written, but the frame may look different elsewhere.
+  if (minCodeSize < 2) frame->ReportWarning(1, kMsgMinCodeSizeBelowTwo);
   // The pixels are taken only when the data holds bytes, so a file of frames
   // that declare a large size and carry no data costs no memory for them.
   uint8_t firstLength = 0;
@@ -116,7 +134,9 @@ void DecodePixels(TGIFSubImage* frame, TStream* stream, int64_t& budgetLeft) {
   stream->Seek(-1, soCurrent);
   const uint8_t fill =
       frame->HasTransparency && frame->ControlExtension != nullptr ? frame->ControlExtension->TransparentIndex() : 0;
-  if (firstLength != 0 && size > 0) {
+  const bool keep = frame->OwnerImage == nullptr || frame->OwnerImage->LoadPixels;
+  if (firstLength != 0 && size > 0 && !keep) frame->PixelsNotKept = true;
+  if (firstLength != 0 && size > 0 && keep) {
     if (size > budgetLeft) throw GIFException(LoadBudgetMessage());
     budgetLeft -= size;
     // Not zeroed: every pixel is decoded or filled below.
@@ -140,6 +160,8 @@ void DecodePixels(TGIFSubImage* frame, TStream* stream, int64_t& budgetLeft) {
       std::memset(pixels + decoded, fill, count - decoded);
       complete = decoded == count;
     }
+  } else if (frame->PixelsNotKept) {
+    complete = DecodeDiscarding(*decoder, static_cast<size_t>(size));
   }
   decoder->Finish();
   // A file cut right after a whole sub-block is as short as one cut inside it.

@@ -8,6 +8,21 @@
 #include "gif/gif_messages.h"
 #include "gif/gif_stream_io.h"
 
+uint8_t ScreenFlagsWithoutTable(int resolution, int depth) {
+  return static_cast<uint8_t>(((resolution * 16) & 0x70) | ((depth - 1) & 0x07));
+}
+
+void WriteScreenHeader(TStream* stream, TGIFFormatVersion version, const TGIFScreenDescriptor& screen) {
+  uint8_t bytes[13];
+  std::memcpy(bytes, version == fv89a ? "GIF89a" : "GIF87a", 6);
+  gif_io::PutU16(bytes + 6, screen.LogicalWidth);
+  gif_io::PutU16(bytes + 8, screen.LogicalHeight);
+  bytes[10] = screen.ScreenFlags;
+  bytes[11] = screen.BackgroundIndex;
+  bytes[12] = screen.PixelAspect;
+  stream->WriteBuffer(bytes, sizeof bytes);
+}
+
 TGIFHeader::TGIFHeader(TGIFImage* owner)
     : TGIFItem(owner), GlobalColorMap(std::make_unique<TGIFGlobalColorMap>(this)) {}
 
@@ -37,14 +52,14 @@ void TGIFHeader::UpdateScreenFlags() {
   const TGIFColorMap& table = *GlobalColorMap;
   const int resolution = OwnerImage ? OwnerImage->MaxColorResolution() : table.DepthBits() - 1;
   const int depth = OwnerImage ? OwnerImage->MaxDepthBits() : table.DepthBits();
-  uint8_t flags = static_cast<uint8_t>((resolution * 16) & 0x70);
-  if (table.EntryCount > 0) {
-    flags |= kScreenHasGlobalTable;
-    if (table.SortedByUse) flags |= kScreenSorted;
-    flags |= static_cast<uint8_t>((table.DepthBits() - 1) & 0x07);
-  } else {
-    flags |= static_cast<uint8_t>((depth - 1) & 0x07);
+  if (table.EntryCount == 0) {
+    ScreenDescriptor.ScreenFlags = ScreenFlagsWithoutTable(resolution, depth);
+    return;
   }
+  uint8_t flags = static_cast<uint8_t>((resolution * 16) & 0x70);
+  flags |= kScreenHasGlobalTable;
+  if (table.SortedByUse) flags |= kScreenSorted;
+  flags |= static_cast<uint8_t>((table.DepthBits() - 1) & 0x07);
   ScreenDescriptor.ScreenFlags = flags;
 }
 
@@ -52,15 +67,7 @@ void TGIFHeader::WriteTo(TStream* stream) {
   const TGIFFormatVersion version = OwnerImage ? OwnerImage->RequiredVersion() : fvUnknown;
   if (version == fvUnknown) throw GIFException(kMsgUnsupportedVersion);
   UpdateScreenFlags();
-
-  uint8_t bytes[13];
-  std::memcpy(bytes, version == fv89a ? "GIF89a" : "GIF87a", 6);
-  gif_io::PutU16(bytes + 6, ScreenDescriptor.LogicalWidth);
-  gif_io::PutU16(bytes + 8, ScreenDescriptor.LogicalHeight);
-  bytes[10] = ScreenDescriptor.ScreenFlags;
-  bytes[11] = ScreenDescriptor.BackgroundIndex;
-  bytes[12] = ScreenDescriptor.PixelAspect;
-  stream->WriteBuffer(bytes, sizeof bytes);
+  WriteScreenHeader(stream, version, ScreenDescriptor);
   if (ScreenDescriptor.ScreenFlags & kScreenHasGlobalTable) GlobalColorMap->WriteTable(stream);
 }
 

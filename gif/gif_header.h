@@ -7,6 +7,15 @@
 #include "gif/gif_item.h"
 #include "gif/gif_types.h"
 
+// The screen descriptor's flags for a file without a global table: the colour
+// resolution bits from `resolution` and the size bits from `depth` (the
+// deepest frame table's bits).
+uint8_t ScreenFlagsWithoutTable(int resolution, int depth);
+
+// Writes the 13 header bytes: "GIF87a" or "GIF89a" and the screen descriptor
+// (the global table, when flagged, follows them).
+void WriteScreenHeader(TStream* stream, TGIFFormatVersion version, const TGIFScreenDescriptor& screen);
+
 class TGIFHeader : public TGIFItem {
  public:
   explicit TGIFHeader(TGIFImage* owner);

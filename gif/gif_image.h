@@ -125,6 +125,15 @@ class TGIFImage : public TGraphic {
   // Lossy LZW level for writing (0: exact); like CompressionMethod it stays this image's.
   int LossyLevel = 0;
   TGIFWarning WarningHandler;
+  // Loading: false decodes each frame's image data through a small buffer
+  // and keeps no pixels: the same checks and warnings as a full load, at no
+  // memory for the pixels (a description of the file needs none).
+  bool LoadPixels = true;
+  // Loading: called with each frame once it is read and appended. The
+  // handler may release the frame's pixels (ReleasePixels); what it releases
+  // goes back to the load's memory budget, so a reader that handles frames
+  // one at a time holds one at a time.
+  std::function<void(TGIFSubImage*)> OnFrameLoaded;
   std::unique_ptr<TBitmap> ScreenBitmapCache;  // owned, built by ScreenBitmap
   TGIFPainter* OwnPainter = nullptr;           // the painter started by Draw
   TGIFPainterPriority PainterPriority;

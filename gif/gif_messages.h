@@ -30,6 +30,8 @@ inline constexpr const char kMsgExtensionLabelMismatch[] =
 inline constexpr const char kMsgUnsupportedAppBlockSize[] =
     "Unsupported Application Extension block size";
 inline constexpr const char kMsgInvalidGIFData[] = "Invalid GIF data";
+inline constexpr const char kMsgMinCodeSizeBelowTwo[] =
+    "Minimum code size below 2: other readers refuse or decode this frame differently";
 inline constexpr const char kMsgUnknownBlockType[] = "Unknown GIF block type";
 inline constexpr const char kMsgInvalidTrailer[] = "Invalid Image trailer";
 

@@ -3,6 +3,8 @@
 // themselves (header, descriptor, tables, extensions, trailer).
 #include "gif/gif_reader.h"
 
+#include <cstring>
+
 #include "gif/gif_exception.h"
 #include "gif/gif_image.h"
 #include "gif/gif_messages.h"
@@ -12,13 +14,35 @@
 
 namespace {
 
+// Index of the first byte that is not 0 in bytes[0, count), or count.
+int64_t FirstNonZero(const uint8_t* bytes, int64_t count) {
+  int64_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    if (word != 0) break;
+  }
+  while (i < count && bytes[i] == 0) ++i;
+  return i;
+}
+
 // Next byte that is not 0 (zero bytes between blocks are padding); false at
-// the end of the stream.
+// the end of the stream. Padding is passed in blocks: a file may hold
+// gigabytes of it.
 bool NextBlockByte(TStream* stream, uint8_t& byte) {
-  do {
-    if (!gif_io::TryReadByte(stream, byte)) return false;
-  } while (byte == 0);
-  return true;
+  if (!gif_io::TryReadByte(stream, byte)) return false;
+  if (byte != 0) return true;
+  uint8_t chunk[16384];
+  for (;;) {
+    const int64_t got = stream->Read(chunk, sizeof chunk);
+    if (got <= 0) return false;
+    const int64_t at = FirstNonZero(chunk, got);
+    if (at < got) {
+      byte = chunk[at];
+      stream->Seek(at + 1 - got, soCurrent);
+      return true;
+    }
+  }
 }
 
 uint8_t PercentOf(TStream* stream) {
@@ -75,6 +99,11 @@ void TGIFImageList::ReadFrom(TStream* stream, TGIFItem* /*parent*/) {
       throw;
     }
     Append(frame);
+    if (OwnerImage != nullptr && OwnerImage->OnFrameLoaded) {
+      const int64_t held = frame->PixelsSize;
+      OwnerImage->OnFrameLoaded(frame);
+      budgetLeft += held - frame->PixelsSize;  // released pixels may be taken again
+    }
     if (OwnerImage != nullptr)
       OwnerImage->Progress(this, psRunning, PercentOf(stream), false, TRect{}, kMsgLoading);
     if (!NextBlockByte(stream, byte)) return;

@@ -39,8 +39,9 @@ std::string LoadBudgetMessage();
 // value: the transparent index when the frame has transparency, else 0. Data
 // that ends before the frame is complete and before its terminator gives
 // the warning "Premature end of data" (once). Leaves the stream at the byte
-// after the terminator. Raises GIFException "Invalid GIF data" for a minimum
-// code size above 11, "Circular decoder table entry" for data whose table
+// after the terminator. Warns kMsgMinCodeSizeBelowTwo for a minimum code
+// size of 0 or 1 (decoded as written). Raises GIFException "Invalid GIF
+// data" for a minimum code size above 11, "Circular decoder table entry" for data whose table
 // refers back to itself, and LoadBudgetMessage() when the frame's pixels do
 // not fit budgetLeft.
 void DecodePixels(TGIFSubImage* frame, TStream* stream, int64_t& budgetLeft);

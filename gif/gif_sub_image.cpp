@@ -60,7 +60,18 @@ TGIFFormatVersion TGIFSubImage::RequiredVersion() {
   return fv87a;
 }
 
-void TGIFSubImage::WriteTo(TStream* stream) {
+namespace {
+
+TGifEncodeSettings SettingsOf(const TGIFImage* image) {
+  if (image == nullptr) return {};
+  return {image->CompressionMethod, image->LossyLevel};
+}
+
+}  // namespace
+
+void TGIFSubImage::WriteTo(TStream* stream) { WriteTo(stream, SettingsOf(OwnerImage)); }
+
+void TGIFSubImage::WriteTo(TStream* stream, const TGifEncodeSettings& settings) {
   ExtensionBlocks->WriteTo(stream);
   if (IsEmptyFrame()) return;
   UpdateDescriptorFlags();
@@ -73,7 +84,7 @@ void TGIFSubImage::WriteTo(TStream* stream) {
   d[9] = Descriptor.DescriptorFlags;
   stream->WriteBuffer(d, 10);
   LocalColorMap->WriteTable(stream);
-  EncodePixels(stream);
+  EncodePixels(stream, settings);
 }
 
 void TGIFSubImage::ReadDescriptor(TStream* stream) {
@@ -124,7 +135,9 @@ int TGIFSubImage::ColorLimit() {
   return depth > 0 ? 1 << depth : 256;
 }
 
-void TGIFSubImage::EncodePixels(TStream* stream) {
+void TGIFSubImage::EncodePixels(TStream* stream) { EncodePixels(stream, SettingsOf(OwnerImage)); }
+
+void TGIFSubImage::EncodePixels(TStream* stream, const TGifEncodeSettings& settings) {
   int depth;
   if (LocalColorMap->EntryCount > 0)
     depth = LocalColorMap->DepthBits();
@@ -135,14 +148,14 @@ void TGIFSubImage::EncodePixels(TStream* stream) {
   if (depth == 0) depth = PixelDepthBits();
   const int colorLimit = ColorLimit();
   std::unique_ptr<TGIFEncoder> encoder;
-  if (OwnerImage != nullptr && OwnerImage->CompressionMethod == cmRLE) {
+  if (settings.compression == cmRLE) {
     encoder = std::make_unique<TRLEEncoder>();
   } else {
     auto lzw = std::make_unique<TLZWEncoder>();
     const TGIFColorMap* table = ActiveColorMap();
-    if (OwnerImage != nullptr && OwnerImage->LossyLevel > 0 && table->EntryCount > 0) {
+    if (settings.lossy_level > 0 && table->EntryCount > 0) {
       const bool transparent = HasTransparency && ControlExtension != nullptr;
-      lzw->SetLossy(OwnerImage->LossyLevel, table->Entries.get(), table->EntryCount,
+      lzw->SetLossy(settings.lossy_level, table->Entries.get(), table->EntryCount,
                     transparent ? ControlExtension->TransparentIndex() : -1);
     }
     encoder = std::move(lzw);

@@ -42,8 +42,11 @@ class TGIFSubImage : public TGIFItem {
   // fv89a when the local table is sorted or the frame has extensions.
   TGIFFormatVersion RequiredVersion() override;
 
-  // Extensions; then, unless the frame is empty, descriptor, local table and image data.
+  // Extensions; then, unless the frame is empty, descriptor, local table and image data,
+  // encoded as the image's settings say.
   void WriteTo(TStream* stream) override;
+  // The same with explicit encode settings (a frame of no image, written on its own).
+  void WriteTo(TStream* stream, const TGifEncodeSettings& settings);
   // Reads one frame (the reading flow: extensions, descriptor, table, image data).
   void ReadFrom(TStream* stream) override;
   // The same, taking the frame's pixels out of budgetLeft (bytes; see GIFLoadMemoryBudget).
@@ -56,13 +59,18 @@ class TGIFSubImage : public TGIFItem {
   // Recomputes the table bits of DescriptorFlags from the local table (interlace and reserved
   // bits are kept).
   void UpdateDescriptorFlags();
-  // Writes the image data with the image's compression method.
+  // Writes the image data with the image's compression method and lossy level.
   void EncodePixels(TStream* stream);
+  void EncodePixels(TStream* stream, const TGifEncodeSettings& settings);
   // How many colour indices the pixels may use to be written: the local table's entries; else
   // 2^DepthBitsForFrames of the image; with no colour table at all, 256. A larger index makes
   // writing raise "Color not in color table".
   int ColorLimit();
 
+  // Set by a load without pixels (TGIFImage::LoadPixels false): the frame's
+  // image data held bytes, decoded and let go, so a full load would give it
+  // an image.
+  bool PixelsNotKept = false;
   bool IsEmptyFrame() const;
   // The local table when it has entries, else the global table when that has entries, else
   // the (empty) local table.

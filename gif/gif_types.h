@@ -72,6 +72,14 @@ inline bool OptimizeOnStreaming = false;
 
 // ---- Records laid out byte for byte as in the file (little-endian fields). ----
 #pragma pack(push, 1)
+// How a frame's image data is encoded.
+struct TGifEncodeSettings {
+  TCompressionMethod compression = cmLZW;
+  // Lossy LZW: a pixel may be coded as a colour within this distance (0..255)
+  // of its own; 0 is exact. Ignored for RLE.
+  int lossy_level = 0;
+};
+
 struct TGIFScreenDescriptor {
   uint16_t LogicalWidth = 0;
   uint16_t LogicalHeight = 0;

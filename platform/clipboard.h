@@ -4,6 +4,9 @@
 // registered name (the same name always gets the same number).
 // Memory block and clipboard handles are numbers that are never reused;
 // a freed block is recognised and refused.
+// Why it is here: the GIF library registers its "GIF Image" clipboard format
+// and puts images on the clipboard and takes them off (gif/gif_clipboard.cpp,
+// tested there); the program's window does not use this clipboard.
 // Thread rule: every function may be called from any thread (locked).
 #pragma once
 

@@ -3,6 +3,9 @@
 // holds, the largest is taken (the deepest colour among equals). Images
 // stored as PNG are refused with a clear error. GetIconInfo hands out
 // copies of the colour image and the mask as bitmap handles.
+// Why it is here: the GIF library's frames import any graphic, an icon with
+// its mask as transparency (gif/gif_import.cpp, tested there); no command or
+// window of the program opens icons.
 // Thread rule: an icon is used by one thread at a time.
 #pragma once
 

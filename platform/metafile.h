@@ -2,6 +2,9 @@
 // a TMetafileCanvas and played back onto any canvas, scaled from the
 // metafile's Width x Height to the target rectangle. Metafiles live in
 // memory only: reading or writing them as files is refused.
+// Why it is here: the GIF library's frames import any graphic, a metafile
+// with what it leaves unpainted as transparency (gif/gif_import.cpp, tested
+// there); no command or window of the program records metafiles.
 // Thread rule: a metafile is used by one thread at a time.
 #pragma once
 

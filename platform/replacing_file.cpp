@@ -5,17 +5,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/exceptions.h"
+#include "platform/run_lock.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr char kPartialSuffix[] = ".partial-XXXXXX";
+constexpr char kPartialMark[] = ".partial-";
+constexpr size_t kRandomPart = 6;  // the X's mkstemp fills in
 constexpr int kMostLinks = 40;  // as the kernel's own limit on a chain of links
+constexpr int kMostTries = 10;  // private files a sweep of another run may remove before ours is locked
 
 [[noreturn]] void Refuse(const std::string& target, const std::string& why) {
   throw EFCreateError("Cannot create file \"" + target + "\": " + why);
@@ -41,6 +47,12 @@ std::string FolderOf(const std::string& path) {
   return p.has_parent_path() ? p.parent_path().string() : std::string(".");
 }
 
+mode_t CreatedFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
 }  // namespace
 
 std::string PartialFilePattern(const std::string& target, size_t name_max) {
@@ -55,49 +67,71 @@ std::string PartialFilePattern(const std::string& target, size_t name_max) {
   return (fs::path(FolderOf(target)) / ("." + name + kPartialSuffix)).string();
 }
 
+bool IsPartialFileName(const std::string& name) {
+  const size_t tail = sizeof kPartialMark - 1 + kRandomPart;
+  if (name.size() < 1 + tail || name[0] != '.') return false;
+  if (name.compare(name.size() - tail, sizeof kPartialMark - 1, kPartialMark) != 0) return false;
+  for (size_t i = name.size() - kRandomPart; i < name.size(); ++i) {
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  }
+  return true;
+}
+
 bool IsSameFile(const std::string& a, const std::string& b) {
   struct stat sa {}, sb {};
   if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-TReplacingFile::TReplacingFile(const std::string& target, const std::vector<std::string>& inputs)
-    : target_(target), final_path_(FollowLinks(target)) {
+TReplacingFile::TReplacingFile(const std::string& target, const std::vector<std::string>& inputs,
+                               TTargetLinks links)
+    : target_(target), final_path_(links == TTargetLinks::Follow ? FollowLinks(target) : target) {
   for (const std::string& input : inputs) {
     if (IsSameFile(final_path_, input)) Refuse(target, "it is the input \"" + input + "\"");
   }
+  // A link under a name that is replaced, not followed, is no file of the user's.
   struct stat existing {};
-  const bool exists = ::stat(final_path_.c_str(), &existing) == 0;
+  const bool exists = ::lstat(final_path_.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode);
   if (exists && S_ISDIR(existing.st_mode)) Refuse(target, "it is a folder");
   if (exists && !S_ISREG(existing.st_mode)) Refuse(target, "it is not a regular file");
 
+  // Everything the rename at the end could fail on is asked now, before the work.
   const std::string folder = FolderOf(final_path_);
-  const long name_max = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-  std::string pattern = PartialFilePattern(final_path_, name_max > 0 ? size_t(name_max) : size_t{NAME_MAX});
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) throw EFCreateError("Cannot create file \"" + target + "\"");
+  const long name_limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  const size_t name_max = name_limit > 0 ? size_t(name_limit) : size_t{NAME_MAX};
+  if (fs::path(final_path_).filename().string().size() > name_max) Refuse(target, std::strerror(ENAMETOOLONG));
+  if (exists && ::access(final_path_.c_str(), W_OK) != 0) Refuse(target, std::strerror(errno));
+
+  for (int attempt = 0; fd_ < 0; ++attempt) {
+    std::string pattern = PartialFilePattern(final_path_, name_max);
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) Refuse(target, std::strerror(errno));
+    if (LockForRun(fd, pattern)) {
+      fd_ = fd;
+      temp_path_ = pattern;
+    } else {
+      ::close(fd);
+      if (attempt + 1 == kMostTries) Refuse(target, "its private file was removed by another run");
+    }
+  }
   if (exists) {
     // The new file takes the place of the old one: same owner where allowed, same permissions.
     // Where the owner is not ours to give, the file stays ours with the old permissions.
-    [[maybe_unused]] const int owned = ::fchown(fd, existing.st_uid, existing.st_gid);
-    ::fchmod(fd, existing.st_mode & 0777);
+    [[maybe_unused]] const int owned = ::fchown(fd_, existing.st_uid, existing.st_gid);
+    mode_ = existing.st_mode & 0777;
   } else {
-    // mkstemp makes the file private; give it the mode a plainly created file gets.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    mode_ = CreatedFileMode();  // mkstemp made it private; it gets a plainly created file's mode at the end
   }
-  ::close(fd);
-  temp_path_ = pattern;
+  RemoveStaleLeftovers(folder, IsPartialFileName);
 }
 
 TReplacingFile::~TReplacingFile() {
   if (!committed_) ::unlink(temp_path_.c_str());
+  ::close(fd_);  // after the rename or removal: no sweep takes the file before
 }
 
 void TReplacingFile::Commit() {
-  if (::rename(temp_path_.c_str(), final_path_.c_str()) != 0) {
-    throw EFCreateError("Cannot create file \"" + target_ + "\"");
-  }
+  ::fchmod(fd_, mode_);
+  if (::rename(temp_path_.c_str(), final_path_.c_str()) != 0) Refuse(target_, std::strerror(errno));
   committed_ = true;
 }

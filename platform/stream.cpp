@@ -123,8 +123,15 @@ void TMemoryStream::SaveToFile(const std::string& FileName) {
 // --- TFileStream -----------------------------------------------------------
 
 TFileStream::TFileStream(const std::string& FileName, uint16_t Mode) : file_name_(FileName) {
-  if (Mode == fmCreate) {
-    fd_ = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (Mode == fmCreate || Mode == fmCreateNew) {
+    int flags = O_RDWR | O_CREAT | O_CLOEXEC;
+    if (Mode == fmCreateNew) {
+      ::unlink(FileName.c_str());  // a name that held nothing, or a folder, fails below
+      flags |= O_EXCL | O_NOFOLLOW;
+    } else {
+      flags |= O_TRUNC;
+    }
+    fd_ = ::open(FileName.c_str(), flags, 0666);
     if (fd_ < 0) {
       throw EFCreateError("Cannot create file \"" + FileName + "\". " + std::strerror(errno));
     }
@@ -155,12 +162,15 @@ int64_t TFileStream::Read(void* Buffer, int64_t Count) {
   }
 }
 
+// Raises EWriteError "Cannot write file "<name>": <reason>" when the system
+// refuses the write, so that a full disk or the file size limit is named.
 int64_t TFileStream::Write(const void* Buffer, int64_t Count) {
   if (Count <= 0) return 0;
   for (;;) {
     ssize_t n = ::write(fd_, Buffer, size_t(std::min<int64_t>(Count, 1 << 30)));
     if (n < 0 && errno == EINTR) continue;
-    return n < 0 ? 0 : n;
+    if (n < 0) throw EWriteError("Cannot write file \"" + file_name_ + "\": " + std::strerror(errno));
+    return n;
   }
 }
 

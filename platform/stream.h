@@ -59,8 +59,12 @@ class TMemoryStream : public TStream {
   int64_t position_ = 0;
 };
 
-// Open modes of TFileStream. fmCreate creates or truncates the file; the
-// share flags are accepted for compatibility and have no effect here.
+// Open modes of TFileStream. fmCreate creates or truncates the file.
+// fmCreateNew makes a new file under the name: whatever the name held (a
+// file, a symbolic link) is removed first and the file is created with
+// O_EXCL and O_NOFOLLOW, so nothing is ever written through a link planted
+// in the folder or into a file another name shares. The share flags are
+// accepted for compatibility and have no effect here.
 enum : uint16_t {
   fmOpenRead = 0x0000,
   fmOpenWrite = 0x0001,
@@ -71,6 +75,7 @@ enum : uint16_t {
   fmShareDenyRead = 0x0030,
   fmShareDenyNone = 0x0040,
   fmCreate = 0xFF00,
+  fmCreateNew = 0xFF01,
 };
 
 class TFileStream : public TStream {

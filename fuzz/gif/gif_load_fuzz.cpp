@@ -24,6 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const Exception&) {
     if (stream.Position() != 0) __builtin_trap();  // a failed load restores the stream
   }
+  // The same bytes described without keeping pixels, as `gif info` reads them.
+  stream.SetPosition(0);
+  TGIFImage bare;
+  bare.LoadPixels = false;
+  bare.WarningHandler = image.WarningHandler;
+  try {
+    bare.LoadFromStream(&stream);
+  } catch (const Exception&) {
+  }
   try {
     for (int i = 0; i < image.Frames->ItemCount(); ++i) image.Frames->Frame(i)->RenderedBitmap();
     image.ScreenBitmap();

@@ -87,6 +87,27 @@ void CmykRowToBgr(const uint8_t* cmyk, uint8_t* bgr, int width) {
 int64_t MaxDecodePixels() { return max_decode_pixels.load(); }
 void SetMaxDecodePixels(int64_t pixels) { max_decode_pixels.store(pixels); }
 
+bool ReadSize(const uint8_t* data, size_t size, int& width, int& height) {
+  if (size == 0) return false;
+  jpeg_decompress_struct info{};
+  ErrorManager err;
+  InstallErrors(err);
+  info.err = &err.pub;
+  struct Guard {
+    jpeg_decompress_struct& info;
+    ~Guard() { jpeg_destroy_decompress(&info); }
+  } guard{info};
+  const bool ok = Protected(err, [&] {
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+  });
+  if (!ok) return false;
+  width = static_cast<int>(info.image_width);
+  height = static_cast<int>(info.image_height);
+  return true;
+}
+
 void Decode(const uint8_t* data, size_t size, TBitmap& out) {
   if (size == 0) Fail("the data is empty");
   jpeg_decompress_struct info{};

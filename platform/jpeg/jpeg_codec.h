@@ -16,6 +16,10 @@ namespace jpeg_detail {
 // colour). `out` is only changed on success.
 void Decode(const uint8_t* data, size_t size, TBitmap& out);
 
+// The picture's size from its header alone, without decoding; false when
+// the data is no JPEG.
+bool ReadSize(const uint8_t* data, size_t size, int& width, int& height);
+
 // Encodes a bitmap of any pixel format: colour, baseline, the given quality
 // (1..100). An empty bitmap gives no bytes.
 std::vector<uint8_t> Encode(TBitmap& source, int quality);

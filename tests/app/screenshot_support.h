@@ -17,6 +17,10 @@ class TFixedDialogs : public TDialogs {
   std::optional<QString> SaveFile(QWidget*, const QList<TFileFilter>&, const QString&) override {
     return std::nullopt;
   }
+  int Ask(QWidget*, const QString& text, const QStringList& answers) override {
+    qInfo("question: %s", qPrintable(text));
+    return static_cast<int>(answers.size()) - 1;
+  }
   void ShowMessage(QWidget*, const QString& text) override {
     qInfo("message: %s", qPrintable(text));
   }

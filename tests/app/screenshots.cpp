@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QTabWidget>
 
+#include "tests/app/controls.h"
 #include "app/app_start.h"
 #include "app/form1.h"
 #include "app/message_form.h"
@@ -61,36 +62,36 @@ int main(int argc, char** argv) {
   if (size.isValid()) vaglo.Form1->resize(size);
   Settle(300);
   if (argc > 2) {
-    vaglo.Form1->suitempButton1Click();
+    vaglo.Form1->OpenVideoClick();
     Settle(1800);
     // Mark 1 s .. 3 s and capture, so the step-2 pages show real work.
     TForm1& form = *vaglo.Form1;
     TMediaGraph& graph = *form.FilterGraph1().Media();
-    form.SpeedButton2Click();
+    form.PauseClick();
     graph.SetPosition(10000000);
     graph.WaitUntilIdle(std::chrono::seconds(5));
-    form.setstartposition2Click();
+    form.SetStartClick();
     graph.SetPosition(30000000);
     graph.WaitUntilIdle(std::chrono::seconds(5));
-    form.setendposition2Click();
+    form.SetEndClick();
     if (argc > 3) {
-      form.CaptionEdit->setText("Hello, GIF!");
-      form.CaptionSize->SetValue(27);
-      form.OrderBox->setCurrentIndex(2);
-      form.suitempButton6Click();
-      form.suitempButton3Click();
-      form.captureimage3Click();
+      Control<QLineEdit>(form, "captionEdit")->setText("Hello, GIF!");
+      Control<TSpinEdit>(form, "captionSizeEdit")->SetValue(27);
+      Control<QComboBox>(form, "orderBox")->setCurrentIndex(2);
+      form.ConvertClick();
+      form.CaptureJpegClick();
+      form.StillThumbnail3Click();
     }
     Settle(600);
   }
-  QTabWidget* pages = vaglo.Form1->PageControl1;
+  QTabWidget* pages = Control<QTabWidget>(*vaglo.Form1, "pages");
   for (int i = 0; i < pages->count(); ++i) {
     pages->setTabVisible(i, true);
     pages->setCurrentIndex(i);
     Settle(200);
     vaglo.Form1->grab().save(out.filePath(QString("page-%1.png").arg(i)));
   }
-  vaglo.MessageForm->suiProgressBar1->setValue(42);
+  vaglo.MessageForm->ProgressBar->setValue(42);
   vaglo.MessageForm->show();
   Settle(200);
   vaglo.MessageForm->grab().save(out.filePath("progress.png"));

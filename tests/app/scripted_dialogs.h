@@ -25,6 +25,17 @@ class TScriptedDialogs : public TDialogs {
     lastFilters = filters;
     return Next();
   }
+  // Answers of the next questions (index into the answers offered); with
+  // none left, the last answer (what Esc gives).
+  std::deque<int> choices;
+  QStringList questions;
+  int Ask(QWidget*, const QString& text, const QStringList& answers) override {
+    questions << text;
+    if (choices.empty()) return static_cast<int>(answers.size()) - 1;
+    const int choice = choices.front();
+    choices.pop_front();
+    return choice;
+  }
   void ShowMessage(QWidget*, const QString& text) override { messages << text; }
   void ShowError(QWidget*, const QString& text) override { errors << text; }
 

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/app/controls.h"
 #include "app/animation_view.h"
 #include "app/build_budget.h"
 #include "app/app_start.h"
@@ -76,8 +77,8 @@ class DesktopTest : public ::testing::Test {
   // `count` drawn frames listed as a capture would, with the frame page shown.
   void ListDrawnFrames(int count) {
     ::ListDrawnFrames(form, count);
-    form.PageControl1->setTabVisible(1, true);
-    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    Control<QTabWidget>(form, "pages")->setTabVisible(1, true);
+    Control<QTabWidget>(form, "pages")->setCurrentWidget(Control<QWidget>(form, "animationPage"));
   }
 
   TFakeGraph* graph = new TFakeGraph;
@@ -89,7 +90,7 @@ class DesktopTest : public ::testing::Test {
 
 TEST_F(DesktopTest, PlayerKeysWorkLikeTheirButtonsOnThePlayerPage) {
   OpenVideo();
-  ASSERT_EQ(form.Edit1->text(), "/videos/clip.mpg");
+  ASSERT_EQ(Control<QLineEdit>(form, "fileNameEdit")->text(), "/videos/clip.mpg");
   ASSERT_EQ(graph->state, "running");
   Key(Qt::Key_Space);
   EXPECT_EQ(graph->state, "paused");
@@ -122,8 +123,8 @@ TEST_F(DesktopTest, PlayerKeysWorkLikeTheirButtonsOnThePlayerPage) {
   EXPECT_EQ(form.endpos, 4500);
 
   // On the frame page the arrows and letters belong to its controls.
-  form.PageControl1->setTabVisible(1, true);
-  form.PageControl1->setCurrentWidget(form.TabSheet2);
+  Control<QTabWidget>(form, "pages")->setTabVisible(1, true);
+  Control<QTabWidget>(form, "pages")->setCurrentWidget(Control<QWidget>(form, "animationPage"));
   graph->position = 10000 * kMs;
   for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_I, Qt::Key_Space}) Key(key);
   EXPECT_EQ(graph->position, 10000 * kMs);
@@ -134,7 +135,7 @@ TEST_F(DesktopTest, PlayerKeysWorkLikeTheirButtonsOnThePlayerPage) {
 TEST_F(DesktopTest, EscCancelsTheRunningOperationFromEitherWindow) {
   Key(Qt::Key_Escape);  // nothing runs: nothing to cancel
   EXPECT_FALSE(form.Progress().CancelRequested());
-  for (QWidget* target : std::initializer_list<QWidget*>{&form, form.ListView1, vaglo.MessageForm}) {
+  for (QWidget* target : std::initializer_list<QWidget*>{&form, Control<QListWidget>(form, "frameList"), vaglo.MessageForm}) {
     form.Progress().ProgressStart();
     ASSERT_FALSE(form.Progress().CancelRequested());
     QTest::keyClick(target, Qt::Key_Escape);
@@ -153,30 +154,30 @@ TEST_F(DesktopTest, StepKeysDoNothingBeforeAVideoIsOpened) {
 
 TEST_F(DesktopTest, KeysAreNamedInTooltipsAndOnTheHelpPage) {
   const std::pair<QAbstractButton*, const char*> named[] = {
-      {form.SpeedButton1, "Play (Space)"},     {form.SpeedButton2, "Pause (Space)"},
-      {form.videoposition1, "(Left)"},         {form.videoposition2, "(Shift+Left)"},
-      {form.videoposition3, "(Shift+Right)"},  {form.videoposition4, "(Right)"},
-      {form.setstartposition, "(I)"},          {form.setendposition, "(O)"},
-      {form.Button1, "(Ctrl+O)"},              {form.Button7, "(Ctrl+S)"},
-      {form.Button10, "(Del)"},
+      {Control<QToolButton>(form, "playButton"), "Play (Space)"},     {Control<QToolButton>(form, "pauseButton"), "Pause (Space)"},
+      {Control<QPushButton>(form, "back100msButton"), "(Left)"},         {Control<QPushButton>(form, "back5sButton"), "(Shift+Left)"},
+      {Control<QPushButton>(form, "forward5sButton"), "(Shift+Right)"},  {Control<QPushButton>(form, "forward100msButton"), "(Right)"},
+      {Control<QPushButton>(form, "setStartButton"), "(I)"},          {Control<QPushButton>(form, "setEndButton"), "(O)"},
+      {Control<QPushButton>(form, "openButton"), "(Ctrl+O)"},              {Control<QPushButton>(form, "saveGifButton"), "(Ctrl+S)"},
+      {Control<QPushButton>(form, "removeFramesButton"), "(Del)"},
   };
   for (const auto& [button, text] : named) EXPECT_TRUE(button->toolTip().contains(text)) << button->toolTip().toStdString();
-  const QString help = form.HelpText->toPlainText();
+  const QString help = Control<QPlainTextEdit>(form, "helpText")->toPlainText();
   for (const char* key : {"Space", "Left / Right", "Shift+Left / Right", "I / O", "Ctrl+O", "Ctrl+S", "Delete", "Esc"})
     EXPECT_TRUE(help.contains(key)) << key;
 }
 
 TEST_F(DesktopTest, DeleteLeavesTheSelectedFramesOutAndGreysThem) {
   ListDrawnFrames(3);
-  form.ListView1->item(1)->setSelected(true);
+  Control<QListWidget>(form, "frameList")->item(1)->setSelected(true);
   Key(Qt::Key_Delete);
-  EXPECT_EQ(form.ListView1->item(1)->text(), "[X]2 (frame)");
-  EXPECT_EQ(form.ListView1->item(0)->text(), "1 (frame)");
-  const QPalette& colours = form.ListView1->palette();
-  EXPECT_EQ(form.ListView1->item(1)->foreground().color(), colours.color(QPalette::Disabled, QPalette::Text));
-  EXPECT_EQ(form.ListView1->item(0)->foreground().color(), colours.color(QPalette::Text));
-  form.suiButton2->click();
-  EXPECT_EQ(form.ListView1->item(1)->foreground().color(), colours.color(QPalette::Text));
+  EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(1)->text(), "[X]2 (frame)");
+  EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(0)->text(), "1 (frame)");
+  const QPalette& colours = Control<QListWidget>(form, "frameList")->palette();
+  EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(1)->foreground().color(), colours.color(QPalette::Disabled, QPalette::Text));
+  EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(0)->foreground().color(), colours.color(QPalette::Text));
+  Control<QPushButton>(form, "restoreFramesButton")->click();
+  EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(1)->foreground().color(), colours.color(QPalette::Text));
 }
 
 TEST_F(DesktopTest, CtrlSBuildsAndSavesAndTheStatusLineNamesTheFile) {
@@ -185,26 +186,26 @@ TEST_F(DesktopTest, CtrlSBuildsAndSavesAndTheStatusLineNamesTheFile) {
   dialogs.answers.push_back(QString::fromStdString(target));
   Key(Qt::Key_S, Qt::ControlModifier);
   ASSERT_TRUE(std::filesystem::exists(target));
-  EXPECT_EQ(form.Label2->text(), "Saved saved.gif (" + FileSizeText(std::filesystem::file_size(target)) + ")");
+  EXPECT_EQ(Control<QLabel>(form, "statusLabel")->text(), "Saved saved.gif (" + FileSizeText(std::filesystem::file_size(target)) + ")");
 
   // The still page's status line after "Save to".
   TBitmap still;
   DrawFrame(2, still);
-  form.SetImage1(still);
-  form.Button4->setEnabled(true);
+  form.SetChosenStill(still);
+  Control<QPushButton>(form, "saveJpegButton")->setEnabled(true);
   const std::string jpeg = dir.path().toStdString() + "/still.jpg";
   dialogs.answers.push_back(QString::fromStdString(jpeg));
-  form.Button4->click();
-  EXPECT_EQ(form.StillStatus->text(), "Saved still.jpg (" + FileSizeText(std::filesystem::file_size(jpeg)) + ")");
+  Control<QPushButton>(form, "saveJpegButton")->click();
+  EXPECT_EQ(Control<QLabel>(form, "stillStatusLabel")->text(), "Saved still.jpg (" + FileSizeText(std::filesystem::file_size(jpeg)) + ")");
   EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
 TEST_F(DesktopTest, SpeedAndOrderReachTheSavedAnimation) {
   ListDrawnFrames(3);
-  form.suiSpinEdit2->SetValue(250);
-  form.SpeedEdit->SetValue(200);
-  form.OrderBox->setCurrentIndex(2);  // ping-pong
-  ASSERT_TRUE(form.SpeedEdit->isEnabled() && form.OrderBox->isEnabled());
+  Control<TSpinEdit>(form, "latencyEdit")->SetValue(250);
+  Control<TSpinEdit>(form, "speedEdit")->SetValue(200);
+  Control<QComboBox>(form, "orderBox")->setCurrentIndex(2);  // ping-pong
+  ASSERT_TRUE(Control<TSpinEdit>(form, "speedEdit")->isEnabled() && Control<QComboBox>(form, "orderBox")->isEnabled());
   const std::string target = dir.path().toStdString() + "/edited.gif";
   dialogs.answers.push_back(QString::fromStdString(target));
   Key(Qt::Key_S, Qt::ControlModifier);
@@ -231,7 +232,7 @@ TEST(WindowBuildBudget, ThePreviewsFramesMustFitInTheFreeMemory) {
   ASSERT_TRUE(refusal.has_value());
   EXPECT_EQ(refusal->rfind("The animation would need about ", 0), 0u) << *refusal;
   EXPECT_NE(refusal->find("(100 frames of 1920x1080)"), std::string::npos) << *refusal;
-  EXPECT_NE(refusal->find("\"Rebulid\""), std::string::npos) << *refusal;
+  EXPECT_NE(refusal->find("\"Rebuild\""), std::string::npos) << *refusal;
   EXPECT_FALSE(WindowBuildRefusal(list, options, std::nullopt)) << "free memory unknown: the build goes ahead";
   EXPECT_FALSE(WindowBuildRefusal(list, options, 100000 * kMB));
   // Frames left out are not built, so they cost nothing.
@@ -253,17 +254,17 @@ TEST_F(DesktopTest, TheChosenStillIsMarked) {
     DrawFrame(k, frame);
     form.StillPicture(k).Assign(&frame);
   }
-  emit form.captureimage3->Clicked();
-  TPictureBox* thumbnails[] = {form.captureimage1, form.captureimage2, form.captureimage3, form.captureimage4,
-                               form.captureimage5};
+  emit Control<TPictureBox>(form, "stillThumbnail3")->Clicked();
+  TPictureBox* thumbnails[] = {Control<TPictureBox>(form, "stillThumbnail1"), Control<TPictureBox>(form, "stillThumbnail2"), Control<TPictureBox>(form, "stillThumbnail3"), Control<TPictureBox>(form, "stillThumbnail4"),
+                               Control<TPictureBox>(form, "stillThumbnail5")};
   for (int k = 0; k < 5; ++k) EXPECT_EQ(thumbnails[k]->property("chosen").toBool(), k == 2) << k;
   // The chosen thumbnail wears a frame of the highlight colour.
-  const QImage chosen = form.captureimage3->grab().toImage();
-  const QImage other = form.captureimage2->grab().toImage();
-  const QColor highlight = form.captureimage3->palette().color(QPalette::Highlight);
+  const QImage chosen = Control<TPictureBox>(form, "stillThumbnail3")->grab().toImage();
+  const QImage other = Control<TPictureBox>(form, "stillThumbnail2")->grab().toImage();
+  const QColor highlight = Control<TPictureBox>(form, "stillThumbnail3")->palette().color(QPalette::Highlight);
   EXPECT_EQ(chosen.pixelColor(0, 0), highlight);
   EXPECT_NE(other.pixelColor(0, 0), highlight);
-  EXPECT_EQ(FrameNumberOf(form.Image1Picture()), FrameNumberOf(form.StillPicture(2)));
+  EXPECT_EQ(FrameNumberOf(form.ChosenStillFrame()), FrameNumberOf(form.StillPicture(2)));
 }
 
 // A drag carrying these URLs, dropped on the window; whether it was taken.
@@ -290,10 +291,10 @@ TEST_F(DesktopTest, DroppingAVideoFileOpensItAndListsItAsRecent) {
   EXPECT_TRUE(graph->calls.empty());
 
   ASSERT_TRUE(Drop(form, {QUrl::fromLocalFile(video)}));
-  EXPECT_EQ(form.Edit1->text(), video);
+  EXPECT_EQ(Control<QLineEdit>(form, "fileNameEdit")->text(), video);
   EXPECT_EQ(graph->calls.at(2), "RenderFile " + video.toStdString());
   EXPECT_EQ(RecentVideos().value(0), video);
-  EXPECT_TRUE(form.Button6->isEnabled());
+  EXPECT_TRUE(Control<QPushButton>(form, "convertButton")->isEnabled());
 }
 
 TEST_F(DesktopTest, RecentVideosKeepTheLastEightNewestFirstAndOpenFromTheMenu) {
@@ -305,11 +306,11 @@ TEST_F(DesktopTest, RecentVideosKeepTheLastEightNewestFirstAndOpenFromTheMenu) {
   EXPECT_EQ(recent.at(1), "/videos/9.mpg");
   EXPECT_EQ(recent.count("/videos/4.mpg"), 1);
 
-  emit form.RecentMenu->aboutToShow();
-  const QList<QAction*> actions = form.RecentMenu->actions();
+  emit Control<QMenu>(form, "recentMenu")->aboutToShow();
+  const QList<QAction*> actions = Control<QMenu>(form, "recentMenu")->actions();
   ASSERT_EQ(actions.size(), kRecentVideoCount);
   actions.at(1)->trigger();
-  EXPECT_EQ(form.Edit1->text(), "/videos/9.mpg");
+  EXPECT_EQ(Control<QLineEdit>(form, "fileNameEdit")->text(), "/videos/9.mpg");
   EXPECT_EQ(RecentVideos().first(), "/videos/9.mpg");
 }
 
@@ -324,37 +325,41 @@ void ExpectInside(const std::vector<QWidget*>& controls, QSize size) {
 }
 
 TEST_F(DesktopTest, TheWindowResizesDownToALaptopScreenAndItsPicturesGrowWithIt) {
-  // A 1366 x 768 screen at 125 %: 1093 x 614 points, less a panel and the title bar.
+  // A 1366 x 768 screen at 125 %: 1093 x 614 points, less a panel and the title bar
+  // (150 % is tried in the test of the window's truths).
   const QSize minimum = form.minimumSize();
   EXPECT_LE(minimum.width(), 1093);
   EXPECT_LE(minimum.height() + 40 + 40, 614);
-  EXPECT_EQ(form.size(), TForm1::DesignSize());
+  EXPECT_EQ(form.size(), form.DesignSize());
   ListDrawnFrames(2);
 
-  const QRect video = form.VideoWindow1->geometry();
-  const QRect list = form.ListView1->geometry();
-  const QRect preview = form.ScrollBox3->geometry();
-  const QRect memo = form.suiGroupBox5->geometry();
-  const QRect save = form.Button7->geometry();
+  const QRect video = Control<TVideoWindow>(form, "videoWindow")->geometry();
+  const QRect list = Control<QListWidget>(form, "frameList")->geometry();
+  const QRect preview = Control<QScrollArea>(form, "previewBox")->geometry();
+  const QRect memo = Control<QGroupBox>(form, "infoGroup")->geometry();
+  const QRect save = Control<QPushButton>(form, "saveGifButton")->geometry();
   const std::vector<QWidget*> controls = {
-      form.VideoWindow1, form.DSTrackBar1, form.SoundLevel,   form.Label1,     form.suiGroupBox5, form.videoinfomemo,
-      form.Button1,      form.RecentButton, form.ListView1,   form.Button10,   form.ScrollBox3,   form.EditsGroup,
-      form.suiGroupBox1, form.suiGroupBox6, form.Button9,     form.suiButton3, form.ScrollBox1,   form.Button4,
-      form.suiButton4,   form.HelpText};
+      Control<TVideoWindow>(form, "videoWindow"), Control<TMediaTrackBar>(form, "trackBar"), Control<QSlider>(form, "volumeSlider"),   Control<QLabel>(form, "positionLabel"),     Control<QGroupBox>(form, "infoGroup"), Control<QPlainTextEdit>(form, "infoText"),
+      Control<QPushButton>(form, "openButton"),      Control<QToolButton>(form, "recentButton"), Control<QListWidget>(form, "frameList"),   Control<QPushButton>(form, "removeFramesButton"),   Control<QScrollArea>(form, "previewBox"),   Control<QGroupBox>(form, "editsGroup"),
+      Control<QGroupBox>(form, "optionsGroup"), Control<QGroupBox>(form, "qualityGroup"), Control<QPushButton>(form, "rebuildButton"),     Control<QPushButton>(form, "gifBackButton"), Control<QScrollArea>(form, "stillBox"),   Control<QPushButton>(form, "saveJpegButton"),
+      Control<QPushButton>(form, "jpegBackButton"),   Control<QPlainTextEdit>(form, "helpText")};
   for (const QSize size : {minimum, QSize(1093, 560), QSize(1366, 768), QSize(1920, 1080)}) {
     form.resize(size);
     QApplication::processEvents();
     ASSERT_EQ(form.size(), size);
-    const int dx = size.width() - TForm1::DesignSize().width();
-    const int dy = size.height() - TForm1::DesignSize().height();
-    EXPECT_EQ(form.VideoWindow1->size(), video.size() + QSize(dx, dy));
-    EXPECT_EQ(form.ListView1->height(), list.height() + dy);
-    EXPECT_EQ(form.ScrollBox3->size(), preview.size() + QSize(dx, dy));
-    EXPECT_EQ(form.suiGroupBox5->geometry(), memo.translated(dx, 0).adjusted(0, 0, 0, dy));
-    EXPECT_EQ(form.Button7->geometry(), save.translated(dx, dy));
-    for (int page = 0; page < form.PageControl1->count(); ++page) {
-      form.PageControl1->setTabVisible(page, true);
-      form.PageControl1->setCurrentIndex(page);
+    const int dx = size.width() - form.DesignSize().width();
+    const int dy = size.height() - form.DesignSize().height();
+    EXPECT_EQ(Control<TVideoWindow>(form, "videoWindow")->size(), video.size() + QSize(dx, dy));
+    EXPECT_EQ(Control<QListWidget>(form, "frameList")->height(), list.height() + dy);
+    // A third of the width beyond the design goes to the frame list.
+    const int extra = std::max(0, dx) / 3;
+    EXPECT_EQ(Control<QListWidget>(form, "frameList")->width(), list.width() + extra);
+    EXPECT_EQ(Control<QScrollArea>(form, "previewBox")->size(), preview.size() + QSize(dx - extra, dy));
+    EXPECT_EQ(Control<QGroupBox>(form, "infoGroup")->geometry(), memo.translated(dx, 0).adjusted(0, 0, 0, dy));
+    EXPECT_EQ(Control<QPushButton>(form, "saveGifButton")->geometry(), save.translated(dx, dy));
+    for (int page = 0; page < Control<QTabWidget>(form, "pages")->count(); ++page) {
+      Control<QTabWidget>(form, "pages")->setTabVisible(page, true);
+      Control<QTabWidget>(form, "pages")->setCurrentIndex(page);
       QApplication::processEvents();
     }
     ExpectInside(controls, size);
@@ -363,32 +368,32 @@ TEST_F(DesktopTest, TheWindowResizesDownToALaptopScreenAndItsPicturesGrowWithIt)
 
 TEST_F(DesktopTest, ThePreviewShrinksToFitIsCentredAndGrowsOnlyWhenAsked) {
   ListDrawnFrames(2);
-  form.resize(TForm1::DesignSize());
+  form.resize(form.DesignSize());
   QApplication::processEvents();
-  const QRect box = form.ScrollBox3->viewport()->rect();
-  auto shown = [this] { return form.imageanimate->geometry(); };
+  const QRect box = Control<QScrollArea>(form, "previewBox")->viewport()->rect();
+  auto shown = [this] { return Control<TPictureBox>(form, "preview")->geometry(); };
 
-  form.suiSpinEdit4->SetText("500");  // 800 x 600, larger than the box
-  EXPECT_EQ(form.Label8->text(), "% (800x600)");
+  Control<TSpinEdit>(form, "zoomEdit")->SetText("500");  // 800 x 600, larger than the box
+  EXPECT_EQ(Control<QLabel>(form, "previewSizeLabel")->text(), "% (800x600)");
   EXPECT_TRUE(box.contains(shown()));
   EXPECT_TRUE(shown().width() == box.width() || shown().height() == box.height());
   EXPECT_NEAR(double(shown().width()) / shown().height(), 800.0 / 600.0, 0.02);
   EXPECT_LE(std::abs(shown().center().x() - box.center().x()), 1);
   EXPECT_LE(std::abs(shown().center().y() - box.center().y()), 1);
 
-  form.suiSpinEdit4->SetText("50");  // 80 x 60: kept at its size, centred
+  Control<TSpinEdit>(form, "zoomEdit")->SetText("50");  // 80 x 60: kept at its size, centred
   EXPECT_EQ(shown().size(), QSize(80, 60));
   EXPECT_LE(std::abs(shown().center().x() - box.center().x()), 1);
-  form.PreviewEnlarge->setChecked(true);
+  Control<QCheckBox>(form, "enlargeCheck")->setChecked(true);
   EXPECT_TRUE(shown().width() == box.width() || shown().height() == box.height());
-  EXPECT_EQ(form.Label8->text(), "% (80x60)");
+  EXPECT_EQ(Control<QLabel>(form, "previewSizeLabel")->text(), "% (80x60)");
 
   // The animation fits the same way, and follows the window's size.
-  form.PreviewEnlarge->setChecked(false);
-  form.suiSpinEdit4->SetText("400");
-  form.Button9->click();
+  Control<QCheckBox>(form, "enlargeCheck")->setChecked(false);
+  Control<TSpinEdit>(form, "zoomEdit")->SetText("400");
+  Control<QPushButton>(form, "rebuildButton")->click();
   ASSERT_NE(form.Animation().Animation(), nullptr);
-  EXPECT_TRUE(form.ScrollBox3->viewport()->rect().contains(shown()));
+  EXPECT_TRUE(Control<QScrollArea>(form, "previewBox")->viewport()->rect().contains(shown()));
   form.resize(1600, 1000);
   QApplication::processEvents();
   EXPECT_EQ(shown().size(), QSize(640, 480));  // room enough: its own size

@@ -9,6 +9,7 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include "tests/app/controls.h"
 #include "app/app_start.h"
 #include "app/form1.h"
 #include "app/media_widgets.h"
@@ -93,7 +94,7 @@ class PlayerTest : public ::testing::Test {
 
   void Open(const QString& path = "/videos/clip.mpg") {
     dialogs.answers.push_back(path);
-    form().Button1->click();
+    Control<QPushButton>(form(), "openButton")->click();
   }
   TForm1& form() { return *vaglo->Form1; }
 
@@ -106,17 +107,17 @@ TEST_F(PlayerTest, OpenRendersRunsAndResetsTheMarks) {
   form().startpos = 1000;
   form().endpos = 2000;
   Open();
-  EXPECT_EQ(form().Edit1->text(), "/videos/clip.mpg");
+  EXPECT_EQ(Control<QLineEdit>(form(), "fileNameEdit")->text(), "/videos/clip.mpg");
   EXPECT_EQ(form().startpos, 0);
   EXPECT_EQ(form().endpos, 0);
-  EXPECT_EQ(form().setstartend->text(), "0:00:00.0 <-->0:00:00.0\n[0Frames,0:00:00.0]");
+  EXPECT_EQ(Control<QLabel>(form(), "rangeLabel")->text(), "0:00:00.0 <-->0:00:00.0\n[0Frames,0:00:00.0]");
   EXPECT_EQ(graph->calls, (std::vector<std::string>{"Deactivate", "Activate", "RenderFile /videos/clip.mpg",
                                                      "Run", "SetVolume -1500"}));
-  EXPECT_EQ(form().SoundLevel->value(), -1500);
-  EXPECT_EQ(form().videoinfomemo->toPlainText(),
+  EXPECT_EQ(Control<QSlider>(form(), "volumeSlider")->value(), -1500);
+  EXPECT_EQ(Control<QPlainTextEdit>(form(), "infoText")->toPlainText(),
             "clip.mpg\n   [Major Type: Video]\n\nWidthxHeight=160 x 120");
-  for (QWidget* enabled : std::initializer_list<QWidget*>{form().Button3, form().Button6, form().DSTrackBar1,
-                                                          form().videoposition1, form().videoposition4})
+  for (QWidget* enabled : std::initializer_list<QWidget*>{Control<QPushButton>(form(), "captureJpegButton"), Control<QPushButton>(form(), "convertButton"), Control<TMediaTrackBar>(form(), "trackBar"),
+                                                          Control<QPushButton>(form(), "back100msButton"), Control<QPushButton>(form(), "forward100msButton")})
     EXPECT_TRUE(enabled->isEnabled()) << enabled->objectName().toStdString();
   EXPECT_TRUE(dialogs.messages.isEmpty());
   const QList<TFileFilter> filters = dialogs.lastFilters;
@@ -129,11 +130,11 @@ TEST_F(PlayerTest, OpenRendersRunsAndResetsTheMarks) {
 TEST_F(PlayerTest, CancellingTheOpenChangesNothing) {
   form().startpos = 1000;
   dialogs.answers.push_back(std::nullopt);
-  form().Button1->click();
+  Control<QPushButton>(form(), "openButton")->click();
   EXPECT_TRUE(graph->calls.empty());
-  EXPECT_EQ(form().Edit1->text(), "Open file");
+  EXPECT_EQ(Control<QLineEdit>(form(), "fileNameEdit")->text(), "Open file");
   EXPECT_EQ(form().startpos, 1000);
-  EXPECT_FALSE(form().Button6->isEnabled());
+  EXPECT_FALSE(Control<QPushButton>(form(), "convertButton")->isEnabled());
 }
 
 TEST_F(PlayerTest, AFileThatCannotBeRenderedGivesTheDecoderMessageAndAUsableWindow) {
@@ -146,14 +147,16 @@ TEST_F(PlayerTest, AFileThatCannotBeRenderedGivesTheDecoderMessageAndAUsableWind
                                      " to get more information !");
   EXPECT_TRUE(DecoderHelpUrl().startsWith("https://"));
   EXPECT_TRUE(dialogs.errors.isEmpty());
-  EXPECT_EQ(form().Edit1->text(), "/videos/broken.avi");
-  EXPECT_EQ(form().videoinfomemo->toPlainText(), "");
-  EXPECT_TRUE(form().Button6->isEnabled());
+  EXPECT_EQ(Control<QLineEdit>(form(), "fileNameEdit")->text(), "/videos/broken.avi");
+  // Nothing plays: the information is the empty one and nothing can be captured.
+  EXPECT_EQ(Control<QPlainTextEdit>(form(), "infoText")->toPlainText(), "Video Information");
+  EXPECT_FALSE(Control<QPushButton>(form(), "convertButton")->isEnabled());
+  EXPECT_TRUE(Control<QPushButton>(form(), "openButton")->isEnabled());
 
   graph->renderFails = false;
   Open("/videos/good.avi");
   EXPECT_EQ(dialogs.messages.size(), 1);
-  EXPECT_EQ(form().Edit1->text(), "/videos/good.avi");
+  EXPECT_EQ(Control<QLineEdit>(form(), "fileNameEdit")->text(), "/videos/good.avi");
 }
 
 TEST_F(PlayerTest, ARunFailureEndsTheOpenInTheErrorBoxKeepingWhatWasSet) {
@@ -161,23 +164,24 @@ TEST_F(PlayerTest, ARunFailureEndsTheOpenInTheErrorBoxKeepingWhatWasSet) {
   form().startpos = 500;
   Open();
   EXPECT_EQ(dialogs.errors, QStringList{"cannot run the graph"});
-  EXPECT_EQ(form().Edit1->text(), "/videos/clip.mpg");
+  EXPECT_EQ(Control<QLineEdit>(form(), "fileNameEdit")->text(), "/videos/clip.mpg");
   EXPECT_EQ(form().startpos, 0);
-  EXPECT_FALSE(form().Button6->isEnabled());
-  EXPECT_EQ(form().videoinfomemo->toPlainText(), "Video Information");
+  EXPECT_FALSE(Control<QPushButton>(form(), "convertButton")->isEnabled());
+  EXPECT_EQ(Control<QPlainTextEdit>(form(), "infoText")->toPlainText(), "Video Information");
 }
 
 TEST_F(PlayerTest, TransportButtons) {
-  form().SpeedButton1->click();  // Play does nothing before an open
+  Control<QToolButton>(form(), "playButton")->click();  // Play does nothing before an open
   EXPECT_TRUE(graph->calls.empty());
   Open();
-  form().SpeedButton2->click();
+  Control<QToolButton>(form(), "pauseButton")->click();
   EXPECT_EQ(graph->state, "paused");
-  form().SpeedButton1->click();
+  Control<QToolButton>(form(), "playButton")->click();
   EXPECT_EQ(graph->state, "running");
   graph->position = 42000000;
-  form().SpeedButton3->click();
-  EXPECT_EQ(graph->state, "stopped");
+  Control<QToolButton>(form(), "stopButton")->click();
+  // Stopped, back at 0 and cued there, so the picture shown is the first one.
+  EXPECT_EQ(graph->state, "paused");
   EXPECT_EQ(graph->position, 0);
 }
 
@@ -190,61 +194,61 @@ TEST_F(PlayerTest, StepSeeksPauseMoveAndShowThePosition) {
     const char* text;
   };
   const Case cases[] = {
-      {form().videoposition1, 150, 50, "Position: 0:00:00.0 / 0:00:10.0"},
-      {form().videoposition1, 100, 100, nullptr},
-      {form().videoposition2, 5001, 1, "Position: 0:00:00.0 / 0:00:10.0"},
-      {form().videoposition2, 5000, 5000, nullptr},
-      {form().videoposition4, 9899, 9999, "Position: 0:00:09.9 / 0:00:10.0"},
-      {form().videoposition4, 9900, 9900, nullptr},
-      {form().videoposition3, 1234, 6234, "Position: 0:00:06.2 / 0:00:10.0"},
-      {form().videoposition3, 5000, 5000, nullptr},
+      {Control<QPushButton>(form(), "back100msButton"), 150, 50, "Position: 0:00:00.0 / 0:00:10.0"},
+      {Control<QPushButton>(form(), "back100msButton"), 100, 100, nullptr},
+      {Control<QPushButton>(form(), "back5sButton"), 5001, 1, "Position: 0:00:00.0 / 0:00:10.0"},
+      {Control<QPushButton>(form(), "back5sButton"), 5000, 5000, nullptr},
+      {Control<QPushButton>(form(), "forward100msButton"), 9899, 9999, "Position: 0:00:09.9 / 0:00:10.0"},
+      {Control<QPushButton>(form(), "forward100msButton"), 9900, 9900, nullptr},
+      {Control<QPushButton>(form(), "forward5sButton"), 1234, 6234, "Position: 0:00:06.2 / 0:00:10.0"},
+      {Control<QPushButton>(form(), "forward5sButton"), 5000, 5000, nullptr},
   };
   for (const Case& c : cases) {
     graph->position = c.fromMs * 10000;
     graph->state = "running";
-    form().Label1->setText("old");
+    Control<QLabel>(form(), "positionLabel")->setText("old");
     c.button->click();
     EXPECT_EQ(graph->state, "paused");
     EXPECT_EQ(graph->position, c.toMs * 10000) << c.fromMs;
-    EXPECT_EQ(form().Label1->text(), c.text ? c.text : "old") << c.fromMs;
+    EXPECT_EQ(Control<QLabel>(form(), "positionLabel")->text(), c.text ? c.text : "old") << c.fromMs;
   }
 }
 
 TEST_F(PlayerTest, StepSeekOnAnInactiveGraphShowsZero) {
-  form().videoposition4->setEnabled(true);
-  form().videoposition4->click();
-  EXPECT_EQ(form().Label1->text(), "Position: 0:00:00.0 / 0:00:00.0");
+  Control<QPushButton>(form(), "forward100msButton")->setEnabled(true);
+  Control<QPushButton>(form(), "forward100msButton")->click();
+  EXPECT_EQ(Control<QLabel>(form(), "positionLabel")->text(), "Position: 0:00:00.0 / 0:00:00.0");
 }
 
 TEST_F(PlayerTest, TrackBarTimerFollowsThePositionUnlessTheThumbIsHeld) {
   graph->durationMs = 200000;
   Open();
   graph->position = 12500 * 10000LL;
-  form().DSTrackBar1->Tick();
-  EXPECT_EQ(form().Label1->text(), "Position: 0:00:12.5 / 0:03:20.0");
-  EXPECT_EQ(form().DSTrackBar1->maximum(), 400);
-  EXPECT_EQ(form().DSTrackBar1->value(), 25);
+  Control<TMediaTrackBar>(form(), "trackBar")->Tick();
+  EXPECT_EQ(Control<QLabel>(form(), "positionLabel")->text(), "Position: 0:00:12.5 / 0:03:20.0");
+  EXPECT_EQ(Control<TMediaTrackBar>(form(), "trackBar")->maximum(), 400);
+  EXPECT_EQ(Control<TMediaTrackBar>(form(), "trackBar")->value(), 25);
 
-  form().DSTrackBar1->setSliderDown(true);
+  Control<TMediaTrackBar>(form(), "trackBar")->setSliderDown(true);
   graph->position = 20000 * 10000LL;
-  form().DSTrackBar1->Tick();
-  EXPECT_EQ(form().Label1->text(), "Position: 0:00:12.5 / 0:03:20.0");
-  form().DSTrackBar1->setSliderPosition(100);
-  form().DSTrackBar1->setSliderDown(false);  // releasing seeks to stop position x 100 / 400
+  Control<TMediaTrackBar>(form(), "trackBar")->Tick();
+  EXPECT_EQ(Control<QLabel>(form(), "positionLabel")->text(), "Position: 0:00:12.5 / 0:03:20.0");
+  Control<TMediaTrackBar>(form(), "trackBar")->setSliderPosition(100);
+  Control<TMediaTrackBar>(form(), "trackBar")->setSliderDown(false);  // releasing seeks to stop position x 100 / 400
   EXPECT_EQ(graph->position, 50000 * 10000LL);
-  form().DSTrackBar1->Tick();
-  EXPECT_EQ(form().Label1->text(), "Position: 0:00:50.0 / 0:03:20.0");
+  Control<TMediaTrackBar>(form(), "trackBar")->Tick();
+  EXPECT_EQ(Control<QLabel>(form(), "positionLabel")->text(), "Position: 0:00:50.0 / 0:03:20.0");
 }
 
 TEST_F(PlayerTest, VolumeSliderSetsTheGraphVolume) {
   Open();
   graph->calls.clear();
-  form().SoundLevel->setValue(-10000);
-  form().SoundLevel->setValue(0);
+  Control<QSlider>(form(), "volumeSlider")->setValue(-10000);
+  Control<QSlider>(form(), "volumeSlider")->setValue(0);
   EXPECT_EQ(graph->calls, (std::vector<std::string>{"SetVolume -10000", "SetVolume 0"}));
   graph->hasAudio = false;
   graph->calls.clear();
-  form().SoundLevel->setValue(-300);
+  Control<QSlider>(form(), "volumeSlider")->setValue(-300);
   EXPECT_TRUE(graph->calls.empty());
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/app/controls.h"
 #include "app/app_start.h"
 #include "app/form1.h"
 #include "app/message_form.h"
@@ -42,12 +44,13 @@ class WindowTest : public ::testing::Test {
 };
 
 TEST_F(WindowTest, StartsOnThePlayerPageWithStepTwoTabsHidden) {
-  EXPECT_EQ(form.windowTitle(), "Vaglo - MPEG/ASF/AVI/WMV  - 3.1");
+  EXPECT_EQ(form.windowTitle(), "[*]Vaglo " VAGLO_TEST_VERSION);
   EXPECT_EQ(QApplication::applicationName(), "Vaglo");
-  EXPECT_EQ(form.size(), QSize(693, 571));
-  QTabWidget* pages = form.PageControl1;
+  EXPECT_EQ(form.size(), form.DesignSize());
+  EXPECT_EQ(Control<QTabWidget>(form, "pages")->size(), TForm1::PagesDesignSize());
+  QTabWidget* pages = Control<QTabWidget>(form, "pages");
   EXPECT_EQ(pages->currentIndex(), 0);
-  EXPECT_EQ(pages->widget(0), form.suiTabSheet2);
+  EXPECT_EQ(pages->widget(0), Control<QWidget>(form, "playerPage"));
   EXPECT_EQ(pages->tabText(0), "Step1: Movie Player");
   EXPECT_EQ(pages->tabText(1), "Step2: Convert Animation GIF");
   EXPECT_EQ(pages->tabText(2), "Step2: Capture JPEG");
@@ -56,8 +59,8 @@ TEST_F(WindowTest, StartsOnThePlayerPageWithStepTwoTabsHidden) {
   EXPECT_FALSE(pages->isTabVisible(2));
   EXPECT_TRUE(pages->isTabVisible(3));
   EXPECT_FALSE(vaglo.MessageForm->isVisible());
-  EXPECT_EQ(vaglo.MessageForm->windowTitle(), "System Information");
-  EXPECT_EQ(vaglo.MessageForm->suiProgressBar1->maximum(), 100);
+  EXPECT_EQ(vaglo.MessageForm->windowTitle(), "Working");
+  EXPECT_EQ(vaglo.MessageForm->ProgressBar->maximum(), 100);
 }
 
 TEST_F(WindowTest, ControlsCarryTheirNamesCaptionsAndStates) {
@@ -67,14 +70,14 @@ TEST_F(WindowTest, ControlsCarryTheirNamesCaptionsAndStates) {
     bool enabled;
   };
   const Case buttons[] = {
-      {"Button1", "Open Video", true},          {"Button6", "Convert to GIF", false},
-      {"Button3", "Capture to JPEG", false},    {"videoposition1", "<< 0.1s", false},
-      {"videoposition2", "<< 5s", false},       {"videoposition3", "5s >>", false},
-      {"videoposition4", "0.1s >>", false},     {"setstartposition", "|<-- Set Start", true},
-      {"setendposition", "Set End -->|", true}, {"Button10", "Remove Frame", false},
-      {"suiButton2", "Restore Frame", false},   {"Button9", "Rebulid", false},
-      {"Button7", "Save to GIF", false},        {"suiButton3", "Go Step1", false},
-      {"Button4", "Save to", false},            {"suiButton4", "Go Step1", false},
+      {"openButton", "Open Video", true},          {"convertButton", "Convert to GIF", false},
+      {"captureJpegButton", "Capture to JPEG", false},    {"back100msButton", "<< 0.1s", false},
+      {"back5sButton", "<< 5s", false},       {"forward5sButton", "5s >>", false},
+      {"forward100msButton", "0.1s >>", false},     {"setStartButton", "|<-- Set Start", false},
+      {"setEndButton", "Set End -->|", false}, {"removeFramesButton", "Remove Frame", false},
+      {"restoreFramesButton", "Restore Frame", false},   {"rebuildButton", "Rebuild", false},
+      {"saveGifButton", "Save to GIF", false},        {"gifBackButton", "Go Step1", false},
+      {"saveJpegButton", "Save to", false},            {"jpegBackButton", "Go Step1", false},
   };
   for (const Case& c : buttons) {
     auto* button = Find<QPushButton>(c.name);
@@ -82,34 +85,35 @@ TEST_F(WindowTest, ControlsCarryTheirNamesCaptionsAndStates) {
     EXPECT_EQ(button->text(), c.caption) << c.name;
     EXPECT_EQ(button->isEnabled(), c.enabled) << c.name;
   }
-  EXPECT_EQ(Find<QPushButton>("Button1")->geometry(), QRect(328, 10, 137, 55));
-  EXPECT_EQ(Find<QWidget>("VideoWindow1")->geometry(), QRect(16, 16, 273, 201));
-  EXPECT_EQ(Find<QWidget>("DSTrackBar1")->geometry(), QRect(24, 272, 249, 33));
-  EXPECT_EQ(Find<QLineEdit>("Edit1")->text(), "Open file");
-  EXPECT_TRUE(Find<QLineEdit>("Edit1")->isReadOnly());
-  EXPECT_EQ(Find<QPlainTextEdit>("videoinfomemo")->toPlainText(), "Video Information");
-  EXPECT_EQ(Find<QLabel>("Label1")->text(), "Waiting ...");
-  EXPECT_EQ(Find<QLabel>("setstartend")->text(), "0 <--> 0");
-  EXPECT_EQ(Find<QLabel>("Label12")->text(), "Buttom");
-  for (const char* hidden : {"astart", "aend", "astartpic", "aendpic", "captureimage1", "captureimage5", "Image3"})
+  EXPECT_EQ(Find<QPushButton>("openButton")->geometry(), QRect(328, 10, 137, 55));
+  EXPECT_EQ(Find<QWidget>("videoWindow")->geometry(), QRect(16, 16, 273, 201));
+  EXPECT_EQ(Find<QWidget>("trackBar")->geometry(), QRect(24, 272, 249, 33));
+  EXPECT_EQ(Find<QLineEdit>("fileNameEdit")->text(), "Open file");
+  EXPECT_TRUE(Find<QLineEdit>("fileNameEdit")->isReadOnly());
+  EXPECT_EQ(Find<QPlainTextEdit>("infoText")->toPlainText(), "Video Information");
+  EXPECT_EQ(Find<QLabel>("positionLabel")->text(), "Waiting ...");
+  EXPECT_EQ(Find<QLabel>("rangeLabel")->text(), "0 <--> 0");
+  EXPECT_EQ(Find<QLabel>("cropBottomLabel")->text(), "Bottom");
+  EXPECT_EQ(Find<QGroupBox>("infoGroup")->title(), "Movie Information");
+  for (const char* hidden : {"startArrow", "endArrow", "startPicture", "endPicture", "stillThumbnail1", "stillThumbnail5", "referencePicture"})
     EXPECT_FALSE(Find<QWidget>(hidden)->isVisibleTo(&form)) << hidden;
-  EXPECT_EQ(Find<QToolButton>("SpeedButton1")->toolTip(), "Play (Space)");
-  EXPECT_FALSE(Find<QToolButton>("SpeedButton2")->icon().isNull());
+  EXPECT_EQ(Find<QToolButton>("playButton")->toolTip(), "Play (Space)");
+  EXPECT_FALSE(Find<QToolButton>("pauseButton")->icon().isNull());
 
-  auto* volume = Find<QSlider>("SoundLevel");
+  auto* volume = Find<QSlider>("volumeSlider");
   EXPECT_EQ(volume->minimum(), -10000);
   EXPECT_EQ(volume->maximum(), 0);
   EXPECT_EQ(volume->value(), 0);
-  EXPECT_TRUE(Find<QRadioButton>("suiRadioButton2")->isChecked());
-  EXPECT_FALSE(Find<QRadioButton>("suiRadioButton5")->isChecked());
-  EXPECT_TRUE(Find<QRadioButton>("suiRadioButton3")->isChecked());
-  EXPECT_TRUE(Find<QRadioButton>("suiRadioButton8")->isChecked());
-  EXPECT_FALSE(Find<QCheckBox>("grect")->isChecked());
+  EXPECT_TRUE(Find<QRadioButton>("colours256Radio")->isChecked());
+  EXPECT_FALSE(Find<QRadioButton>("grayScaleRadio")->isChecked());
+  EXPECT_TRUE(Find<QRadioButton>("floydSteinbergRadio")->isChecked());
+  EXPECT_TRUE(Find<QRadioButton>("bestQualityRadio")->isChecked());
+  EXPECT_FALSE(Find<QCheckBox>("roundCornersCheck")->isChecked());
 
   // Radio buttons form one group per box.
-  Find<QRadioButton>("suiRadioButton7")->click();
-  EXPECT_FALSE(Find<QRadioButton>("suiRadioButton8")->isChecked());
-  EXPECT_TRUE(Find<QRadioButton>("suiRadioButton2")->isChecked());
+  Find<QRadioButton>("smallerSizeRadio")->click();
+  EXPECT_FALSE(Find<QRadioButton>("bestQualityRadio")->isChecked());
+  EXPECT_TRUE(Find<QRadioButton>("colours256Radio")->isChecked());
 }
 
 TEST_F(WindowTest, SpinEditsHaveTheirDefaultsRangesAndMinimumWhenEmpty) {
@@ -118,8 +122,8 @@ TEST_F(WindowTest, SpinEditsHaveTheirDefaultsRangesAndMinimumWhenEmpty) {
     int min, max, increment, value;
   };
   const Case spins[] = {
-      {"suiSpinEdit2", 25, 5000, 25, 250}, {"CorpTop", 0, 999, 10, 0},    {"CorpRight", 0, 999, 10, 0},
-      {"CorpButtom", 0, 999, 10, 0},       {"Corpleft", 0, 999, 10, 0},   {"suiSpinEdit4", 5, 500, 10, 100},
+      {"latencyEdit", 25, 5000, 25, 250}, {"cropTopEdit", 0, 999, 10, 0},    {"cropRightEdit", 0, 999, 10, 0},
+      {"cropBottomEdit", 0, 999, 10, 0},       {"cropLeftEdit", 0, 999, 10, 0},   {"zoomEdit", 5, 500, 10, 100},
   };
   for (const Case& c : spins) {
     auto* spin = Find<TSpinEdit>(c.name);
@@ -179,34 +183,34 @@ TEST(SpinEdit, TypedTextCountsAsTypedUntilTheFocusLeaves) {
 
 TEST_F(WindowTest, TypedLatencyOfZeroOrLessNeverDivides) {
   for (const char* typed : {"0", "-250", "", "x"}) {
-    form.suiSpinEdit2->SetText(typed);  // rebuilds the range text
+    Control<TSpinEdit>(form, "latencyEdit")->SetText(typed);  // rebuilds the range text
     EXPECT_EQ(form.Latency(), 25) << typed;
   }
   form.startpos = 1000;
   form.endpos = 3500;
-  form.suiSpinEdit2->SetText("100");
-  EXPECT_EQ(form.setstartend->text(), "0:00:01.0 <-->0:00:03.5\n[25Frames,0:00:02.5]");
-  form.suiSpinEdit2->SetText("0");
-  EXPECT_EQ(form.setstartend->text(), "0:00:01.0 <-->0:00:03.5\n[100Frames,0:00:02.5]");
+  Control<TSpinEdit>(form, "latencyEdit")->SetText("100");
+  EXPECT_EQ(Control<QLabel>(form, "rangeLabel")->text(), "0:00:01.0 <-->0:00:03.5\n[25Frames,0:00:02.5]");
+  Control<TSpinEdit>(form, "latencyEdit")->SetText("0");
+  EXPECT_EQ(Control<QLabel>(form, "rangeLabel")->text(), "0:00:01.0 <-->0:00:03.5\n[100Frames,0:00:02.5]");
 }
 
 TEST_F(WindowTest, WhileProgressShowsTheWindowRefusesInput) {
   form.show();
-  QSignalSpy clicks(form.Button1, &QPushButton::clicked);
+  QSignalSpy clicks(Control<QPushButton>(form, "openButton"), &QPushButton::clicked);
   form.Progress().ProgressStart();
   EXPECT_TRUE(vaglo.MessageForm->isVisible());
-  EXPECT_EQ(vaglo.MessageForm->suiProgressBar1->value(), 0);
-  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  EXPECT_EQ(vaglo.MessageForm->ProgressBar->value(), 0);
+  QTest::mouseClick(Control<QPushButton>(form, "openButton"), Qt::LeftButton);
   EXPECT_EQ(clicks.count(), 0);
   EXPECT_FALSE(form.close());  // closing would delete the running operation's frames
   EXPECT_TRUE(form.isVisible());
   form.Progress().ProgressStep(40);
-  EXPECT_EQ(vaglo.MessageForm->suiProgressBar1->value(), 40);
+  EXPECT_EQ(vaglo.MessageForm->ProgressBar->value(), 40);
   EXPECT_FALSE(vaglo.MessageForm->close());  // the user cannot close the progress window
 
   form.Progress().ProgressEnd();
   EXPECT_FALSE(vaglo.MessageForm->isVisible());
-  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>(form, "openButton"), Qt::LeftButton);
   EXPECT_EQ(clicks.count(), 1);
 }
 
@@ -240,8 +244,8 @@ TEST_F(WindowTest, AnErrorInAHandlerShowsTheErrorBoxAndTheProgramGoesOn) {
   // The failed operation's progress window is gone and the window takes input again.
   EXPECT_FALSE(vaglo.MessageForm->isVisible());
   EXPECT_FALSE(form.Progress().Running());
-  QSignalSpy clicks(form.Button1, &QPushButton::clicked);
-  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  QSignalSpy clicks(Control<QPushButton>(form, "openButton"), &QPushButton::clicked);
+  QTest::mouseClick(Control<QPushButton>(form, "openButton"), Qt::LeftButton);
   EXPECT_EQ(clicks.count(), 1);
 }
 

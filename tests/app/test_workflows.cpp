@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/app/controls.h"
 #include "app/animation_view.h"
 #include "app/app_start.h"
 #include "app/form1.h"
@@ -117,9 +118,9 @@ class ClipWorkflowTest : public ::testing::Test {
 
   void OpenPaused() {
     dialogs.answers.push_back(QString::fromStdString(clip->path()));
-    form().Button1->click();
+    Control<QPushButton>(form(), "openButton")->click();
     Idle();
-    form().SpeedButton2->click();
+    Control<QToolButton>(form(), "pauseButton")->click();
     Idle();
   }
   void SeekTo(int64_t ms) {
@@ -138,37 +139,37 @@ TempClip* ClipWorkflowTest::clip = nullptr;
 TEST_F(ClipWorkflowTest, MarksCaptureExcludeRebuildAndSave) {
   OpenPaused();
   SeekTo(1000);
-  form().setstartposition->click();
+  Control<QPushButton>(form(), "setStartButton")->click();
   SeekTo(3500);
-  form().setendposition->click();
-  EXPECT_EQ(form().setstartend->text(), "0:00:01.0 <-->0:00:03.5\n[10Frames,0:00:02.5]");
-  for (TPictureBox* mark : {form().astart, form().aend, form().astartpic, form().aendpic})
+  Control<QPushButton>(form(), "setEndButton")->click();
+  EXPECT_EQ(Control<QLabel>(form(), "rangeLabel")->text(), "0:00:01.0 <-->0:00:03.5\n[10Frames,0:00:02.5]");
+  for (TPictureBox* mark : {Control<TPictureBox>(form(), "startArrow"), Control<TPictureBox>(form(), "endArrow"), Control<TPictureBox>(form(), "startPicture"), Control<TPictureBox>(form(), "endPicture")})
     EXPECT_TRUE(mark->isVisible()) << mark->objectName().toStdString();
-  EXPECT_FALSE(form().astartpic->pixmap().isNull());
-  EXPECT_FALSE(form().aendpic->pixmap().isNull());
+  EXPECT_FALSE(Control<TPictureBox>(form(), "startPicture")->pixmap().isNull());
+  EXPECT_FALSE(Control<TPictureBox>(form(), "endPicture")->pixmap().isNull());
 
-  form().suiSpinEdit2->SetValue(100);
-  EXPECT_EQ(form().setstartend->text(), "0:00:01.0 <-->0:00:03.5\n[25Frames,0:00:02.5]");
-  form().suiSpinEdit2->SetValue(250);
+  Control<TSpinEdit>(form(), "latencyEdit")->SetValue(100);
+  EXPECT_EQ(Control<QLabel>(form(), "rangeLabel")->text(), "0:00:01.0 <-->0:00:03.5\n[25Frames,0:00:02.5]");
+  Control<TSpinEdit>(form(), "latencyEdit")->SetValue(250);
 
-  form().Button6->click();
+  Control<QPushButton>(form(), "convertButton")->click();
   ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("; ").toStdString();
   ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
 
   // The list, the page and its tabs.
-  ASSERT_EQ(form().ListView1->count(), 10);
-  EXPECT_EQ(form().ListView1->item(0)->text(), "1 (0:00:01.2ms)");
-  EXPECT_EQ(form().ListView1->item(9)->text(), "10 (0:00:03.5ms)");
-  EXPECT_EQ(form().ImageList1.size(), 10u);
-  EXPECT_EQ(form().ImageList1[0].size(), QSize(80, 60));
-  QTabWidget* pages = form().PageControl1;
-  EXPECT_EQ(pages->currentWidget(), form().TabSheet2);
-  EXPECT_TRUE(pages->isTabVisible(pages->indexOf(form().TabSheet2)));
-  EXPECT_FALSE(pages->isTabVisible(pages->indexOf(form().TabSheet1)));
+  ASSERT_EQ(Control<QListWidget>(form(), "frameList")->count(), 10);
+  EXPECT_EQ(Control<QListWidget>(form(), "frameList")->item(0)->text(), "1 (0:00:01.000)");
+  EXPECT_EQ(Control<QListWidget>(form(), "frameList")->item(9)->text(), "10 (0:00:03.250)");
+  EXPECT_EQ(form().Model().State().thumbnails.size(), 10u);
+  EXPECT_EQ(form().Model().State().thumbnails[0].size(), QSize(80, 60));
+  QTabWidget* pages = Control<QTabWidget>(form(), "pages");
+  EXPECT_EQ(pages->currentWidget(), Control<QWidget>(form(), "animationPage"));
+  EXPECT_TRUE(pages->isTabVisible(pages->indexOf(Control<QWidget>(form(), "animationPage"))));
+  EXPECT_FALSE(pages->isTabVisible(pages->indexOf(Control<QWidget>(form(), "stillsPage"))));
   for (QPushButton* button :
-       {form().Button9, form().Button7, form().Button10, form().suiButton2, form().suiButton3})
+       {Control<QPushButton>(form(), "rebuildButton"), Control<QPushButton>(form(), "saveGifButton"), Control<QPushButton>(form(), "removeFramesButton"), Control<QPushButton>(form(), "restoreFramesButton"), Control<QPushButton>(form(), "gifBackButton")})
     EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
-  EXPECT_EQ(form().Label2->text(), "Build Animation GIF Finished");
+  EXPECT_EQ(Control<QLabel>(form(), "statusLabel")->text(), "Build Animation GIF Finished");
 
   // Frame n is the clip's frame at 1000 + (n - 1) * 250 ms.
   for (int n = 1; n <= 10; ++n)
@@ -182,15 +183,15 @@ TEST_F(ClipWorkflowTest, MarksCaptureExcludeRebuildAndSave) {
   QTRY_VERIFY_WITH_TIMEOUT(form().Animation().FramesPainted() >= 3, 5000);
 
   // Leave out frames 1 and 2, then save (which builds again).
-  form().ListView1->item(0)->setSelected(true);
-  form().ListView1->item(1)->setSelected(true);
-  form().Button10->click();
-  EXPECT_EQ(form().ListView1->item(0)->text(), "[X]1 (0:00:01.2ms)");
-  EXPECT_EQ(form().ListView1->item(1)->text(), "[X]2 (0:00:01.5ms)");
+  Control<QListWidget>(form(), "frameList")->item(0)->setSelected(true);
+  Control<QListWidget>(form(), "frameList")->item(1)->setSelected(true);
+  Control<QPushButton>(form(), "removeFramesButton")->click();
+  EXPECT_EQ(Control<QListWidget>(form(), "frameList")->item(0)->text(), "[X]1 (0:00:01.000)");
+  EXPECT_EQ(Control<QListWidget>(form(), "frameList")->item(1)->text(), "[X]2 (0:00:01.250)");
   const std::string saved = Dir("out.gif");
   WriteText(saved, "an older file");
   dialogs.answers.push_back(QString::fromStdString(saved));
-  form().Button7->click();
+  Control<QPushButton>(form(), "saveGifButton")->click();
   ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("; ").toStdString();
 
   const GiflibImage gif = DecodeWithGiflib(ReadBytes(saved));
@@ -205,55 +206,76 @@ TEST_F(ClipWorkflowTest, MarksCaptureExcludeRebuildAndSave) {
   EXPECT_EQ(HiddenFiles(Dir()), 0);
 }
 
-TEST_F(ClipWorkflowTest, CancelStopsTheCaptureWithTheFramesCapturedSoFar) {
+TEST_F(ClipWorkflowTest, CancelOffersTheFramesCapturedSoFarOrTheListBefore) {
   OpenPaused();
   form().AppendFrame(ListedFrame("old"), QPixmap(80, 60));
   form().startpos = 0;
   form().endpos = 4000;
-  form().suiSpinEdit2->SetValue(100);  // 40 frames
-  {
-    TCancelWhen cancel(vaglo, [this] { return form().ListView1->count() >= 3; });
-    form().Button6->click();
-  }
+  Control<TSpinEdit>(form(), "latencyEdit")->SetValue(100);  // 40 frames
+  auto captureCancelledAfter = [this](const QString& status) {
+    TCancelWhen cancel(vaglo, [this, status] { return Control<QLabel>(form(), "statusLabel")->text() == status; });
+    Control<QPushButton>(form(), "convertButton")->click();
+  };
+  dialogs.choices = {0};  // keep the new frames
+  captureCancelledAfter("3/40");
   ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("; ").toStdString();
-  ASSERT_EQ(dialogs.messages.size(), 1);
-  EXPECT_TRUE(dialogs.messages[0].startsWith("The capture was cancelled after 3 of 40 frames"))
-      << dialogs.messages[0].toStdString();
-  ASSERT_EQ(form().ListView1->count(), 3);
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(dialogs.questions[0].startsWith("The capture was cancelled after 3 of 40 frames"))
+      << dialogs.questions[0].toStdString();
+  ASSERT_EQ(Control<QListWidget>(form(), "frameList")->count(), 3);
   for (int n = 1; n <= 3; ++n)
     EXPECT_EQ(FrameNumberOfFile(form().Frames().FrameFile(n)), FrameAtMs((n - 1) * 100, kFps, kClipFrames)) << n;
   EXPECT_FALSE(fs::exists(form().Frames().FrameFile(4)));
   EXPECT_EQ(form().Animation().Animation(), nullptr);  // nothing was built
-  EXPECT_EQ(form().PageControl1->currentWidget(), form().TabSheet2);
+  EXPECT_EQ(Control<QTabWidget>(form(), "pages")->currentWidget(), Control<QWidget>(form(), "animationPage"));
   EXPECT_FALSE(form().Progress().Running());
+
+  // Going back keeps the three frames and their files.
+  const std::string folder = form().Frames().Path();
+  dialogs.choices = {1};
+  form().startpos = 1000;
+  captureCancelledAfter("2/30");
+  ASSERT_EQ(dialogs.questions.size(), 2);
+  EXPECT_EQ(form().Frames().Path(), folder);
+  ASSERT_EQ(Control<QListWidget>(form(), "frameList")->count(), 3);
+  for (int n = 1; n <= 3; ++n)
+    EXPECT_EQ(FrameNumberOfFile(form().Frames().FrameFile(n)), FrameAtMs((n - 1) * 100, kFps, kClipFrames)) << n;
+  EXPECT_EQ(Control<QLabel>(form(), "statusLabel")->text(), "Capture cancelled: the frame list is as it was.");
 }
 
 TEST_F(ClipWorkflowTest, ASoundOnlyFileIsRefusedAtOnceAndTheFrameListStays) {
   ClipOptions options;
   options.container = ClipContainer::Mp3;
   const TempClip sound(options);
+  form().AppendFrame(ListedFrame("1 (0:00:00.200)"), QPixmap(80, 60));
   dialogs.answers.push_back(QString::fromStdString(sound.path()));
-  form().Button1->click();
+  Control<QPushButton>(form(), "openButton")->click();
   Idle();
-  form().AppendFrame(ListedFrame("1 (0:00:00.2ms)"), QPixmap(80, 60));
+  // Said at the open, and nothing offers to capture what is not there.
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_TRUE(dialogs.messages[0].contains("has no picture")) << dialogs.messages[0].toStdString();
+  EXPECT_FALSE(Control<QPushButton>(form(), "convertButton")->isEnabled());
+  EXPECT_FALSE(Control<QPushButton>(form(), "captureJpegButton")->isEnabled());
+  EXPECT_TRUE(Control<QPushButton>(form(), "setStartButton")->isEnabled());  // it still plays
+  // The capture itself refuses too, should it be reached.
   form().startpos = 0;
   form().endpos = 1000;
-  form().Button6->click();
-  form().Button3->click();
+  RunHandler(&form(), [this] { form().ConvertClick(); });
+  RunHandler(&form(), [this] { form().CaptureJpegClick(); });
   EXPECT_EQ(dialogs.errors, (QStringList{kNoPictureMessage, kNoPictureMessage}));
-  ASSERT_EQ(form().ListView1->count(), 1);
-  EXPECT_EQ(form().ListView1->item(0)->text(), "1 (0:00:00.2ms)");
+  ASSERT_EQ(Control<QListWidget>(form(), "frameList")->count(), 1);
+  EXPECT_EQ(Control<QListWidget>(form(), "frameList")->item(0)->text(), "1 (0:00:00.200)");
   EXPECT_FALSE(form().Progress().Running());
 }
 
 TEST_F(ClipWorkflowTest, AMarkSetAfterStopShowsTheFrameItStores) {
   OpenPaused();
   SeekTo(3000);
-  form().SpeedButton3->click();  // Stop: back to 0 s
+  Control<QToolButton>(form(), "stopButton")->click();  // Stop: back to 0 s
   Idle();
-  form().setstartposition->click();
+  Control<QPushButton>(form(), "setStartButton")->click();
   EXPECT_EQ(form().startpos, 0);
-  const QImage shown = form().astartpic->pixmap().toImage().convertToFormat(QImage::Format_RGB888);
+  const QImage shown = Control<TPictureBox>(form(), "startPicture")->pixmap().toImage().convertToFormat(QImage::Format_RGB888);
   EXPECT_EQ(test_clips::ReadFrameNumber(shown.constBits(), static_cast<int>(shown.bytesPerLine()), shown.width(),
                                         shown.height()),
             0);
@@ -262,18 +284,18 @@ TEST_F(ClipWorkflowTest, AMarkSetAfterStopShowsTheFrameItStores) {
 TEST_F(ClipWorkflowTest, AClickDuringTheStillCaptureStartsNoSecondOne) {
   OpenPaused();
   SeekTo(2000);
-  QSignalSpy clicks(form().Button3, &QPushButton::clicked);
+  QSignalSpy clicks(Control<QPushButton>(form(), "captureJpegButton"), &QPushButton::clicked);
   QTimer again;  // one more click, while the capture waits
   again.setInterval(0);
   again.setSingleShot(true);
-  QObject::connect(&again, &QTimer::timeout, [this] { QTest::mouseClick(form().Button3, Qt::LeftButton); });
+  QObject::connect(&again, &QTimer::timeout, [this] { QTest::mouseClick(Control<QPushButton>(form(), "captureJpegButton"), Qt::LeftButton); });
   again.start();
-  form().Button3->click();
+  Control<QPushButton>(form(), "captureJpegButton")->click();
   EXPECT_FALSE(again.isActive());
   EXPECT_EQ(clicks.count(), 1);
   for (int k = 0; k < 5; ++k) {
     TBitmap still;
-    still.LoadFromFile(form().Frames().StillFile(k));
+    still.LoadFromFile(form().StillFrames().StillFile(k));
     EXPECT_EQ(FrameNumberOf(still), FrameAtMs(2000, kFps, kClipFrames) + k) << "still " << k;
   }
 }
@@ -282,30 +304,30 @@ TEST_F(ClipWorkflowTest, StillCaptureWritesFiveSuccessiveFramesAndSavesTheChosen
   OpenPaused();
   SeekTo(2000);
   const int first = FrameAtMs(2000, kFps, kClipFrames);
-  form().Button3->click();
+  Control<QPushButton>(form(), "captureJpegButton")->click();
   ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("; ").toStdString();
 
   for (int k = 0; k < 5; ++k) {
     TBitmap still;
-    still.LoadFromFile(form().Frames().StillFile(k));
+    still.LoadFromFile(form().StillFrames().StillFile(k));
     EXPECT_EQ(FrameNumberOf(still), first + k) << "still " << k;
   }
-  QTabWidget* pages = form().PageControl1;
-  EXPECT_EQ(pages->currentWidget(), form().TabSheet1);
-  EXPECT_TRUE(pages->isTabVisible(pages->indexOf(form().TabSheet1)));
-  EXPECT_FALSE(pages->isTabVisible(pages->indexOf(form().TabSheet2)));
-  EXPECT_TRUE(form().Button4->isEnabled());
-  EXPECT_TRUE(form().captureimage5->isVisible());
-  EXPECT_EQ(form().Label1->text().toStdString(),
+  QTabWidget* pages = Control<QTabWidget>(form(), "pages");
+  EXPECT_EQ(pages->currentWidget(), Control<QWidget>(form(), "stillsPage"));
+  EXPECT_TRUE(pages->isTabVisible(pages->indexOf(Control<QWidget>(form(), "stillsPage"))));
+  EXPECT_FALSE(pages->isTabVisible(pages->indexOf(Control<QWidget>(form(), "animationPage"))));
+  EXPECT_TRUE(Control<QPushButton>(form(), "saveJpegButton")->isEnabled());
+  EXPECT_TRUE(Control<TPictureBox>(form(), "stillThumbnail5")->isVisible());
+  EXPECT_EQ(Control<QLabel>(form(), "positionLabel")->text().toStdString(),
             "Position: 0:00:02.0 / " + TimeToText(static_cast<int32_t>(graph().DurationMs())));
-  EXPECT_EQ(FrameNumberOf(form().Image1Picture()), first + 4);  // the last grabbed until one is chosen
+  EXPECT_EQ(FrameNumberOf(form().ChosenStillFrame()), first + 4);  // the last grabbed until one is chosen
 
-  QTest::mouseClick(form().captureimage3, Qt::LeftButton);
-  EXPECT_EQ(FrameNumberOf(form().Image1Picture()), first + 2);
+  QTest::mouseClick(Control<TPictureBox>(form(), "stillThumbnail3"), Qt::LeftButton);
+  EXPECT_EQ(FrameNumberOf(form().ChosenStillFrame()), first + 2);
   const std::string jpeg = Dir("still.jpg");
   for (int save = 0; save < 2; ++save) {  // the second save replaces the first
     dialogs.answers.push_back(QString::fromStdString(jpeg));
-    form().Button4->click();
+    Control<QPushButton>(form(), "saveJpegButton")->click();
   }
   EXPECT_TRUE(dialogs.errors.isEmpty());
   EXPECT_EQ(FrameNumberOfFile(jpeg), first + 2);
@@ -313,14 +335,14 @@ TEST_F(ClipWorkflowTest, StillCaptureWritesFiveSuccessiveFramesAndSavesTheChosen
 
   // A folder that does not exist: nothing is written and the user is told.
   dialogs.answers.push_back(QString::fromStdString(Dir("missing/still.jpg")));
-  form().Button4->click();
+  Control<QPushButton>(form(), "saveJpegButton")->click();
   EXPECT_FALSE(fs::exists(Dir("missing")));
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_TRUE(dialogs.messages[0].contains("does not exist")) << dialogs.messages[0].toStdString();
 
-  form().suiButton4->click();
-  EXPECT_EQ(pages->currentWidget(), form().suiTabSheet2);
-  EXPECT_TRUE(pages->isTabVisible(pages->indexOf(form().TabSheet1)));
+  Control<QPushButton>(form(), "jpegBackButton")->click();
+  EXPECT_EQ(pages->currentWidget(), Control<QWidget>(form(), "playerPage"));
+  EXPECT_TRUE(pages->isTabVisible(pages->indexOf(Control<QWidget>(form(), "stillsPage"))));
 }
 
 // The window on a stand-in graph: marks, the capture's refusals, and the frame
@@ -336,8 +358,8 @@ class FramePageTest : public ::testing::Test {
   // Lists `count` drawn frames as a capture would, without a video.
   void ListDrawnFrames(int count) { ::ListDrawnFrames(form, count); }
   void Select(std::initializer_list<int> rows) {
-    form.ListView1->clearSelection();
-    for (int row : rows) form.ListView1->item(row)->setSelected(true);
+    Control<QListWidget>(form, "frameList")->clearSelection();
+    for (int row : rows) Control<QListWidget>(form, "frameList")->item(row)->setSelected(true);
   }
 
   TFakeGraph* graph = new TFakeGraph;
@@ -348,23 +370,23 @@ class FramePageTest : public ::testing::Test {
 };
 
 TEST_F(FramePageTest, MarksDragEachOtherAndArrowsStayOnTheTrackBar) {
-  graph->active = true;
+  form.OpenVideo("/videos/clip.mpg");
   graph->position = 2000 * kMs;
-  form.setendposition->click();
+  Control<QPushButton>(form, "setEndButton")->click();
   graph->position = 3000 * kMs;
-  form.setstartposition->click();  // past the end: the end follows
+  Control<QPushButton>(form, "setStartButton")->click();  // past the end: the end follows
   EXPECT_EQ(form.startpos, 3000);
   EXPECT_EQ(form.endpos, 3000);
-  EXPECT_EQ(form.setstartend->text(), "0:00:03.0 <-->0:00:03.0\n[0Frames,0:00:00.0]");
+  EXPECT_EQ(Control<QLabel>(form, "rangeLabel")->text(), "0:00:03.0 <-->0:00:03.0\n[0Frames,0:00:00.0]");
   graph->position = 1000 * kMs;
-  form.setendposition->click();  // before the start: the start follows
+  Control<QPushButton>(form, "setEndButton")->click();  // before the start: the start follows
   EXPECT_EQ(form.startpos, 1000);
   EXPECT_EQ(form.endpos, 1000);
   // A track bar whose maximum is 0 puts the arrows at its left end.
-  ASSERT_EQ(form.DSTrackBar1->maximum(), 0);
-  const int left = form.DSTrackBar1->x();
-  EXPECT_EQ(form.astart->x() + form.astart->width(), left + 10);
-  EXPECT_EQ(form.aend->x(), left + 10);
+  ASSERT_EQ(Control<TMediaTrackBar>(form, "trackBar")->maximum(), 0);
+  const int left = Control<TMediaTrackBar>(form, "trackBar")->x();
+  EXPECT_EQ(Control<TPictureBox>(form, "startArrow")->x() + Control<TPictureBox>(form, "startArrow")->width(), left + 10);
+  EXPECT_EQ(Control<TPictureBox>(form, "endArrow")->x(), left + 10);
   EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
@@ -373,29 +395,29 @@ TEST_F(FramePageTest, CaptureRefusalsAndAnInactiveGraph) {
     int32_t start, end;
     bool active;
     const char* message;  // null: no message
-    bool enabled;         // step-2 buttons afterwards
   };
+  // Nothing is captured in any of them, so the frame list stays as it was.
   const Case cases[] = {
-      {0, 125250, true, "Frames more than 500, please change [set start] and [set end] again !", false},
-      {1000, 1000, true, "Incorrect Start and End positions !", false},
-      {0, 1000, false, nullptr, true},  // nothing captured, the list is cleared
+      {0, 125250, true, "Frames more than 500, please change [set start] and [set end] again !"},
+      {1000, 1000, true, "Incorrect Start and End positions !"},
+      {0, 1000, false, nullptr},
   };
+  form.AppendFrame(ListedFrame("old"), QPixmap(80, 60));
   for (const Case& c : cases) {
-    form.AppendFrame(ListedFrame("old"), QPixmap(80, 60));
     graph->active = c.active;
     form.startpos = c.start;
     form.endpos = c.end;
     dialogs.messages.clear();
-    form.Button6->setEnabled(true);
-    form.Button6->click();
+    Control<QPushButton>(form, "convertButton")->setEnabled(true);
+    Control<QPushButton>(form, "convertButton")->click();
     if (c.message)
       EXPECT_EQ(dialogs.messages, QStringList{c.message});
     else
       EXPECT_TRUE(dialogs.messages.isEmpty());
-    EXPECT_EQ(form.Button9->isEnabled(), c.enabled) << c.end;
-    EXPECT_EQ(form.ListView1->count() == 0, c.enabled) << c.end;
-    EXPECT_EQ(form.FrameList.frames.empty(), c.enabled) << c.end;
-    EXPECT_EQ(form.PageControl1->currentIndex(), 0);
+    EXPECT_FALSE(Control<QPushButton>(form, "rebuildButton")->isEnabled()) << c.end;
+    EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(0)->text(), "old") << c.end;
+    EXPECT_EQ(form.FrameList().frames.size(), 1u) << c.end;
+    EXPECT_EQ(Control<QTabWidget>(form, "pages")->currentIndex(), 0);
   }
   EXPECT_TRUE(dialogs.errors.isEmpty());
 }
@@ -414,12 +436,12 @@ TEST_F(FramePageTest, SelectingAFrameShowsItsPreviewWithTheSizeText) {
       {"0", "0", "0", "0", "100", "% (160x120)"},
   };
   for (const Case& c : cases) {
-    form.Corpleft->SetText(c.left);
-    form.CorpRight->SetText(c.right);
-    form.CorpTop->SetText(c.top);
-    form.CorpButtom->SetText(c.bottom);
-    form.suiSpinEdit4->SetText(c.zoom);
-    EXPECT_EQ(form.Label8->text().toStdString(), c.text) << c.left << " " << c.zoom;
+    Control<TSpinEdit>(form, "cropLeftEdit")->SetText(c.left);
+    Control<TSpinEdit>(form, "cropRightEdit")->SetText(c.right);
+    Control<TSpinEdit>(form, "cropTopEdit")->SetText(c.top);
+    Control<TSpinEdit>(form, "cropBottomEdit")->SetText(c.bottom);
+    Control<TSpinEdit>(form, "zoomEdit")->SetText(c.zoom);
+    EXPECT_EQ(Control<QLabel>(form, "previewSizeLabel")->text().toStdString(), c.text) << c.left << " " << c.zoom;
   }
 
   // Selecting, and deselecting, an item loads its frame as the reference;
@@ -429,51 +451,51 @@ TEST_F(FramePageTest, SelectingAFrameShowsItsPreviewWithTheSizeText) {
     ReadFrameFile(form.Frames().FrameFile(n), frame);
     return BitmapToImage(frame);
   };
-  auto preview = [this] { return form.imageanimate->pixmap().toImage().convertToFormat(QImage::Format_BGR888); };
+  auto preview = [this] { return Control<TPictureBox>(form, "preview")->pixmap().toImage().convertToFormat(QImage::Format_BGR888); };
   Select({1});
-  EXPECT_EQ(BitmapToImage(form.Image3Picture()), fileImage(2));
+  EXPECT_EQ(BitmapToImage(form.ReferenceFrame()), fileImage(2));
   EXPECT_EQ(preview(), fileImage(2));
-  form.ListView1->item(3)->setSelected(true);
+  Control<QListWidget>(form, "frameList")->item(3)->setSelected(true);
   EXPECT_EQ(preview(), fileImage(4));
-  form.ListView1->item(1)->setSelected(false);
+  Control<QListWidget>(form, "frameList")->item(1)->setSelected(false);
   EXPECT_EQ(preview(), fileImage(2));
-  EXPECT_EQ(form.Label8->text(), "% (160x120)");
+  EXPECT_EQ(Control<QLabel>(form, "previewSizeLabel")->text(), "% (160x120)");
   EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
 TEST_F(FramePageTest, RemoveAndRestoreMarkOnlySelectedItemsOnce) {
   ListDrawnFrames(4);
   Select({0, 2});
-  form.Button10->click();
-  form.Button10->click();  // never doubled
-  EXPECT_EQ(form.ListView1->item(0)->text(), "[X]1 (frame)");
-  EXPECT_EQ(form.ListView1->item(1)->text(), "2 (frame)");
-  EXPECT_EQ(form.ListView1->item(2)->text(), "[X]3 (frame)");
+  Control<QPushButton>(form, "removeFramesButton")->click();
+  Control<QPushButton>(form, "removeFramesButton")->click();  // never doubled
+  EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(0)->text(), "[X]1 (frame)");
+  EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(1)->text(), "2 (frame)");
+  EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(2)->text(), "[X]3 (frame)");
   Select({1, 2});
-  form.suiButton2->click();
-  EXPECT_EQ(form.ListView1->item(0)->text(), "[X]1 (frame)");
-  EXPECT_EQ(form.ListView1->item(1)->text(), "2 (frame)");
-  EXPECT_EQ(form.ListView1->item(2)->text(), "3 (frame)");
+  Control<QPushButton>(form, "restoreFramesButton")->click();
+  EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(0)->text(), "[X]1 (frame)");
+  EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(1)->text(), "2 (frame)");
+  EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(2)->text(), "3 (frame)");
 }
 
 TEST_F(FramePageTest, SmallerSizeSelectsNearestOnce) {
-  ASSERT_TRUE(form.suiRadioButton3->isChecked());
-  QTest::mouseClick(form.suiRadioButton7, Qt::LeftButton);
-  EXPECT_TRUE(form.suiRadioButton7->isChecked());
-  EXPECT_TRUE(form.suiRadioButton4->isChecked());
-  EXPECT_FALSE(form.suiRadioButton3->isChecked());
-  QTest::mouseClick(form.suiRadioButton8, Qt::LeftButton);  // "Best Quality" does not switch back
-  EXPECT_TRUE(form.suiRadioButton4->isChecked());
+  ASSERT_TRUE(Control<QRadioButton>(form, "floydSteinbergRadio")->isChecked());
+  QTest::mouseClick(Control<QRadioButton>(form, "smallerSizeRadio"), Qt::LeftButton);
+  EXPECT_TRUE(Control<QRadioButton>(form, "smallerSizeRadio")->isChecked());
+  EXPECT_TRUE(Control<QRadioButton>(form, "nearestRadio")->isChecked());
+  EXPECT_FALSE(Control<QRadioButton>(form, "floydSteinbergRadio")->isChecked());
+  QTest::mouseClick(Control<QRadioButton>(form, "bestQualityRadio"), Qt::LeftButton);  // "Best Quality" does not switch back
+  EXPECT_TRUE(Control<QRadioButton>(form, "nearestRadio")->isChecked());
 }
 
 TEST_F(FramePageTest, ASaveWithNothingToBuildSaysSoAndKeepsTheExistingFile) {
   ListDrawnFrames(2);
   Select({0, 1});
-  form.Button10->click();  // every frame left out
+  Control<QPushButton>(form, "removeFramesButton")->click();  // every frame left out
   const std::string target = dir.path().toStdString() + "/kept.gif";
   WriteText(target, "the file saved before");
   dialogs.answers.push_back(QString::fromStdString(target));
-  form.Button7->click();
+  Control<QPushButton>(form, "saveGifButton")->click();
   EXPECT_TRUE(dialogs.errors.isEmpty());
   EXPECT_EQ(dialogs.messages, QStringList{kNothingToSaveText});
   EXPECT_EQ(dialogs.answers.size(), 1u);  // no file was asked for
@@ -481,9 +503,9 @@ TEST_F(FramePageTest, ASaveWithNothingToBuildSaysSoAndKeepsTheExistingFile) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "the file saved before");
   EXPECT_EQ(HiddenFiles(dir.path().toStdString()), 0);
 
-  form.suiButton2->click();  // the frames are back; the file dialog is cancelled: nothing happens
+  Control<QPushButton>(form, "restoreFramesButton")->click();  // the frames are back; the file dialog is cancelled: nothing happens
   dialogs.answers = {std::nullopt};
-  form.Button7->click();
+  Control<QPushButton>(form, "saveGifButton")->click();
   EXPECT_TRUE(dialogs.errors.isEmpty());
   EXPECT_EQ(dialogs.messages.size(), 1);
 }
@@ -492,13 +514,13 @@ TEST_F(FramePageTest, NoSaveReplacesTheOpenVideo) {
   const std::string video = dir.path().toStdString() + "/video.avi";
   WriteText(video, "the video");
   dialogs.answers = {QString::fromStdString(video)};
-  form.Button1->click();
+  Control<QPushButton>(form, "openButton")->click();
   ListDrawnFrames(2);
-  form.SetImage1(form.Image3Picture());
+  form.SetChosenStill(form.ReferenceFrame());
   dialogs.answers = {QString::fromStdString(video), QString::fromStdString(video)};
-  form.Button7->click();
-  form.Button4->setEnabled(true);
-  form.Button4->click();
+  Control<QPushButton>(form, "saveGifButton")->click();
+  Control<QPushButton>(form, "saveJpegButton")->setEnabled(true);
+  Control<QPushButton>(form, "saveJpegButton")->click();
   ASSERT_EQ(dialogs.errors.size(), 2);
   for (const QString& error : dialogs.errors) EXPECT_TRUE(error.contains("it is the input")) << error.toStdString();
   const std::vector<uint8_t> bytes = ReadBytes(video);
@@ -508,13 +530,13 @@ TEST_F(FramePageTest, NoSaveReplacesTheOpenVideo) {
 
 TEST_F(FramePageTest, SavesIntoAMissingFolderAreRefusedWithOneMessage) {
   ListDrawnFrames(2);
-  form.Button9->click();
-  form.SetImage1(form.Image3Picture());
+  Control<QPushButton>(form, "rebuildButton")->click();
+  form.SetChosenStill(form.ReferenceFrame());
   const std::string missing = dir.path().toStdString() + "/missing";
   dialogs.answers = {QString::fromStdString(missing + "/out.gif"), QString::fromStdString(missing + "/out.jpg")};
-  form.Button7->click();
-  form.Button4->setEnabled(true);
-  form.Button4->click();
+  Control<QPushButton>(form, "saveGifButton")->click();
+  Control<QPushButton>(form, "saveJpegButton")->setEnabled(true);
+  Control<QPushButton>(form, "saveJpegButton")->click();
   const QString said = "The folder \"" + QString::fromStdString(missing) + "\" does not exist. Nothing was saved.";
   EXPECT_EQ(dialogs.messages, (QStringList{said, said}));
   EXPECT_TRUE(dialogs.errors.isEmpty());
@@ -523,18 +545,18 @@ TEST_F(FramePageTest, SavesIntoAMissingFolderAreRefusedWithOneMessage) {
 
 TEST_F(FramePageTest, CancelledBuildsChangeNothing) {
   ListDrawnFrames(4);
-  form.Button9->click();
+  Control<QPushButton>(form, "rebuildButton")->click();
   TGIFImage* before = form.Animation().Animation();
   ASSERT_NE(before, nullptr);
   const std::string target = dir.path().toStdString() + "/out.gif";
   {
     TCancelWhen cancel(vaglo, [] { return true; });
-    form.Button9->click();
+    Control<QPushButton>(form, "rebuildButton")->click();
   }
   {
     TCancelWhen cancel(vaglo, [] { return true; });
     dialogs.answers = {QString::fromStdString(target)};
-    form.Button7->click();
+    Control<QPushButton>(form, "saveGifButton")->click();
   }
   EXPECT_EQ(dialogs.messages, (QStringList{"The build was cancelled: the animation was not changed.",
                                            "The build was cancelled: nothing was saved."}));
@@ -550,14 +572,15 @@ TEST_F(FramePageTest, CancelledBuildsChangeNothing) {
 // the window closes. Also run under ThreadSanitizer.
 TEST_F(FramePageTest, AnimatedPreviewPlaysAndStopsWhenTheWindowCloses) {
   ListDrawnFrames(4);
-  form.suiSpinEdit2->SetValue(25);  // 2 hundredths a frame
-  form.Button9->click();
+  Control<TSpinEdit>(form, "latencyEdit")->SetValue(25);  // 2 hundredths a frame
+  Control<QPushButton>(form, "rebuildButton")->click();
   TGIFImage* animation = form.Animation().Animation();
   ASSERT_NE(animation, nullptr);
   EXPECT_EQ(animation->Frames->ItemCount(), 4);
   QTRY_VERIFY_WITH_TIMEOUT(form.Animation().FramesPainted() >= 8, 5000);  // looped at least once
-  EXPECT_EQ(form.imageanimate->size(), QSize(160, 120));
+  EXPECT_EQ(Control<TPictureBox>(form, "preview")->size(), QSize(160, 120));
 
+  dialogs.choices = {1};  // Discard the unsaved animation
   form.close();
   EXPECT_EQ(form.Animation().Animation(), nullptr);
   const int painted = form.Animation().FramesPainted();

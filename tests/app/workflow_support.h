@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/controls.h"
 #include "app/bitmap_image.h"
 #include "app/form1.h"
 #include "capture/frame_files.h"
@@ -68,7 +69,7 @@ inline void ListDrawnFrames(TForm1& form, int count) {
     entry.caption = std::to_string(n) + " (frame)";
     form.AppendFrame(entry, QPixmap(80, 60));
   }
-  form.SetImage3(frame);
-  for (QPushButton* button : {form.Button9, form.Button7, form.Button10, form.suiButton2, form.suiButton3})
+  form.SetReferenceFrame(frame);
+  for (QPushButton* button : {Control<QPushButton>(form, "rebuildButton"), Control<QPushButton>(form, "saveGifButton"), Control<QPushButton>(form, "removeFramesButton"), Control<QPushButton>(form, "restoreFramesButton"), Control<QPushButton>(form, "gifBackButton")})
     button->setEnabled(true);
 }

@@ -30,6 +30,25 @@ TEST(FrameFolder, CleanUpDeletesOnlyTheFrameFilesUpTo10000) {
   fs::remove_all(root);
 }
 
+TEST(FrameFolder, ACaptureThatWouldNotFitTheFreeSpaceIsRefusedBeforeItStarts) {
+  const TFrameFolder folder(fs::temp_directory_path().string());
+  const std::optional<uint64_t> free = folder.FreeBytes();
+  ASSERT_TRUE(free.has_value());
+  // A 3 x 2 frame: rows of 9 bytes padded to 12.
+  EXPECT_EQ(FrameFileBytes(3, 2), 54u + 24u);
+  EXPECT_EQ(FrameFileBytes(8192, 8192), 54u + 8192u * 8192u * 3u);
+  EXPECT_EQ(folder.CheckSpaceFor(10, 64, 48), std::nullopt);
+  // 500 frames of 65535 x 65535: 6.4 TB, more than this disk holds.
+  const std::optional<std::string> refusal = folder.CheckSpaceFor(500, 65535, 65535);
+  ASSERT_TRUE(refusal.has_value());
+  EXPECT_EQ(refusal->rfind("the 500 frame files of 65535x65535 need 6442.3 GB in " + folder.Path() + ", which has ", 0),
+            0u)
+      << *refusal;
+  EXPECT_NE(refusal->find(" GB free"), std::string::npos) << *refusal;
+  // A folder the system cannot tell about is not refused.
+  EXPECT_EQ(TFrameFolder("/no/such/folder").CheckSpaceFor(500, 65535, 65535), std::nullopt);
+}
+
 TEST(FrameFolder, DefaultIsTempBesideTheExecutable) {
   // The test binary's folder is writable, so no fallback is needed.
   EXPECT_EQ(DefaultFrameFolder().Path(), ExecutableFolder() + "/temp");

@@ -30,13 +30,14 @@ TEST(RangeText, LatencyNotPositiveCountsNoFrames) {
   EXPECT_EQ(CheckCaptureRange(0, 1000, 0), std::optional<std::string>(kBadLatencyMessage));
 }
 
-TEST(RangeText, FramesAreTakenAtTheStartOfTheirIntervalAndCaptionedWithItsEnd) {
-  const char* captions[] = {"1 (0:00:00.2ms)", "2 (0:00:00.5ms)", "3 (0:00:00.7ms)",
-                            "4 (0:00:01.0ms)"};
+TEST(RangeText, FramesAreTakenAtTheStartOfTheirIntervalAndCaptionedWithThatTime) {
+  const char* captions[] = {"1 (0:00:00.000)", "2 (0:00:00.250)", "3 (0:00:00.500)", "4 (0:00:00.750)"};
   for (int n = 1; n <= 4; ++n) {
     EXPECT_EQ(FrameSeekUnits(0, n, 250), int64_t{(n - 1) * 250} * 10000);
     EXPECT_EQ(FrameCaption(n, 0, 250), captions[n - 1]);
   }
+  EXPECT_EQ(FrameCaption(1, 1000, 250), "1 (0:00:01.000)");  // taken at 1.0 s, not at the interval's end
+  EXPECT_EQ(FrameCaption(3, 3'599'975, 25), "3 (1:00:00.025)");
   // 64-bit arithmetic: a late start does not wrap.
   EXPECT_EQ(FrameSeekUnits(2'000'000'000, 2, 5000), int64_t{2'000'005'000} * 10000);
 }

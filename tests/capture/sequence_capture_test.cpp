@@ -108,14 +108,14 @@ TEST(SequenceCapture, CapturesOneFramePerIntervalIntoNumberedFiles) {
   EXPECT_EQ(graph.seeks, (std::vector<int64_t>{0, 2500000, 5000000, 7500000}));
   EXPECT_EQ(graph.flag_set_at_seek, std::vector<bool>(4, false));  // cleared before every seek
   EXPECT_EQ(window.captions,
-            (std::vector<std::string>{"1 (0:00:00.2ms)", "2 (0:00:00.5ms)", "3 (0:00:00.7ms)", "4 (0:00:01.0ms)"}));
+            (std::vector<std::string>{"1 (0:00:00.000)", "2 (0:00:00.250)", "3 (0:00:00.500)", "4 (0:00:00.750)"}));
   EXPECT_EQ(window.positions, (std::vector<int32_t>{0, 250, 500, 750}));
   EXPECT_EQ(window.files[3], folder.FrameFile(4));
   EXPECT_EQ(window.status.back(), "4/4");
   EXPECT_EQ(window.progress, (std::vector<int>{25, 50, 75, 100}));
   EXPECT_EQ(window.previews, 4);
   EXPECT_EQ(window.reference_width, 32);
-  EXPECT_EQ(window.slept, 11 * 200);  // the settle wait
+  EXPECT_EQ(window.slept, 0);  // no wait before the first frame: the pause waits for the graph itself
   EXPECT_EQ(graph.pauses, 2);
   EXPECT_EQ(window.log, (std::vector<std::string>{"enable", "clear", "show", "hide"}));
   for (int n = 1; n <= 4; ++n) {
@@ -226,7 +226,7 @@ TEST(SequenceCapture, CancelKeepsTheFramesCapturedSoFarEachWithItsFile) {
   const Case cases[] = {
       {0, "The capture was cancelled before its first frame: the frame list is empty."},
       {2, "The capture was cancelled after 2 of 10 frames: the frame list holds those 2 frames. "
-          "Press \"Rebulid\" to build them."},
+          "Press \"Rebuild\" to build them."},
   };
   for (const Case& c : cases) {
     TempFolder temp;

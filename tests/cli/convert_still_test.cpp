@@ -455,8 +455,11 @@ TEST_F(CliTest, AnAnimationTooLargeForMemoryIsRefusedBeforeTheCapture) {
 }
 
 // Starts vaglo-cli with TMPDIR set, so its private frame folder is found.
-pid_t SpawnCli(const std::vector<std::string>& args, const std::string& tmpdir, const std::string& log) {
+// A shell `prelude` (trap '' HUP, ulimit -f 20) runs first when given.
+pid_t SpawnCli(const std::vector<std::string>& args, const std::string& tmpdir, const std::string& log,
+               const std::string& prelude = "") {
   std::vector<std::string> strings = {VAGLO_CLI};
+  if (!prelude.empty()) strings = {"/bin/sh", "-c", prelude + "; exec \"$0\" \"$@\"", VAGLO_CLI};
   strings.insert(strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& s : strings) argv.push_back(s.data());
@@ -472,7 +475,7 @@ pid_t SpawnCli(const std::vector<std::string>& args, const std::string& tmpdir, 
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, VAGLO_CLI, &actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   return spawned == 0 ? pid : -1;
 }
@@ -506,7 +509,8 @@ TEST_F(CliTest, AnInterruptedConvertLeavesNothingBehind) {
     int signal_number;
     const char* order;
   };
-  for (const Case& c : {Case{SIGINT, "forward"}, Case{SIGTERM, "reverse"}, Case{SIGHUP, "forward"}}) {
+  for (const Case& c : {Case{SIGINT, "forward"}, Case{SIGTERM, "reverse"}, Case{SIGHUP, "forward"},
+                        Case{SIGUSR1, "reverse"}, Case{SIGUSR2, "forward"}}) {
     const int signal_number = c.signal_number;
     const bool streamed = std::string(c.order) == "forward";
     const std::string tmpdir = temp_ / ("tmp" + std::to_string(signal_number));
@@ -547,6 +551,170 @@ TEST_F(CliTest, AFailedConvertKeepsTheFileItWouldReplace) {
   for (const auto& entry : fs::directory_iterator(temp_.path())) {
     EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos);
   }
+}
+
+// Waits for a spawned run's end; its exit code, or -1 when a signal ended it.
+int ExitCodeOf(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Waits until the spawned run has written a frame into its private folder.
+bool RunsUntilAFrameIsWritten(pid_t pid, const std::string& tmpdir) {
+  int status = 0;
+  while (!AFrameIsWritten(tmpdir)) {
+    if (::waitpid(pid, &status, WNOHANG) != 0) return false;
+    ::usleep(1000);
+  }
+  return true;
+}
+
+std::vector<std::string> PartialFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".partial-") != std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
+TEST_F(CliTest, SignalsIgnoredWhenTheRunStartsStayIgnored) {
+  // nohup ignores SIGHUP; a script's background job ignores SIGINT.
+  const std::pair<int, const char*> cases[] = {{SIGHUP, "HUP"}, {SIGINT, "INT"}};
+  for (const auto& [signal_number, name] : cases) {
+    const std::string tmpdir = temp_ / ("tmp-" + std::string(name));
+    fs::create_directory(tmpdir);
+    const std::string out = temp_ / (std::string(name) + ".gif");
+    const pid_t pid = SpawnCli({"convert", clip_->path(), "--latency", "25", "--order", "reverse", "-o", out},
+                               tmpdir, temp_ / "log.txt", std::string("trap '' ") + name);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(RunsUntilAFrameIsWritten(pid, tmpdir)) << ReadText(temp_ / "log.txt");
+    ::kill(pid, signal_number);
+    EXPECT_EQ(ExitCodeOf(pid), 0) << name << ": " << ReadText(temp_ / "log.txt");
+    EXPECT_FALSE(DecodeWithGiflib(ReadBytes(out)).frames.empty()) << name;
+  }
+}
+
+TEST_F(CliTest, AFileSizeLimitEndsTheRunAsAnErrorThatLeavesNothingBehind) {
+  const std::string tmpdir = temp_ / "tmp";
+  fs::create_directory(tmpdir);
+  const std::string out = temp_ / "out.gif";
+  // 20 blocks of 512 bytes: less than one frame file.
+  const pid_t pid = SpawnCli({"convert", clip_->path(), "--end", "1", "--order", "reverse", "-o", out}, tmpdir,
+                             temp_ / "log.txt", "ulimit -f 20");
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(ExitCodeOf(pid), 1);
+  EXPECT_NE(ReadText(temp_ / "log.txt").find("File too large"), std::string::npos) << ReadText(temp_ / "log.txt");
+  EXPECT_TRUE(fs::is_empty(tmpdir));
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_TRUE(PartialFiles(temp_.path()).empty());
+}
+
+TEST_F(CliTest, LeftoversOfAKilledRunGoWithTheNextRunAndThoseOfALiveRunStay) {
+  const std::string tmpdir = temp_ / "tmp";
+  fs::create_directory(tmpdir);
+  const std::string out = temp_ / "out.gif";
+  const pid_t killed =
+      SpawnCli({"convert", clip_->path(), "--latency", "25", "--order", "reverse", "-o", out}, tmpdir, temp_ / "log.txt");
+  ASSERT_GT(killed, 0);
+  ASSERT_TRUE(RunsUntilAFrameIsWritten(killed, tmpdir)) << ReadText(temp_ / "log.txt");
+  ::kill(killed, SIGKILL);
+  ExitCodeOf(killed);
+  ASSERT_FALSE(fs::is_empty(tmpdir));
+  ASSERT_EQ(PartialFiles(temp_.path()).size(), 1u);
+
+  // What a run still going holds looks the same, but its lock is taken.
+  const std::string live_folder = tmpdir + "/vaglo-frames-Live01";
+  const std::string live_partial = temp_ / ".other.gif.partial-Live01";
+  fs::create_directory(live_folder);
+  std::ofstream(live_folder + "/frame1.bmp") << "a frame";
+  std::ofstream(live_partial) << "half a GIF";
+  const int folder_lock = ::open(live_folder.c_str(), O_RDONLY | O_DIRECTORY);
+  const int partial_lock = ::open(live_partial.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(folder_lock, LOCK_EX), 0);
+  ASSERT_EQ(::flock(partial_lock, LOCK_EX), 0);
+
+  const pid_t next = SpawnCli({"convert", clip_->path(), "--start", "1", "--end", "1.5", "-o", out}, tmpdir,
+                              temp_ / "log.txt");
+  ASSERT_GT(next, 0);
+  EXPECT_EQ(ExitCodeOf(next), 0) << ReadText(temp_ / "log.txt");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(tmpdir)) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"vaglo-frames-Live01"});
+  EXPECT_TRUE(fs::exists(live_folder + "/frame1.bmp"));
+  EXPECT_EQ(PartialFiles(temp_.path()), std::vector<std::string>{".other.gif.partial-Live01"});
+  ::close(folder_lock);
+  ::close(partial_lock);
+}
+
+TEST_F(CliTest, FilesMadeInAFolderReplaceLinksPlantedThereAndNeverWriteThroughThem) {
+  const std::string victim = temp_ / "victim.txt";
+  const std::string gif = std::string(VAGLO_TEST_DATA) + "/gif/im_anim_disposals.gif";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;  // the folder is added as the last argument
+    std::string symbolic, hard;     // names planted as links to the victim
+  };
+  const Case cases[] = {
+      {"convert --frames-dir", {"convert", clip_->path(), "--end", "1", "-o", temp_ / "o.gif", "--frames-dir"},
+       "frame1.bmp", "frame2.bmp"},
+      {"still --frames-dir", {"still", clip_->path(), "--at", "1", "-o", temp_ / "o.jpg", "--frames-dir"}, "0.bmp",
+       "4.bmp"},
+      {"gif frames", {"gif", "frames", gif, "-o"}, "frame-000.bmp", "frame-001.bmp"},
+      {"gif frames --raw", {"gif", "frames", gif, "--raw", "-o"}, "frame-000.pgm", "frame-000.pal"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::ofstream(victim) << "private";
+    const std::string folder = temp_ / ("folder" + std::to_string(n++));
+    fs::create_directory(folder);
+    fs::create_symlink("../victim.txt", folder + "/" + c.symbolic);
+    fs::create_hard_link(victim, folder + "/" + c.hard);
+    std::vector<std::string> args = c.args;
+    args.push_back(folder);
+    const CliRun run = RunCli(temp_, args);
+    EXPECT_EQ(run.exitCode, 0) << c.what << ": " << run.err;
+    EXPECT_EQ(ReadText(victim), "private") << c.what;
+    for (const std::string& name : {c.symbolic, c.hard}) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder + "/" + name))) << c.what << ": " << name;
+      EXPECT_NE(ReadText(folder + "/" + name), "private") << c.what << ": " << name;
+    }
+  }
+}
+
+TEST_F(CliTest, AnOutputThatCannotBeMadeIsRefusedBeforeAnyWorkWithTheReason) {
+  // Run as a user without root's power to write anything (when the tests run as root).
+  const std::string as_user = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  ASSERT_EQ(::chmod(temp_.path().c_str(), 0777), 0);
+  const std::string video = temp_ / "video.mpg";
+  fs::copy_file(clip_->path(), video);
+  ASSERT_EQ(::chmod(video.c_str(), 0644), 0);
+  const std::string read_only = temp_ / "read-only.gif";
+  std::ofstream(read_only) << "kept";
+  ASSERT_EQ(::chmod(read_only.c_str(), 0444), 0);
+  fs::create_directory(temp_ / "closed");
+  ASSERT_EQ(::chmod((temp_ / "closed").c_str(), 0555), 0);
+  struct Case {
+    std::string output, why;
+  };
+  const Case cases[] = {
+      {temp_ / (std::string(252, 'a') + ".gif"), "File name too long"},
+      {read_only, "Permission denied"},
+      {temp_ / "closed/out.gif", "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    const std::string frames = temp_ / "frames";
+    std::string command = as_user + "'" + VAGLO_CLI + "' convert '" + video + "' --frames-dir '" + frames +
+                          "' -o '" + c.output + "' 2>'" + (temp_ / "err.txt") + "'";
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1) << c.why;
+    const std::string err = ReadText(temp_ / "err.txt");
+    EXPECT_NE(err.find("\"" + c.output + "\": " + c.why), std::string::npos) << err;
+    EXPECT_EQ(err.find(".partial"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(frames)) << c.why << ": the capture ran";  // refused before any work
+  }
+  EXPECT_EQ(ReadText(read_only), "kept");
+  EXPECT_TRUE(PartialFiles(temp_.path()).empty());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // vaglo-cli gif info, frames, make and recode, run as a program; what they
 // write is read back with giflib (and FFmpeg's ffprobe where installed).
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +76,60 @@ TEST(GifCommands, ErrorsAndUsage) {
   EXPECT_EQ(ReadBytes(temp / "in.gif"), ReadBytes((kData / "im_mono.gif").string()));
 }
 
+// Runs vaglo-cli with its standard output on `out_fd`; its stderr goes to
+// `err_path`. Answers the exit code, -1 when a signal ended it.
+int RunCliWithOutput(const std::vector<std::string>& args, int out_fd, const std::string& err_path) {
+  std::vector<char*> argv = {const_cast<char*>(VAGLO_CLI)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const pid_t pid = ::fork();
+  if (pid == 0) {  // only calls that are safe between fork and exec
+    ::dup2(out_fd, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    ::execv(VAGLO_CLI, argv.data());
+    ::_exit(127);
+  }
+  ::close(err);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(GifCommands, OutputThatCannotBeWrittenIsAnError) {
+  TempFolder temp;
+  const std::string gif = (kData / "ff_testsrc.gif").string();
+  const int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  ::close(pipe_ends[0]);  // nobody reads
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int out_fd, exitCode;
+    const char* message;  // on stderr
+  };
+  const Case cases[] = {
+      {"info on a full device", {"gif", "info", gif}, full, 1, "cannot write to standard output: No space left on device"},
+      {"version on a full device", {"--version"}, full, 1, "cannot write to standard output: No space left on device"},
+      // A reader that has gone away ends the run as SIGPIPE would, without a word.
+      {"info into a closed pipe", {"gif", "info", gif}, pipe_ends[1], 128 + SIGPIPE, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunCliWithOutput(c.args, c.out_fd, temp / "err.txt"), c.exitCode) << c.what;
+    const std::string err = ReadText(temp / "err.txt");
+    if (*c.message) {
+      EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
+      EXPECT_EQ(LineCount(err), 1) << err;
+    } else {
+      EXPECT_EQ(err, "") << c.what;
+    }
+  }
+  ::close(full);
+  ::close(pipe_ends[1]);
+}
+
 void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
@@ -88,6 +144,98 @@ std::vector<uint8_t> TinyGif(int frames, const std::vector<uint8_t>& data) {
   }
   bytes.push_back(0x3B);
   return bytes;
+}
+
+// A GIF of `frames` frames of width x height, each with the image data `data`.
+std::vector<uint8_t> LargeFramesGif(int frames, int width, int height, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> bytes = TinyGif(0, {});
+  bytes.pop_back();  // the trailer
+  for (int i = 0; i < frames; ++i) {
+    bytes.insert(bytes.end(), {0x2C, 0, 0, 0, 0, uint8_t(width), uint8_t(width >> 8), uint8_t(height),
+                               uint8_t(height >> 8), 0});
+    bytes.insert(bytes.end(), data.begin(), data.end());
+  }
+  bytes.push_back(0x3B);
+  return bytes;
+}
+
+// A BMP header declaring a 24-bit picture of width x height, without its pixels.
+std::vector<uint8_t> BmpHeaderOnly(int width, int height) {
+  std::vector<uint8_t> bytes(54, 0);
+  const auto put = [&](size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = uint8_t(value >> (8 * i));
+  };
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put(10, 54);
+  put(14, 40);
+  put(18, uint32_t(width));
+  put(22, uint32_t(height));
+  bytes[26] = 1;
+  bytes[28] = 24;
+  return bytes;
+}
+
+TEST(GifCommands, FilesThatUnpackToGigabytesAreDescribedOrRefusedWithTheBudget) {
+  TempFolder temp;
+  // Frames of 16384 x 16384 in a few bytes each (clear code, one pixel, end code).
+  const std::vector<uint8_t> one_pixel = {2, 2, 0x4C, 0x01, 0};
+  WriteBytes(temp / "one.gif", LargeFramesGif(1, 16384, 16384, one_pixel));
+  WriteBytes(temp / "four.gif", LargeFramesGif(4, 16384, 16384, one_pixel));
+  // Megabytes of padding between the frames.
+  std::vector<uint8_t> padded = TinyGif(2, one_pixel);
+  padded.insert(padded.begin() + 19 + 15, size_t{8} << 20, 0);
+  WriteBytes(temp / "padded.gif", padded);
+  WriteBytes(temp / "huge.bmp", BmpHeaderOnly(16384, 16384));
+  fs::create_directory(temp / "out");
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string text;  // on stdout for success, on stderr for an error
+  };
+  const Case cases[] = {
+      {{"gif", "info", temp / "one.gif"}, 0, "frame index=0 left=0 top=0 width=16384 height=16384"},
+      {{"gif", "info", temp / "four.gif"}, 0, "frame index=3 left=0 top=0 width=16384 height=16384"},
+      {{"gif", "info", temp / "padded.gif"}, 0, "frames=2"},
+      {{"gif", "frames", temp / "one.gif", "-o", temp / "out"}, 1, "exceeds the memory budget of 33 MB"},
+      {{"gif", "frames", temp / "four.gif", "-o", temp / "out", "--raw"}, 1, "exceeds the memory budget of 200 MB"},
+      {{"gif", "frames", temp / "padded.gif", "-o", temp / "out"}, 0, ""},
+      {{"gif", "recode", temp / "four.gif", "-o", temp / "out.gif"}, 1, "exceeds the memory budget of 200 MB"},
+      {{"gif", "make", "-o", temp / "out.gif", temp / "huge.bmp"}, 1,
+       "huge.bmp: the pictures up to this one need 1280 MB to become frames, more than the memory budget of 200 MB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+    const CliRun run = RunCli(temp, c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_NE((c.exitCode == 0 ? run.out : run.err).find(c.text), std::string::npos) << run.out << run.err;
+  }
+  EXPECT_FALSE(fs::exists(temp / "out.gif"));
+  EXPECT_TRUE(fs::exists(temp / "out/frame-001.bmp"));
+}
+
+TEST(GifCommands, ErrorsNameTheFileTheyComeFrom) {
+  TempFolder temp;
+  // No global table, and a frame without a local one.
+  std::vector<uint8_t> colourless = TinyGif(1, {2, 2, 0x4C, 0x01, 0});
+  colourless[10] = 0;
+  colourless.erase(colourless.begin() + 13, colourless.begin() + 19);
+  WriteBytes(temp / "colourless.gif", colourless);
+  fs::create_directory(temp / "out");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"gif", "info", temp.path()}, "vaglo-cli: error: " + temp.path() + ": it is a folder, not a GIF file\n"},
+      {{"gif", "frames", temp / "colourless.gif", "-o", temp / "out"},
+       "vaglo-cli: error: " + temp / "colourless.gif" + ": frame 0: No global or local color table defined\n"},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = RunCli(temp, c.args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, c.err);
+  }
 }
 
 TEST(GifCommands, DamagedInputsAreNamedAndWarningsSummed) {

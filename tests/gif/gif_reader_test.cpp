@@ -12,6 +12,7 @@
 #include "gif/gif_exception.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
+#include "gif/gif_messages.h"
 #include "gif/gif_reader.h"
 #include "platform/picture.h"
 #include "platform/stream.h"
@@ -408,6 +409,75 @@ TEST(GifReader, PixelsOfAllFramesStayWithinTheMemoryBudget) {
   }
   GIFLoadMemoryBudget = saved;
   EXPECT_EQ(LoadBudgetMessage(), "Image data exceeds the memory budget of 1024 MB");
+}
+
+TEST(GifReader, FramesLetGoWhileLoadingGiveTheirMemoryBack) {
+  // Three 8 x 8 frames under a budget of one: a reader that writes each frame
+  // out and lets its pixels go holds one at a time.
+  const std::vector<uint8_t> data = {2, 2, 0x4C, 0x01, 0};
+  const int64_t saved = GIFLoadMemoryBudget;
+  GIFLoadMemoryBudget = 64;
+  TGIFImage image;
+  int seen = 0;
+  image.OnFrameLoaded = [&](TGIFSubImage* frame) {
+    ++seen;
+    EXPECT_EQ(frame->PixelsSize, 64);
+    frame->ReleasePixels();
+  };
+  const Loaded loaded = LoadInto(image, FramesWithData(3, 8, 8, data));
+  GIFLoadMemoryBudget = saved;
+  EXPECT_EQ(loaded.error, "");
+  EXPECT_EQ(seen, 3);
+  EXPECT_EQ(image.Frames->ItemCount(), 3);
+}
+
+TEST(GifReader, ALoadWithoutPixelsKeepsNoneAndChecksAsAFullLoadDoes) {
+  auto cut = SmallFile();
+  cut.resize(ImageDataOffset(false) + 3);
+  auto circular = FramesWithData(1, 4, 4, {2, 2, 0x84, 0x0D, 0});  // clear, 0, entry 6 made of itself
+  const std::vector<std::vector<uint8_t>> files = {
+      SmallFile(),
+      SmallFile(true, 1),
+      cut,
+      FramesWithData(16, 16384, 16384, {2, 0}),  // declared large, no data
+      FramesWithData(2, 1, 1, {1, 1, 0x36, 0}),  // minimum code size 1
+      circular,
+  };
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE("file " + std::to_string(i));
+    TGIFImage full, bare;
+    bare.LoadPixels = false;
+    const Loaded a = LoadInto(full, files[i]);
+    const Loaded b = LoadInto(bare, files[i]);
+    EXPECT_EQ(b.error, a.error);
+    EXPECT_EQ(b.warnings, a.warnings);
+    EXPECT_EQ(b.positionAfter, a.positionAfter);
+    ASSERT_EQ(bare.Frames->ItemCount(), full.Frames->ItemCount());
+    for (int f = 0; f < full.Frames->ItemCount(); ++f) {
+      EXPECT_EQ(bare.Frames->Frame(f)->PixelsSize, 0);
+      EXPECT_EQ(bare.Frames->Frame(f)->PixelsNotKept, !full.Frames->Frame(f)->IsEmptyFrame());
+    }
+  }
+}
+
+TEST(GifReader, MinimumCodeSizesBelowTwoAreDecodedAsWrittenWithAWarning) {
+  struct Case {
+    std::vector<uint8_t> data;  // clear code, pixel 1, end code
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {{1, 1, 0x36, 0}, {kMsgMinCodeSizeBelowTwo}},
+      {{2, 2, 0x4C, 0x01, 0}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.data[0]});
+    TGIFImage image;
+    const Loaded loaded = LoadInto(image, FramesWithData(1, 1, 1, c.data));
+    EXPECT_EQ(loaded.error, "");
+    EXPECT_EQ(loaded.warnings, c.warnings);
+    ASSERT_EQ(image.Frames->ItemCount(), 1);
+    EXPECT_EQ(image.Frames->Frame(0)->Pixels[0], 1);
+  }
 }
 
 // Counts the reads that reach a memory stream.

@@ -1,0 +1,94 @@
+#include "app/frame_model.h"
+
+#include <QUndoCommand>
+#include <QUndoStack>
+
+namespace {
+
+bool SameCaption(const TCaptionOptions& a, const TCaptionOptions& b) {
+  return a.text == b.text && a.size == b.size && a.colour == b.colour && a.top == b.top;
+}
+
+bool SameOptions(const TWindowOptions& a, const TWindowOptions& b) {
+  return a.crop_left == b.crop_left && a.crop_right == b.crop_right && a.crop_top == b.crop_top &&
+         a.crop_bottom == b.crop_bottom && a.zoom_percent == b.zoom_percent && a.round_corners == b.round_corners &&
+         a.grayscale == b.grayscale && a.floyd_steinberg == b.floyd_steinberg && a.smaller_size == b.smaller_size &&
+         SameCaption(a.caption, b.caption);
+}
+
+bool SameFrame(const TFrameEntry& a, const TFrameEntry& b) {
+  return a.file_name == b.file_name && a.source_time == b.source_time && a.delay_ms == b.delay_ms &&
+         a.excluded == b.excluded && a.caption == b.caption;
+}
+
+}  // namespace
+
+bool SameEdits(const TAnimationEdits& a, const TAnimationEdits& b) {
+  if (a.list.speed_percent != b.list.speed_percent || a.list.order != b.list.order) return false;
+  if (a.list.frames.size() != b.list.frames.size() || a.thumbnails.size() != b.thumbnails.size()) return false;
+  for (size_t i = 0; i < a.list.frames.size(); ++i)
+    if (!SameFrame(a.list.frames[i], b.list.frames[i])) return false;
+  for (size_t i = 0; i < a.thumbnails.size(); ++i)
+    if (a.thumbnails[i].cacheKey() != b.thumbnails[i].cacheKey()) return false;
+  return SameOptions(a.options, b.options);
+}
+
+// One step: the whole state before and after. Pixmaps share their pixels, so
+// a step costs the frame entries, not the thumbnails.
+class TFrameModel::TSnapshot : public QUndoCommand {
+ public:
+  TSnapshot(TFrameModel& model, const QString& text, TAnimationEdits before, TAnimationEdits after, TEditKey merge)
+      : QUndoCommand(text), model_(model), before_(std::move(before)), after_(std::move(after)), merge_(merge) {}
+
+  void undo() override { model_.Restore(before_); }
+  void redo() override { model_.Restore(after_); }
+  int id() const override { return merge_ == TEditKey::None ? -1 : static_cast<int>(merge_); }
+  bool mergeWith(const QUndoCommand* other) override {
+    after_ = static_cast<const TSnapshot*>(other)->after_;
+    // Typing a value back to where it started leaves no step behind.
+    setObsolete(SameEdits(before_, after_));
+    return true;
+  }
+
+ private:
+  TFrameModel& model_;
+  TAnimationEdits before_;
+  TAnimationEdits after_;
+  TEditKey merge_;
+};
+
+TFrameModel::TFrameModel(QObject* parent) : QObject(parent), undo_(new QUndoStack(this)) {
+  connect(undo_, &QUndoStack::cleanChanged, this, [this] { emit Changed(); });
+}
+
+TFrameModel::~TFrameModel() = default;
+
+void TFrameModel::Edit(const QString& text, const std::function<void(TAnimationEdits&)>& change, TEditKey merge) {
+  TAnimationEdits after = state_;
+  change(after);
+  if (SameEdits(after, state_)) return;
+  // push() runs redo(), which installs `after` and tells the window.
+  undo_->push(new TSnapshot(*this, text, state_, std::move(after), merge));
+}
+
+void TFrameModel::ReplaceFrames(TFrameList list, std::vector<QPixmap> thumbnails) {
+  undo_->clear();
+  saved_ = false;
+  TAnimationEdits next = state_;
+  next.list.frames = std::move(list.frames);
+  next.thumbnails = std::move(thumbnails);
+  Restore(next);
+}
+
+bool TFrameModel::Unsaved() const { return !state_.list.frames.empty() && !(saved_ && undo_->isClean()); }
+
+void TFrameModel::MarkSaved() {
+  saved_ = true;
+  undo_->setClean();
+  emit Changed();
+}
+
+void TFrameModel::Restore(const TAnimationEdits& state) {
+  state_ = state;
+  emit Changed();
+}

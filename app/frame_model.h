@@ -1,0 +1,89 @@
+// The animation in the making as the window edits it: the frame list (with a
+// thumbnail per frame) and the build options. The widgets show this state and
+// never hold it; every change goes through Edit(), which puts it on the undo
+// stack, so Ctrl+Z and Ctrl+Shift+Z step through all of them.
+//
+// Adding an edit: call Edit() with the text the Edit menu shows after "Undo"
+// ("Delete Frames") and a function that changes the state. Undo and redo put
+// back the whole state from before and after the change, so the function needs
+// no inverse and thumbnails travel with their frames. Give repeated small
+// changes of one control (the keystrokes of a spin edit) one merge key of
+// TEditKey so they undo as a single step; other edits pass none.
+// Everything runs on the user-interface thread.
+#pragma once
+
+#include <QObject>
+#include <QPixmap>
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "assembly/frame_caption.h"
+#include "assembly/frame_list.h"
+
+class QUndoStack;
+
+// The options the build and the preview read, as numbers and choices.
+struct TWindowOptions {
+  int crop_left = 0;
+  int crop_right = 0;
+  int crop_top = 0;
+  int crop_bottom = 0;
+  int zoom_percent = 100;
+  bool round_corners = false;
+  bool grayscale = false;        // "GrayScale" rather than "256Colors"
+  bool floyd_steinberg = true;   // "FloydSteinberg" rather than "Nearest"
+  bool smaller_size = false;     // "Smaller Size" rather than "Best Quality"
+  TCaptionOptions caption;       // drawn on every frame when its text is not empty
+};
+
+struct TAnimationEdits {
+  TFrameList list;                  // frames, speed and order
+  std::vector<QPixmap> thumbnails;  // thumbnail i shows list.frames[i]
+  TWindowOptions options;
+};
+
+// Merge keys: consecutive edits with the same key become one undo step.
+enum class TEditKey { None, CropLeft, CropRight, CropTop, CropBottom, Zoom, Speed, CaptionText, CaptionSize };
+
+class TFrameModel : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TFrameModel(QObject* parent = nullptr);
+  ~TFrameModel() override;
+
+  const TAnimationEdits& State() const { return state_; }
+
+  // Changes the state through `change` as one undoable step named `text`.
+  // A change that leaves the state as it was adds no step.
+  void Edit(const QString& text, const std::function<void(TAnimationEdits&)>& change,
+            TEditKey merge = TEditKey::None);
+
+  // Replaces the frames and thumbnails (a new capture) and forgets the undo
+  // history: the steps spoke of frames that are gone. Options stay.
+  void ReplaceFrames(TFrameList list, std::vector<QPixmap> thumbnails);
+
+  QUndoStack& UndoStack() { return *undo_; }
+
+  // True while there are frames whose animation has not been saved as it is
+  // now (never saved, or edited since).
+  bool Unsaved() const;
+  // The animation as it is now was saved.
+  void MarkSaved();
+
+ signals:
+  // The state changed: by an edit, an undo, a redo or a new capture.
+  void Changed();
+
+ private:
+  class TSnapshot;
+  void Restore(const TAnimationEdits& state);
+
+  TAnimationEdits state_;
+  QUndoStack* undo_;
+  bool saved_ = false;
+};
+
+// Whether two states differ in anything the window shows or builds.
+bool SameEdits(const TAnimationEdits& a, const TAnimationEdits& b);

@@ -1,0 +1,56 @@
+// TGifStreamWriter: writes an animated GIF frame by frame as the frames come,
+// holding none of them longer than it takes to encode it. The bytes are those
+// TGIFImage::SaveToStream writes for the same frames and settings when every
+// frame carries its own colour table (as the build's frames do).
+//
+// The header goes out with the first frame, sized by it; the stream must be
+// able to seek back to it: a later frame that reaches past the first frame's
+// screen, needs a deeper colour table or a later format version gets the
+// header rewritten when the writer finishes.
+//
+// Thread rule: one owner thread calls Add and Finish and is the only one that
+// touches the stream. With workers, frames are encoded on them a few at a
+// time; an encoding job touches only its frame and the settings it was given.
+#pragma once
+
+#include <deque>
+#include <future>
+#include <memory>
+
+#include "gif/gif_types.h"
+#include "platform/stream.h"
+
+class TGIFSubImage;
+class TWorkerPool;
+
+class TGifStreamWriter {
+ public:
+  // `workers` null: frames are encoded on the owner's thread.
+  TGifStreamWriter(TStream& stream, const TGifEncodeSettings& settings, TWorkerPool* workers = nullptr);
+  ~TGifStreamWriter();
+  TGifStreamWriter(const TGifStreamWriter&) = delete;
+  TGifStreamWriter& operator=(const TGifStreamWriter&) = delete;
+
+  // Takes the next frame (a frame of no image, its extensions in place) and
+  // writes it once the frames before it are written. Raises what writing the
+  // stream or encoding a frame raised ("Color not in color table").
+  void Add(std::unique_ptr<TGIFSubImage> frame);
+  // Writes the frames still being encoded and the trailer, then corrects the
+  // header where later frames need it. Without frames, writes nothing and
+  // raises "Unsupported GIF version", as saving an empty image does.
+  void Finish();
+  int FrameCount() const { return frames_; }
+
+ private:
+  void WriteOldest();
+
+  TStream& stream_;
+  const TGifEncodeSettings settings_;
+  TWorkerPool* workers_;  // not owned
+  std::deque<std::future<std::unique_ptr<TMemoryStream>>> encoding_;  // in animation order
+  int64_t header_position_ = 0;
+  int frames_ = 0;
+  TGIFFormatVersion written_version_ = fvUnknown, version_ = fvUnknown;
+  int written_width_ = 0, written_height_ = 0, width_ = 0, height_ = 0;  // the screen
+  int written_depth_ = 0, depth_ = 0;  // the deepest frame table
+};
