@@ -41,7 +41,7 @@ TEST(FrameFolder, ACaptureThatWouldNotFitTheFreeSpaceIsRefusedBeforeItStarts) {
   // 500 frames of 65535 x 65535: 6.4 TB, more than this disk holds.
   const std::optional<std::string> refusal = folder.CheckSpaceFor(500, 65535, 65535);
   ASSERT_TRUE(refusal.has_value());
-  EXPECT_EQ(refusal->rfind("the 500 frame files of 65535x65535 need 6442.3 GB in " + folder.Path() + ", which has ", 0),
+  EXPECT_EQ(refusal->rfind("the 500 frame files of 65535x65535 need 6442.4 GB in " + folder.Path() + ", which has ", 0),
             0u)
       << *refusal;
   EXPECT_NE(refusal->find(" GB free"), std::string::npos) << *refusal;
