@@ -29,17 +29,28 @@ inline int FrameNumberOfFile(const std::string& jpeg) {
   return FrameNumberOf(frame);
 }
 
-// The clip frame number shown in a frame decoded by giflib.
-inline int FrameNumberOf(const GiflibFrame& frame, const GiflibImage& image) {
-  const auto& colours = frame.localColors.empty() ? image.globalColors : frame.localColors;
-  std::vector<uint8_t> bgr(static_cast<size_t>(frame.width) * frame.height * 3);
-  for (size_t i = 0; i < frame.pixels.size(); ++i) {
-    const auto& rgb = colours.at(frame.pixels[i]);
-    bgr[3 * i] = rgb[2];
-    bgr[3 * i + 1] = rgb[1];
-    bgr[3 * i + 2] = rgb[0];
+// The clip frame number the picture shows after each frame decoded by giflib,
+// each frame drawn over the ones before: frames after the first may hold only
+// their changed rectangle, with transparent pixels letting the picture through.
+inline std::vector<int> FrameNumbersShown(const GiflibImage& image) {
+  std::vector<int> numbers;
+  std::vector<uint8_t> bgr(static_cast<size_t>(image.width) * image.height * 3);
+  for (const GiflibFrame& frame : image.frames) {
+    const auto& colours = frame.localColors.empty() ? image.globalColors : frame.localColors;
+    for (int y = 0; y < frame.height; ++y) {
+      for (int x = 0; x < frame.width; ++x) {
+        const uint8_t index = frame.pixels[static_cast<size_t>(y) * frame.width + x];
+        if (index == frame.transparent) continue;
+        const auto& rgb = colours.at(index);
+        uint8_t* to = bgr.data() + (static_cast<size_t>(y + frame.top) * image.width + (x + frame.left)) * 3;
+        to[0] = rgb[2];
+        to[1] = rgb[1];
+        to[2] = rgb[0];
+      }
+    }
+    numbers.push_back(test_clips::ReadFrameNumber(bgr.data(), image.width * 3, image.width, image.height));
   }
-  return test_clips::ReadFrameNumber(bgr.data(), frame.width * 3, frame.width, frame.height);
+  return numbers;
 }
 
 // A 160 x 120 frame: a grey ramp with a coloured block whose place depends on `n`.
