@@ -199,10 +199,10 @@ TEST_F(ClipWorkflowTest, MarksCaptureExcludeRebuildAndSave) {
   EXPECT_EQ(gif.height, 120);
   EXPECT_EQ(gif.loopCount, 0);
   ASSERT_EQ(gif.frames.size(), 8u);
-  const std::vector<int> shown = FrameNumbersShown(gif);
+  const std::vector<int> numbersShown = FrameNumbersShown(gif);
   for (size_t i = 0; i < gif.frames.size(); ++i) {
     EXPECT_EQ(gif.frames[i].delay, 25) << i;
-    EXPECT_EQ(shown[i], FrameNumberOfFile(form().Frames().FrameFile(int(i) + 3))) << i;
+    EXPECT_EQ(numbersShown[i], FrameNumberOfFile(form().Frames().FrameFile(int(i) + 3))) << i;
   }
   EXPECT_EQ(HiddenFiles(Dir()), 0);
 }
