@@ -46,7 +46,7 @@ class TWindowBuild : public TBuildWindow, public TFormProgress {
     options.crop_right = chosen.crop_right;
     options.crop_top = chosen.crop_top;
     options.crop_bottom = chosen.crop_bottom;
-    options.zoom_text = std::to_string(chosen.zoom_percent);
+    options.zoom_percent = chosen.zoom_percent;
     options.round_corners = chosen.round_corners;
     options.grayscale = chosen.grayscale;
     options.floyd_steinberg = chosen.floyd_steinberg;

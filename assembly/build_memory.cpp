@@ -83,8 +83,7 @@ uint64_t EstimateBuildBytes(int video_width, int video_height, const TFrameOptio
   try {
     if (const auto size = ResampledSize(width, height, options)) std::tie(width, height) = *size;
   } catch (const std::exception&) {
-    // A zoom that is no number, or leaves no picture, fails the build itself,
-    // with its own message.
+    // A zoom that leaves no picture fails the build itself, with its own message.
   }
   const uint64_t treated = Pixels(width, height);
   // Each worker and the build's own thread have one frame in treatment and

@@ -36,15 +36,6 @@ void CropFrame(TBitmap& picture, const TFrameOptions& o) {
             picture.Height() - o.crop_top - o.crop_bottom, width, height, picture);
 }
 
-void ZoomFrame(TBitmap& picture, int percent) {
-  const int width = ZoomedSide(picture.Width(), percent);
-  const int height = ZoomedSide(picture.Height(), percent);
-  if (width <= 0 || height <= 0) {
-    throw EInvalidGraphic("A zoom of " + std::to_string(percent) + " % leaves no picture");
-  }
-  StretchBitmap(picture, width, height);
-}
-
 void RoundFrameCorners(TBitmap& picture) {
   TCanvas* canvas = picture.Canvas();
   canvas->Pen.Color = clWhite;
@@ -59,22 +50,13 @@ std::optional<std::pair<int, int>> ResampledSize(int width, int height, const TF
     if (options.scaled_width == width && options.scaled_height == height) return std::nullopt;
     return std::make_pair(options.scaled_width, options.scaled_height);
   }
-  const std::optional<int> zoom = BuildZoomPercent(options.zoom_text);
-  if (!zoom) return std::nullopt;
-  const int zoomed_width = ZoomedSide(width, *zoom), zoomed_height = ZoomedSide(height, *zoom);
+  const int zoom = options.zoom_percent;
+  if (zoom == 100) return std::nullopt;
+  const int zoomed_width = ZoomedSide(width, zoom), zoomed_height = ZoomedSide(height, zoom);
   if (zoomed_width <= 0 || zoomed_height <= 0) {
-    throw EInvalidGraphic("A zoom of " + std::to_string(*zoom) + " % leaves no picture");
+    throw EInvalidGraphic("A zoom of " + std::to_string(zoom) + " % leaves no picture");
   }
   return std::make_pair(zoomed_width, zoomed_height);
-}
-
-void TreatFrame(TBitmap& picture, const TFrameOptions& options) {
-  CropFrame(picture, options);
-  if (const auto size = ResampledSize(picture.Width(), picture.Height(), options)) {
-    StretchBitmap(picture, size->first, size->second);
-  }
-  if (options.round_corners) RoundFrameCorners(picture);
-  DrawCaption(picture, options.caption);
 }
 
 bool MakePreview(const TBitmap& reference_in, const TPreviewOptions& options, TBitmap& preview) {

@@ -18,7 +18,7 @@ struct TFrameOptions {
   int crop_right = 0;
   int crop_top = 0;
   int crop_bottom = 0;
-  std::string zoom_text = "100";  // the zoom spin edit's text, in percent
+  int zoom_percent = 100;  // 100 keeps the size
   // When above 0: the size the frame is resampled to after the crop, in place
   // of the zoom (the command line's --width and --height).
   int scaled_width = 0;
@@ -43,22 +43,12 @@ void CropFrame(TBitmap& picture, const TFrameOptions& options);
 
 // The size a frame of `width` x `height` (after the crop) is resampled to: the
 // scaled size when one is set, else the zoom's; nothing when it keeps its size.
-// Raises EConvertError for a zoom text that is not a whole number, and
-// EInvalidGraphic when the zoom leaves no width or no height.
+// Raises EInvalidGraphic when the zoom leaves no width or no height.
 std::optional<std::pair<int, int>> ResampledSize(int width, int height, const TFrameOptions& options);
-
-// Half-tone stretches `picture` to `percent` of its size. Raises EInvalidGraphic
-// when that leaves no width or no height.
-void ZoomFrame(TBitmap& picture, int percent);
 
 // Paints the four corners white: a 40-pixel white pen draws a rounded rectangle
 // with a 100 x 100 corner ellipse from (-20, -20) to (width + 20, height + 20).
 void RoundFrameCorners(TBitmap& picture);
-
-// The build's treatment: crop, the zoom read from its text (no zoom for "", " "
-// and "100"; EConvertError for a text that is not a whole number), corners,
-// caption.
-void TreatFrame(TBitmap& picture, const TFrameOptions& options);
 
 // The preview's inputs: the texts of the four crop spin edits and of the zoom.
 struct TPreviewOptions {

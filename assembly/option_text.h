@@ -1,5 +1,6 @@
 // How the texts of the window's spin edits become numbers for the build and the
-// preview. The build reads the zoom text itself; the preview uses spin-edit values.
+// preview. BuildZoomPercent turns a zoom text into the build's number; the preview
+// uses spin-edit values.
 #pragma once
 
 #include <optional>

@@ -63,7 +63,7 @@ bool TakeBuildOption(const std::string& arg, TArgWalker& walker, TBuildArgs& arg
     const std::string text = walker.Value(arg);
     const auto zoom = ParseIntIn(text, 5, 500);
     if (!zoom) throw TUsageError{"--zoom: '" + text + "' is not a percentage from 5 to 500"};
-    args.frame.zoom_text = std::to_string(*zoom);
+    args.frame.zoom_percent = *zoom;
   } else if (arg == "--round-corners") {
     args.frame.round_corners = true;
   } else if (arg == "--transparent-corners") {
@@ -101,8 +101,8 @@ bool TakeBuildOption(const std::string& arg, TArgWalker& walker, TBuildArgs& arg
 }
 
 void CheckBuildArgs(const TBuildArgs& args) {
-  if ((args.width || args.height) && args.frame.zoom_text != "100")
-    throw TUsageError{"--zoom " + args.frame.zoom_text + " and --width/--height both set the size: give one"};
+  if ((args.width || args.height) && args.frame.zoom_percent != 100)
+    throw TUsageError{"--zoom " + std::to_string(args.frame.zoom_percent) + " and --width/--height both set the size: give one"};
 }
 
 std::pair<int, int> ScaledSize(const TBuildArgs& args, int width, int height) {

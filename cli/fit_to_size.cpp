@@ -19,7 +19,7 @@ TFrameOptions StepOptions(const TFrameOptions& options, const TSizeSettings& ste
     step_options.scaled_width = std::max(1, ZoomedSide(options.scaled_width, step.zoom));
     step_options.scaled_height = std::max(1, ZoomedSide(options.scaled_height, step.zoom));
   } else {
-    step_options.zoom_text = std::to_string(step.zoom);
+    step_options.zoom_percent = step.zoom;
   }
   return step_options;
 }
@@ -35,7 +35,7 @@ TFittedBuild BuildToFit(int64_t limit, const TFrameOptions& options, int lossy, 
                            : options.reference_width - options.crop_left - options.crop_right;
   const int height = scaled ? options.scaled_height
                             : options.reference_height - options.crop_top - options.crop_bottom;
-  const int zoom = scaled ? 100 : BuildZoomPercent(options.zoom_text).value_or(100);
+  const int zoom = scaled ? 100 : options.zoom_percent;
   const std::vector<TSizeSettings> ladder =
       SizeLadder({options.tolerance, lossy, zoom}, std::max(1, std::min(width, height)));
 

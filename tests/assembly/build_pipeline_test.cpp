@@ -18,6 +18,7 @@
 #include "assembly/frame_differ.h"
 #include "assembly/frame_reduce.h"
 #include "assembly/frame_sink.h"
+#include "assembly/option_text.h"
 #include "capture/frame_files.h"
 #include "capture/frame_folder.h"
 #include "gif/gif_app_extensions.h"
@@ -28,6 +29,7 @@
 #include "platform/exceptions.h"
 #include "platform/stream.h"
 #include "platform/worker_pool.h"
+#include "tests/assembly/treatment_oracle.h"
 #include "tests/gif/giflib_oracle.h"
 #include "tests/support/temp_folder.h"
 
@@ -209,17 +211,17 @@ TEST_F(BuildTest, FailuresDiscardThePartialAnimation) {
   std::ofstream(folder_.FrameFile(2)) << "not a picture";
   struct Case {
     int count;
-    std::string zoom;
+    int zoom;
   };
   const Case cases[] = {
-      {2, "100"},    // a file that is not a JPEG picture
-      {3, "100"},    // (and a missing one after it)
-      {1, "abc"},    // a zoom that is not a whole number
+      {2, 100},  // a file that is not a picture
+      {3, 100},  // (and a missing one after it)
+      {1, 1},    // a zoom that leaves no picture
   };
   for (const Case& c : cases) {
     FakeBuildWindow window;
     window.frames = ListOf(folder_, c.count);
-    window.options.zoom_text = c.zoom;
+    window.options.zoom_percent = c.zoom;
     EXPECT_ANY_THROW(BuildAnimation(window));
     EXPECT_FALSE(window.animation);
     EXPECT_EQ(window.log.back(), "hide");
@@ -263,7 +265,7 @@ TEST_F(BuildTest, FrameTreatmentSizes) {
     window_.options.crop_top = c.top;
     window_.options.crop_right = c.right;
     window_.options.crop_bottom = c.bottom;
-    window_.options.zoom_text = c.zoom;
+    window_.options.zoom_percent = BuildZoomPercent(c.zoom).value_or(100);  // as a zoom text reads
     window_.options.reference_width = 321;
     window_.options.reference_height = 200;
     BuildAnimation(window_);
@@ -519,14 +521,14 @@ TEST_F(BuildTest, ReducingOverViewsMatchesTheBitmapRoad) {
                {{10, 10, 30, 20, clYellow}, {50, 30, 40, 40, RGB(200, 40, 90)}, {0, 60, 96, 12, clWhite}});
   struct Case {
     int left, top, right, bottom;
-    const char* zoom;
+    int zoom;
     bool corners, grayscale, floyd;
   };
   const Case cases[] = {
-      {0, 0, 0, 0, "100", false, false, true},  {5, 7, 11, 3, "100", false, false, false},
-      {0, 0, 0, 0, "50", false, true, true},    {5, 7, 11, 3, "133", true, false, true},
-      {5, 7, 11, 3, "100", true, true, false},  {0, 0, 0, 0, "100", true, false, true},
-      {-4, 0, 2, 0, "100", false, false, true},  // a negative crop: the long way round
+      {0, 0, 0, 0, 100, false, false, true},  {5, 7, 11, 3, 100, false, false, false},
+      {0, 0, 0, 0, 50, false, true, true},    {5, 7, 11, 3, 133, true, false, true},
+      {5, 7, 11, 3, 100, true, true, false},  {0, 0, 0, 0, 100, true, false, true},
+      {-4, 0, 2, 0, 100, false, false, true},  // a negative crop: the long way round
   };
   for (const Case& c : cases) {
     TFrameOptions options;
@@ -534,7 +536,7 @@ TEST_F(BuildTest, ReducingOverViewsMatchesTheBitmapRoad) {
     options.crop_top = c.top;
     options.crop_right = c.right;
     options.crop_bottom = c.bottom;
-    options.zoom_text = c.zoom;
+    options.zoom_percent = c.zoom;
     options.round_corners = c.corners;
     options.grayscale = c.grayscale;
     options.floyd_steinberg = c.floyd;
@@ -543,7 +545,7 @@ TEST_F(BuildTest, ReducingOverViewsMatchesTheBitmapRoad) {
 
     TBitmap picture;
     ReadFrameFile(folder_.FrameFile(1), picture);
-    TreatFrame(picture, options);
+    TreatFrameOnBitmap(picture, options);
     TGIFImage expected;
     expected.ReductionMethod = c.grayscale ? crGray256 : crOptimized;
     expected.DitherMethod = c.floyd ? dtFloydSteinberg : dtNearest;
@@ -551,7 +553,7 @@ TEST_F(BuildTest, ReducingOverViewsMatchesTheBitmapRoad) {
     const TGIFSubImage& want = *expected.Frames->Frame(0);
 
     const std::unique_ptr<TGIFSubImage> got = ReduceFramePicture({nullptr, folder_.FrameFile(1)}, options).frame;
-    const std::string name = std::to_string(c.left) + " " + c.zoom + (c.corners ? " corners" : "");
+    const std::string name = std::to_string(c.left) + " " + std::to_string(c.zoom) + (c.corners ? " corners" : "");
     ASSERT_EQ(got->ImageWidth(), want.ImageWidth()) << name;
     ASSERT_EQ(got->ImageHeight(), want.ImageHeight()) << name;
     EXPECT_EQ(std::vector<uint8_t>(got->Pixels.get(), got->Pixels.get() + got->PixelsSize),
@@ -645,20 +647,20 @@ TEST_F(BuildTest, ThreadsFramesFromMemoryGiveTheBytesOfTheirFiles) {
   struct Case {
     const char* name;
     int crop;
-    const char* zoom;
+    int zoom;
     bool corners, smaller_size;
     const char* caption;
   };
   const Case cases[] = {
-      {"plain", 0, "100", false, false, ""},   {"crop and corners", 3, "100", true, false, ""},
-      {"zoom and caption", 0, "75", false, false, "hi"}, {"crop and caption", 4, "100", false, false, "hi"},
-      {"corners", 0, "100", true, false, ""},   {"smaller size", 2, "100", false, true, ""},
+      {"plain", 0, 100, false, false, ""},   {"crop and corners", 3, 100, true, false, ""},
+      {"zoom and caption", 0, 75, false, false, "hi"}, {"crop and caption", 4, 100, false, false, "hi"},
+      {"corners", 0, 100, true, false, ""},   {"smaller size", 2, 100, false, true, ""},
   };
   for (const Case& c : cases) {
     FakeBuildWindow window;
     window.frames = window_.frames;
     window.options.crop_left = window.options.crop_bottom = c.crop;
-    window.options.zoom_text = c.zoom;
+    window.options.zoom_percent = c.zoom;
     window.options.round_corners = c.corners;
     window.options.smaller_size = c.smaller_size;
     window.options.caption.text = c.caption;

@@ -17,29 +17,28 @@ TEST(ResampledSize, AnExactSizeWinsOverTheZoomAndNothingChangesWhatKeepsItsSize)
   const struct {
     const char* what;
     int scaled_width, scaled_height;
-    const char* zoom;
+    int zoom;
     Size expected;  // for a 720 x 480 frame
   } cases[] = {
-      {"exact size", 480, 320, "100", std::make_pair(480, 320)},
-      {"exact size over a zoom", 480, 320, "50", std::make_pair(480, 320)},
-      {"exact size of the frame", 720, 480, "100", std::nullopt},
-      {"zoom", 0, 0, "50", std::make_pair(360, 240)},
-      {"no zoom", 0, 0, "100", std::nullopt},
-      {"empty zoom text", 0, 0, "", std::nullopt},
-      {"half an exact size is no size", 480, 0, "100", std::nullopt},
+      {"exact size", 480, 320, 100, std::make_pair(480, 320)},
+      {"exact size over a zoom", 480, 320, 50, std::make_pair(480, 320)},
+      {"exact size of the frame", 720, 480, 100, std::nullopt},
+      {"zoom", 0, 0, 50, std::make_pair(360, 240)},
+      {"no zoom", 0, 0, 100, std::nullopt},
+      {"half an exact size is no size", 480, 0, 100, std::nullopt},
   };
   for (const auto& c : cases) {
     TFrameOptions options;
     options.scaled_width = c.scaled_width;
     options.scaled_height = c.scaled_height;
-    options.zoom_text = c.zoom;
+    options.zoom_percent = c.zoom;
     EXPECT_EQ(ResampledSize(720, 480, options), c.expected) << c.what;
   }
 }
 
 TEST(ResampledSize, AZoomThatLeavesNoPixelIsRefusedByName) {
   TFrameOptions options;
-  options.zoom_text = "5";
+  options.zoom_percent = 5;
   try {
     ResampledSize(8, 8, options);
     ADD_FAILURE() << "a zoom of 5 % of 8 pixels was taken";
