@@ -15,6 +15,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "capture/frame_files.h"
@@ -176,6 +177,19 @@ TEST_F(CliTest, ConvertWritesTheRangeAsAnAnimatedGif) {
   }
 }
 
+// Whether the inotify watch saw an entry of ours created ("vaglo-..."). Other
+// runtimes use the temporary folder too (ThreadSanitizer maps a file there).
+bool CreatedOurs(int watch) {
+  alignas(inotify_event) char events[8192];
+  const ssize_t length = ::read(watch, events, sizeof events);
+  for (ssize_t at = 0; at < length;) {
+    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+    if (event->len > 0 && std::string_view(event->name).starts_with("vaglo-")) return true;
+    at += ssize_t(sizeof(inotify_event) + event->len);
+  }
+  return false;
+}
+
 // A convert that shows each frame once, in capture order, keeps its frames in
 // memory: nothing is created in the temporary folder while it runs. An order
 // that shows frames again writes them there (which shows the watch sees it).
@@ -201,8 +215,7 @@ TEST_F(CliTest, ConvertForwardWritesNoFrameFiles) {
     std::vector<std::string> args = {"convert", clip_->path(), "--start", "1", "--end", "3", "-o", temp_ / "out.gif"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const CliRun run = RunCli(temp_, args);
-    char events[4096];
-    const bool created = ::read(watch, events, sizeof events) > 0;
+    const bool created = CreatedOurs(watch);
     ::close(watch);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(created, c.writes) << c.options.size();

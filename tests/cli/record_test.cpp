@@ -63,12 +63,17 @@ TEST(RecordCommand, AStillPictureComesBackBitExactInTheGifAndTheVideo) {
   const GiflibImage gif = DecodeWithGiflib(ReadBytes(temp / "out.gif"));
   ASSERT_EQ(gif.width, kWidth);
   ASSERT_EQ(gif.height, kHeight);
+  // Frames identical to the one before are folded into it, so a still
+  // picture may come back as a single frame that lasts the whole recording.
   const auto gif_frames = ShownFrames(gif);
-  ASSERT_GE(gif_frames.size(), 2u);
+  ASSERT_GE(gif_frames.size(), 1u);
+  int total_delay = 0;
   for (size_t i = 0; i < gif_frames.size(); ++i) {
     EXPECT_EQ(gif_frames[i], picture) << "GIF frame " << i + 1;
     EXPECT_GT(gif.frames[i].delay, 0) << "GIF frame " << i + 1;
+    total_delay += gif.frames[i].delay;
   }
+  EXPECT_GE(total_delay, 40);  // hundredths: the 0.4 s recorded
 
   const CliRun video_run = RunCli(temp, {"record", "--window", std::to_string(shown.Window()),
                                          "--duration", "0.4", "--pointer", "-o", temp / "out.mkv"});
