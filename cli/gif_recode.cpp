@@ -8,9 +8,9 @@
 #include "cli/closing_line.h"
 #include "cli/gif_cli_support.h"
 #include "cli/picture_output.h"
-#include "gif/gif_exception.h"
 #include "gif/gif_image.h"
 #include "gif/gif_messages.h"
+#include "platform/gif_exception.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "colour/gif_exception.h"
+#include "platform/gif_exception.h"
 #include "platform/little_endian.h"
 #include "platform/stream.h"
 

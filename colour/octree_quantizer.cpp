@@ -1,7 +1,7 @@
 #include "colour/octree_quantizer.h"
 
 #include "colour/dib.h"
-#include "colour/gif_exception.h"
+#include "platform/gif_exception.h"
 
 namespace {
 constexpr int32_t kNodesPerChunk = 256;

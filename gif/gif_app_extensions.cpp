@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gif/gif_exception.h"
 #include "gif/gif_messages.h"
 #include "gif/gif_registries.h"
 #include "gif/gif_stream_io.h"
+#include "platform/gif_exception.h"
 
 TGIFApplicationId MakeApplicationId(std::string_view text) {
   TGIFApplicationId id{};

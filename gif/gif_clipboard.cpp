@@ -2,11 +2,11 @@
 // and the GIF file itself under the "GIF Image" format.
 #include <cstring>
 
-#include "gif/gif_exception.h"
 #include "gif/gif_image.h"
 #include "gif/gif_messages.h"
 #include "platform/bitmap.h"
 #include "platform/clipboard.h"
+#include "platform/gif_exception.h"
 #include "platform/stream.h"
 
 void TGIFImage::SaveToClipboardFormat(TClipboardFormat& format, THandle& data,

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "gif/gif_exception.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
 #include "gif/gif_messages.h"
@@ -13,6 +12,7 @@
 #include "gif/gif_stream_io.h"
 #include "gif/gif_sub_image.h"
 #include "gif/lzw_decoder.h"
+#include "platform/gif_exception.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "gif/gif_encoder.h"
 
-#include "gif/gif_exception.h"
 #include "gif/gif_messages.h"
+#include "platform/gif_exception.h"
 
 uint16_t CodeMask(int bits) {
   static constexpr uint16_t kMasks[17] = {0x0000, 0x0001, 0x0003, 0x0007, 0x000F, 0x001F,

@@ -1,11 +1,11 @@
 // Reading the extensions that precede a frame's image.
-#include "gif/gif_exception.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_list.h"
 #include "gif/gif_messages.h"
 #include "gif/gif_registries.h"
 #include "gif/gif_stream_io.h"
 #include "gif/gif_sub_image.h"
+#include "platform/gif_exception.h"
 
 void TGIFExtensionList::ReadFrom(TStream* stream, TGIFItem* parent) {
   auto* frame = dynamic_cast<TGIFSubImage*>(parent);

@@ -1,11 +1,11 @@
 #include "gif/gif_extensions.h"
 
 #include "gif/gif_color_map.h"
-#include "gif/gif_exception.h"
 #include "gif/gif_list.h"
 #include "gif/gif_messages.h"
 #include "gif/gif_stream_io.h"
 #include "gif/gif_sub_image.h"
+#include "platform/gif_exception.h"
 
 TGIFExtensionClassRef ResolveOwnClass(TGIFExtensionClassRef self, TStream*) { return self; }
 

@@ -3,10 +3,10 @@
 #include <cctype>
 #include <cstring>
 
-#include "gif/gif_exception.h"
 #include "gif/gif_image.h"
 #include "gif/gif_messages.h"
 #include "gif/gif_stream_io.h"
+#include "platform/gif_exception.h"
 
 uint8_t ScreenFlagsWithoutTable(int resolution, int depth) {
   return static_cast<uint8_t>(((resolution * 16) & 0x70) | ((depth - 1) & 0x07));

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "colour/palettes.h"
-#include "gif/gif_exception.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_messages.h"
 #include "gif/gif_painter.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
+#include "platform/gif_exception.h"
 #include "platform/palette.h"
 
 TGIFImage::TGIFImage()

@@ -5,12 +5,12 @@
 
 #include <cstring>
 
-#include "gif/gif_exception.h"
 #include "gif/gif_image.h"
 #include "gif/gif_messages.h"
 #include "gif/gif_stream_io.h"
 #include "gif/gif_sub_image.h"
 #include "platform/buffered_read_stream.h"
+#include "platform/gif_exception.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include "colour/dib.h"
 #include "colour/dither_engines.h"
 #include "colour/palettes.h"
-#include "gif/gif_exception.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
 #include "gif/gif_messages.h"
 #include "gif/gif_sub_image.h"
 #include "platform/bitmap.h"
+#include "platform/gif_exception.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gif/gif_exception.h"
 #include "gif/gif_messages.h"
+#include "platform/gif_exception.h"
 
 namespace gif_io {
 

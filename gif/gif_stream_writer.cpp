@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "gif/gif_exception.h"
 #include "gif/gif_header.h"
 #include "gif/gif_item.h"
 #include "gif/gif_messages.h"
 #include "gif/gif_sub_image.h"
+#include "platform/gif_exception.h"
 #include "platform/worker_pool.h"
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "gif/gif_exception.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_header.h"
 #include "gif/gif_image.h"
@@ -11,6 +10,7 @@
 #include "gif/lzw_encoder.h"
 #include "gif/rle_encoder.h"
 #include "platform/bitmap.h"
+#include "platform/gif_exception.h"
 #include "platform/picture.h"
 
 TGIFSubImage::TGIFSubImage(TGIFImage* image)

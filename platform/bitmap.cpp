@@ -5,7 +5,6 @@
 
 #include "platform/canvas.h"
 #include "platform/clipboard.h"
-#include "platform/dc.h"
 #include "platform/device_context.h"
 #include "platform/exceptions.h"
 #include "platform/pixel_codec.h"
@@ -334,8 +333,9 @@ void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect) {
 
 void TBitmap::LoadFromClipboardFormat(TClipboardFormat AFormat, THandle AData,
                                       HPALETTE APalette) {
-  TBitmap* source = AFormat == CF_BITMAP ? BitmapOfHandle(reinterpret_cast<HBITMAP>(AData))
-                                         : nullptr;
+  const platform_detail::BitmapObject* object =
+      AFormat == CF_BITMAP ? platform_detail::FindBitmap(reinterpret_cast<HBITMAP>(AData)) : nullptr;
+  TBitmap* source = object != nullptr ? object->bitmap : nullptr;
   if (source == nullptr) throw EInvalidGraphic(platform_messages::kUnsupportedClipboard);
   Assign(source);
   if (APalette != nullptr) SetPalette(APalette);
@@ -357,6 +357,8 @@ void TBitmap::LoadFromStream(TStream* Stream) {
 }
 
 void TBitmap::SaveToStream(TStream* Stream) { platform_detail::WriteBmp(Stream, *image_); }
+
+void TBitmap::SaveTopDownToStream(TStream* Stream) const { platform_detail::WriteBmp(Stream, *image_, true); }
 
 HBITMAP TBitmap::Handle() {
   if (platform_detail::FindBitmap(borrowed_) != nullptr) return borrowed_;

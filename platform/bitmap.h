@@ -109,6 +109,9 @@ class TBitmap : public TGraphic {
                              HPALETTE& APalette) override;
   void LoadFromStream(TStream* Stream) override;
   void SaveToStream(TStream* Stream) override;
+  // The same BMP with its rows top-down (a negative height), as they lie in
+  // memory: written in one piece, and read back without turning rows over.
+  void SaveTopDownToStream(TStream* Stream) const;
 
   // Kept for code written against the platform; they have nothing to free.
   void Dormant() {}
@@ -196,7 +199,8 @@ struct BitmapAccess {
 // Reads a BMP file from the stream's position into Image; raises
 // EInvalidGraphic "Bitmap image is not valid" (or EReadError) on bad data.
 void ReadBmp(TStream* Stream, BitmapImage& Image);
-void WriteBmp(TStream* Stream, const BitmapImage& Image);
+// Writes Image as a BMP file: bottom-up, as most writers do, or top-down.
+void WriteBmp(TStream* Stream, const BitmapImage& Image, bool TopDown = false);
 // Converts Image's pixels to Format in place.
 void ConvertPixelFormat(BitmapImage& Image, TPixelFormat Format);
 // Reads pixel X of a row of Image's format as a colour.

@@ -232,7 +232,7 @@ void ReadBmp(TStream* Stream, BitmapImage& Image) {
   }
 }
 
-void WriteBmp(TStream* Stream, const BitmapImage& Image) {
+void WriteBmp(TStream* Stream, const BitmapImage& Image, bool TopDown) {
   if (Image.width == 0 || Image.height == 0) return;  // an empty bitmap writes nothing
   int bits = Image.Bits();
   bool bitfields = Image.format == pf16bit;
@@ -252,7 +252,7 @@ void WriteBmp(TStream* Stream, const BitmapImage& Image) {
   AppendU32(head, offset);
   AppendU32(head, 40);
   AppendU32(head, uint32_t(Image.width));
-  AppendU32(head, uint32_t(Image.height));
+  AppendU32(head, uint32_t(TopDown ? -Image.height : Image.height));
   AppendU16(head, 1);
   AppendU16(head, uint32_t(bits));
   AppendU32(head, bitfields ? kBiBitfields : kBiRgb);
@@ -273,6 +273,11 @@ void WriteBmp(TStream* Stream, const BitmapImage& Image) {
     head.push_back(0);
   }
   Stream->WriteBuffer(head.data(), int64_t(head.size()));
+  if (TopDown) {
+    // The rows lie in memory as the file holds them.
+    Stream->WriteBuffer(Image.bits.data(), int64_t(stride) * Image.height);
+    return;
+  }
   // The rows go out bottom-up in blocks of about kWriteBlock bytes: a write
   // per row costs a system call each.
   const int rows_per_block = int(std::clamp<ptrdiff_t>(kWriteBlock / stride, 1, Image.height));

@@ -87,10 +87,15 @@ T SwapAttribute(HDC DC, T DeviceContext::*attribute, T value, T none) {
   return previous;
 }
 
-template <class T>
-T ReadAttribute(HDC DC, T DeviceContext::*attribute, T none) {
+// Selects a palette into a context; answers the previous one (the stock
+// palette when there was none).
+HPALETTE SelectPalette(HDC DC, HPALETTE Palette) {
   DeviceContext* dc = LiveContext(DC);
-  return dc != nullptr ? dc->*attribute : none;
+  if (dc == nullptr) return nullptr;
+  HPALETTE previous = dc->palette;
+  if (previous == nullptr) previous = HPALETTE(GetStockObject(DEFAULT_PALETTE));
+  dc->palette = Palette;
+  return previous;
 }
 
 }  // namespace
@@ -126,21 +131,10 @@ HGDIOBJ SelectObject(HDC DC, HGDIOBJ Object) {
     return previous;
   }
   if (dynamic_cast<PaletteObject*>(object) != nullptr) {
-    return SelectPalette(DC, static_cast<HPALETTE>(Object), false);
+    return SelectPalette(DC, static_cast<HPALETTE>(Object));
   }
   return nullptr;
 }
-
-HPALETTE SelectPalette(HDC DC, HPALETTE Palette, bool /*ForceBackground*/) {
-  DeviceContext* dc = LiveContext(DC);
-  if (dc == nullptr) return nullptr;
-  HPALETTE previous = dc->palette;
-  if (previous == nullptr) previous = HPALETTE(GetStockObject(DEFAULT_PALETTE));
-  dc->palette = Palette;
-  return previous;
-}
-
-unsigned RealizePalette(HDC /*DC*/) { return 0; }
 
 HBITMAP CreateCompatibleBitmap(HDC DC, int Width, int Height) {
   DeviceContext* dc = LiveContext(DC);
@@ -205,25 +199,13 @@ TColor SetTextColor(HDC DC, TColor Color) {
   return SwapAttribute(DC, &DeviceContext::text_color, Color & 0xFFFFFF, clNone);
 }
 
-TColor GetTextColor(HDC DC) {
-  return ReadAttribute(DC, &DeviceContext::text_color, clNone);
-}
-
 TColor SetBkColor(HDC DC, TColor Color) {
   return SwapAttribute(DC, &DeviceContext::background_color, Color & 0xFFFFFF, clNone);
-}
-
-TColor GetBkColor(HDC DC) {
-  return ReadAttribute(DC, &DeviceContext::background_color, clNone);
 }
 
 int SetStretchBltMode(HDC DC, int Mode) {
   if (Mode < 1 || Mode > 4) return 0;
   return SwapAttribute(DC, &DeviceContext::stretch_mode, Mode, 0);
-}
-
-int GetStretchBltMode(HDC DC) {
-  return ReadAttribute(DC, &DeviceContext::stretch_mode, 0);
 }
 
 bool StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Source, int SourceX,

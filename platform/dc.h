@@ -30,9 +30,6 @@ bool DeleteDC(HDC DC);
 // Selects a bitmap or palette into a memory context; answers the previous
 // object of that kind, or null when refused.
 HGDIOBJ SelectObject(HDC DC, HGDIOBJ Object);
-HPALETTE SelectPalette(HDC DC, HPALETTE Palette, bool ForceBackground);
-// Palette realisation does nothing on a true-colour display; answers 0.
-unsigned RealizePalette(HDC DC);
 
 // A bitmap in the format of the bitmap selected into DC (monochrome for a
 // fresh memory context; the display's format for the screen).
@@ -45,15 +42,12 @@ HBITMAP CreateBitmap(int Width, int Height, unsigned Planes, unsigned BitCount,
 TBitmap* BitmapOfHandle(HBITMAP Bitmap);
 
 TColor SetTextColor(HDC DC, TColor Color);
-TColor GetTextColor(HDC DC);
 TColor SetBkColor(HDC DC, TColor Color);
-TColor GetBkColor(HDC DC);
 
 enum TStretchMode { BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCOLOR = 3, HALFTONE = 4,
                     STRETCH_ANDSCANS = 1, STRETCH_ORSCANS = 2, STRETCH_DELETESCANS = 3,
                     STRETCH_HALFTONE = 4 };
 int SetStretchBltMode(HDC DC, int Mode);
-int GetStretchBltMode(HDC DC);
 
 // Copies and combines rectangles between contexts. Answer false when a
 // context is dead or has no bitmap.

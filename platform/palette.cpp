@@ -63,17 +63,6 @@ unsigned GetPaletteEntries(HPALETTE Palette, unsigned Start, unsigned Count, TPa
   return n;
 }
 
-unsigned SetPaletteEntries(HPALETTE Palette, unsigned Start, unsigned Count,
-                           const TPaletteEntry* Entries) {
-  PaletteObject* palette = LivePalette(Palette);
-  if (palette == nullptr || palette->stock || Entries == nullptr) return 0;
-  unsigned size = unsigned(palette->entries.size());
-  if (Start >= size) return 0;
-  unsigned n = Count < size - Start ? Count : size - Start;
-  for (unsigned i = 0; i < n; ++i) palette->entries[Start + i] = Entries[i];
-  return n;
-}
-
 std::vector<TPaletteEntry> PaletteEntries(HPALETTE Palette) {
   PaletteObject* palette = LivePalette(Palette);
   return palette != nullptr ? palette->entries : std::vector<TPaletteEntry>{};
@@ -130,14 +119,5 @@ HGDIOBJ GetStockObject(int Which) {
     return nullptr;
   }
   static HPALETTE stock = NewStockPalette(StaticSystemColors());
-  return stock;
-}
-
-HPALETTE SystemPalette16() {
-  static HPALETTE stock = NewStockPalette({
-        {0, 0, 0, 0},       {128, 0, 0, 0},   {0, 128, 0, 0},   {128, 128, 0, 0},
-        {0, 0, 128, 0},     {128, 0, 128, 0}, {0, 128, 128, 0}, {192, 192, 192, 0},
-        {128, 128, 128, 0}, {255, 0, 0, 0},   {0, 255, 0, 0},   {255, 255, 0, 0},
-        {0, 0, 255, 0},     {255, 0, 255, 0}, {0, 255, 255, 0}, {255, 255, 255, 0}});
   return stock;
 }

@@ -49,9 +49,6 @@ HPALETTE CreatePaletteFromEntries(const std::vector<TPaletteEntry>& Entries);
 // Copies entries Start.. into Out; answers the number copied. With Out null
 // answers the palette's entry count. A dead or null handle answers 0.
 unsigned GetPaletteEntries(HPALETTE Palette, unsigned Start, unsigned Count, TPaletteEntry* Out);
-// Overwrites entries Start..; answers the number changed (0 for stock).
-unsigned SetPaletteEntries(HPALETTE Palette, unsigned Start, unsigned Count,
-                           const TPaletteEntry* Entries);
 // All entries of a palette (empty for a dead or null handle).
 std::vector<TPaletteEntry> PaletteEntries(HPALETTE Palette);
 // A new palette with the same entries; null for a dead or null handle.
@@ -71,8 +68,3 @@ const std::vector<TPaletteEntry>& StaticSystemColors();
 HPALETTE CreateHalftonePalette(HDC DC);
 // The same 256 colours as a table.
 const std::vector<TPaletteEntry>& HalftoneColors();
-
-// The stock palette of the 16 basic colours (black, maroon, green, olive,
-// navy, purple, teal, silver, grey, red, lime, yellow, blue, fuchsia, aqua,
-// white); shared, never delete it.
-HPALETTE SystemPalette16();

@@ -39,22 +39,6 @@ void TStream::WriteBuffer(const void* Buffer, int64_t Count) {
   }
 }
 
-int64_t TStream::CopyFrom(TStream* Source, int64_t Count) {
-  if (Count == 0) {
-    Source->SetPosition(0);
-    Count = Source->Size();
-  }
-  int64_t total = Count;
-  std::vector<uint8_t> buffer(size_t(std::min<int64_t>(Count, 1 << 16)));
-  while (Count > 0) {
-    int64_t n = std::min<int64_t>(Count, int64_t(buffer.size()));
-    Source->ReadBuffer(buffer.data(), n);
-    WriteBuffer(buffer.data(), n);
-    Count -= n;
-  }
-  return total;
-}
-
 // --- TMemoryStream ---------------------------------------------------------
 
 int64_t TMemoryStream::Read(void* Buffer, int64_t Count) {

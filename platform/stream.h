@@ -32,9 +32,6 @@ class TStream : public TObject {
   void ReadBuffer(void* Buffer, int64_t Count);
   // Writes exactly Count bytes or raises EWriteError "Stream write error".
   void WriteBuffer(const void* Buffer, int64_t Count);
-  // Copies Count bytes from Source's position (Count 0: the whole of Source
-  // from its start). Answers the count copied; raises on short data.
-  int64_t CopyFrom(TStream* Source, int64_t Count);
 };
 
 class TMemoryStream : public TStream {

@@ -8,13 +8,6 @@
 #include <memory>
 #include <typeinfo>
 
-TRect IntersectRect(const TRect& a, const TRect& b) {
-  TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-          std::min(a.Bottom, b.Bottom)};
-  if (r.IsEmpty()) return TRect{};
-  return r;
-}
-
 std::string TObject::ClassName() const {
   const char* mangled = typeid(*this).name();
   int status = 0;

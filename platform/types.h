@@ -67,9 +67,6 @@ constexpr TRect Rect(int left, int top, int right, int bottom) {
 }
 constexpr TPoint Point(int x, int y) { return TPoint{x, y}; }
 
-// Intersection of two rectangles; empty (all zero) when they do not meet.
-TRect IntersectRect(const TRect& a, const TRect& b);
-
 // Root of the class tree: gives every object a virtual destructor and a
 // class name for messages.
 class TObject {

@@ -21,7 +21,6 @@ void TJPEGImage::Assign(TPersistent* Source) {
     if (jpeg == this) return;
     data_ = jpeg->data_;
     bitmap_.Assign(&jpeg->bitmap_);
-    quality_ = jpeg->quality_;
     Changed(this);
   } else if (auto* bitmap = dynamic_cast<TBitmap*>(Source)) {
     data_.reset();
@@ -70,8 +69,6 @@ void TJPEGImage::SaveToStream(TStream* Stream) {
   if (data_ && !data_->empty()) Stream->WriteBuffer(data_->data(), static_cast<int64_t>(data_->size()));
 }
 
-void TJPEGImage::SetCompressionQuality(int Value) { quality_ = std::clamp(Value, 1, 100); }
-
 TBitmap* TJPEGImage::Bitmap() {
   if (!bitmap_.Empty() && bitmap_.PixelFormat() != pf24bit) bitmap_.SetPixelFormat(pf24bit);
   return &bitmap_;
@@ -79,7 +76,7 @@ TBitmap* TJPEGImage::Bitmap() {
 
 void TJPEGImage::Compress() {
   if (data_ || bitmap_.Empty()) return;
-  data_ = std::make_shared<const std::vector<uint8_t>>(jpeg_detail::Encode(bitmap_, quality_));
+  data_ = std::make_shared<const std::vector<uint8_t>>(jpeg_detail::Encode(bitmap_, kQuality));
 }
 
 void RegisterJPEGImageFormat() {

@@ -15,7 +15,8 @@
 
 class TJPEGImage : public TGraphic {
  public:
-  static constexpr int kDefaultQuality = 90;
+  // The quality pictures are encoded at (1..100).
+  static constexpr int kQuality = 90;
 
   TJPEGImage();
   ~TJPEGImage() override;
@@ -44,10 +45,6 @@ class TJPEGImage : public TGraphic {
   // Writes the JPEG bytes; nothing for an empty image.
   void SaveToStream(TStream* Stream) override;
 
-  int CompressionQuality() const { return quality_; }
-  // 1..100; values outside are clamped. Applies to pictures not yet encoded.
-  void SetCompressionQuality(int Value);
-
   // The picture (24 bits a pixel once decoded), owned by the image.
   TBitmap* Bitmap();
   // Encodes the picture now, if it has not been.
@@ -58,7 +55,6 @@ class TJPEGImage : public TGraphic {
 
   std::shared_ptr<const std::vector<uint8_t>> data_;  // encoded bytes, shared by copies
   TBitmap bitmap_;
-  int quality_ = kDefaultQuality;
 };
 
 // Registers ".jpg" and ".jpeg" with TPicture. Runs when the program starts;

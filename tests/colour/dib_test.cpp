@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "colour/gif_exception.h"
+#include "platform/gif_exception.h"
 #include "test_pictures.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "colour/gif_exception.h"
+#include "platform/gif_exception.h"
 #include "test_pictures.h"
 
 namespace {

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "gif/gif_app_extensions.h"
-#include "gif/gif_exception.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_registries.h"
 #include "gif_test_support.h"
+#include "platform/gif_exception.h"
 
 namespace {
 

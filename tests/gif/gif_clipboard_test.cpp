@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "gif/gif_exception.h"
 #include "gif_test_support.h"
 #include "platform/clipboard.h"
+#include "platform/gif_exception.h"
 
 namespace {
 

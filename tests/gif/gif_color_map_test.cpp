@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "gif/gif_exception.h"
 #include "gif/gif_extensions.h"
 #include "gif_test_support.h"
+#include "platform/gif_exception.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "gif/gif_app_extensions.h"
-#include "gif/gif_exception.h"
 #include "gif/gif_extensions.h"
 #include "gif_test_support.h"
+#include "platform/gif_exception.h"
 
 namespace {
 

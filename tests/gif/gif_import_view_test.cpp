@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "colour/reduce_colors.h"
-#include "gif/gif_exception.h"
 #include "gif/gif_image.h"
 #include "platform/bitmap.h"
+#include "platform/gif_exception.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "gif/gif_app_extensions.h"
-#include "gif/gif_exception.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
 #include "gif/gif_sub_image.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
+#include "platform/gif_exception.h"
 #include "platform/message_pump.h"
 #include "platform/thread.h"
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "gif/gif_app_extensions.h"
-#include "gif/gif_exception.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
 #include "gif/gif_messages.h"
 #include "gif/gif_reader.h"
+#include "platform/gif_exception.h"
 #include "platform/picture.h"
 #include "platform/stream.h"
 #include "tests/gif/gif_test_support.h"

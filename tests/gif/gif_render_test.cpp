@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "gif/gif_exception.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
+#include "platform/gif_exception.h"
 
 namespace {
 

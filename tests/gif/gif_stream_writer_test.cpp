@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "gif/gif_exception.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
 #include "gif/gif_sub_image.h"
 #include "gif_test_support.h"
 #include "giflib_oracle.h"
+#include "platform/gif_exception.h"
 
 namespace {
 

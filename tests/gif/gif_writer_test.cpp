@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "gif/gif_app_extensions.h"
-#include "gif/gif_exception.h"
 #include "gif/gif_extensions.h"
 #include "gif_test_support.h"
 #include "giflib_oracle.h"
+#include "platform/gif_exception.h"
 
 namespace {
 

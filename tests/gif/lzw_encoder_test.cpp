@@ -6,8 +6,8 @@
 #include <random>
 
 #include "code_packing.h"
-#include "gif/gif_exception.h"
 #include "gif_test_support.h"
+#include "platform/gif_exception.h"
 
 namespace {
 

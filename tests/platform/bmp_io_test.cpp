@@ -34,20 +34,30 @@ TEST_P(BmpRoundTrip, KeepsFormatColoursAndPixels) {
         bitmap.SetPixel(x, y, PatternColor(x, y));
       }
     }
-  TMemoryStream stream;
-  bitmap.SaveToStream(&stream);
-  EXPECT_EQ(stream.Memory()[28], c.file_bits);
-  stream.SetPosition(0);
-  TBitmap loaded;
-  loaded.LoadFromStream(&stream);
-  EXPECT_EQ(stream.Position(), stream.Size());
-  ASSERT_EQ(loaded.Width(), 5);
-  ASSERT_EQ(loaded.Height(), 3);
-  TPixelFormat expected = c.format == pfDevice ? pf32bit : c.format;
-  EXPECT_EQ(loaded.PixelFormat(), expected);
-  EXPECT_EQ(loaded.ColorTable(), bitmap.ColorTable());
-  for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 5; ++x) EXPECT_EQ(loaded.Pixel(x, y), bitmap.Pixel(x, y)) << x << "," << y;
+  for (const bool top_down : {false, true}) {  // rows stored bottom-up, as usual, or top-down
+    TMemoryStream stream;
+    if (top_down) {
+      bitmap.SaveTopDownToStream(&stream);
+    } else {
+      bitmap.SaveToStream(&stream);
+    }
+    EXPECT_EQ(stream.Memory()[28], c.file_bits);
+    int32_t stored_height = 0;
+    std::memcpy(&stored_height, stream.Memory() + 22, 4);
+    EXPECT_EQ(stored_height, top_down ? -3 : 3);
+    stream.SetPosition(0);
+    TBitmap loaded;
+    loaded.LoadFromStream(&stream);
+    EXPECT_EQ(stream.Position(), stream.Size());
+    ASSERT_EQ(loaded.Width(), 5);
+    ASSERT_EQ(loaded.Height(), 3);
+    TPixelFormat expected = c.format == pfDevice ? pf32bit : c.format;
+    EXPECT_EQ(loaded.PixelFormat(), expected);
+    EXPECT_EQ(loaded.ColorTable(), bitmap.ColorTable());
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(loaded.Pixel(x, y), bitmap.Pixel(x, y)) << x << "," << y << (top_down ? " top-down" : "");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, BmpRoundTrip,

@@ -11,7 +11,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/replacing_file.h"
-#include "tests/cli/cli_run.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
