@@ -5,11 +5,11 @@
 #include "assembly/frame_caption.h"
 #include "assembly/option_text.h"
 #include "capture/frame_files.h"
-#include "colour/gif_exception.h"
 #include "colour/reduce_colors.h"
 #include "gif/gif_sub_image.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
+#include "platform/gif_exception.h"
 #include "platform/resample.h"
 
 namespace {
@@ -51,24 +51,13 @@ void Reduce(const TPixelView& picture, const TFrameOptions& options, TGIFSubImag
   frame.Descriptor.ImageHeight = static_cast<uint16_t>(picture.height);
   frame.PixelsSize = int64_t(picture.width) * picture.height;
   frame.Pixels.reset(new uint8_t[size_t(frame.PixelsSize)]);  // every byte is written below
-  const TMutablePixelView indices{TPixelLayout::Indexed8, picture.width, picture.height, picture.width,
-                                  frame.Pixels.get()};
-  TReducedColors colors;
   // "Best Quality" keeps one entry free, so that any frame drawn over the one
   // before can leave a pixel showing what is under it.
-  const int32_t colours = options.smaller_size ? 0 : kBestQualityColours;
-  if (!ReduceViewColors(picture, options.grayscale ? crGray256 : crOptimized,
-                        options.floyd_steinberg ? dtFloydSteinberg : dtNearest, 8, nullptr, indices, colors,
-                        nullptr, colours)) {
+  const int colours = options.smaller_size ? 0 : kBestQualityColours;
+  if (!frame.ReduceViewIntoPixels(picture, options.grayscale ? crGray256 : crOptimized,
+                                  options.floyd_steinberg ? dtFloydSteinberg : dtNearest, 8, colours)) {
     throw GIFException("The frame could not be reduced to 256 colours");
   }
-  TRGBQuad table[256] = {};
-  for (int k = 0; k < colors.count; ++k) {
-    table[k].rgbRed = colors.entries[k].peRed;
-    table[k].rgbGreen = colors.entries[k].peGreen;
-    table[k].rgbBlue = colors.entries[k].peBlue;
-  }
-  frame.LocalColorMap->ImportFromRGBQuads(table, 256);
 }
 
 }  // namespace

@@ -5,12 +5,21 @@
 // version 0x300) that the caller owns and deletes with DeleteObject.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/palette.h"
 
 class TBitmap;
 class TDIB;
+
+// A palette as the colour and GIF libraries hand it to each other: its colours
+// in order and how many there are (at most 256). Handles (HPALETTE) stay at the
+// libraries' outer edge, for callers that hold one.
+struct TPaletteColours {
+  std::array<TPaletteEntry, kMaxPaletteEntries> entries{};
+  int count = 0;
+};
 
 // An octree palette of `colors` entries (1..256) for the picture; leaves are
 // created at `colorBits` (1..8). With system colours, entries 0..9 and

@@ -3,9 +3,9 @@
 #include "colour/colour_lookup.h"
 #include "colour/dib.h"
 #include "colour/dither_engines.h"
-#include "colour/gif_exception.h"
 #include "colour/palettes.h"
 #include "platform/gdi.h"
+#include "platform/gif_exception.h"
 
 namespace {
 
@@ -142,7 +142,7 @@ class TViewRows final : public TDIB {
 
 bool ReduceViewColors(const TPixelView& source, TReductionMethod method, TDitherMethod dither,
                       int32_t bits, HPALETTE palette, const TMutablePixelView& indices,
-                      TReducedColors& colors, TReducedRowObserver* observer, int32_t optimized_colours) {
+                      TPaletteColours& colors, TReducedRowObserver* observer, int32_t optimized_colours) {
   if (source.layout != TPixelLayout::Bgr24 || indices.layout != TPixelLayout::Indexed8 ||
       indices.width != source.width || indices.height != source.height) {
     return false;

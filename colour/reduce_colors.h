@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "colour/palettes.h"
 #include "colour/reduction_types.h"
 #include "platform/bitmap.h"
 #include "platform/palette.h"
@@ -28,12 +29,6 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap* bitmap, TReductionMethod me
                                             TDitherMethod dither, int32_t bits,
                                             HPALETTE palette);
 
-// The colours a reduction over views produced: the method palette's entries
-// (at most 256); a frame's colour table is these followed by black up to 256.
-struct TReducedColors {
-  std::array<TPaletteEntry, 256> entries{};
-  int count = 0;
-};
 
 // Told of each index row as soon as it is written, while it is still in the
 // cache: lets a caller compare rows without another pass over the picture.
@@ -46,7 +41,7 @@ class TReducedRowObserver {
 // ReduceBitmapColors over views, with the same palettes, lookups, dithering
 // and results: reads the Bgr24 `source` (left unchanged), writes one palette
 // index a pixel into `indices` (Indexed8, the source's size, rows the caller
-// owns) and the palette into `colors`. Nothing is allocated per row. False,
+// owns) and the method palette's colours into `colors`. Nothing is allocated per row. False,
 // with nothing written, where ReduceBitmapColors gives an empty bitmap (an
 // ordinal outside its enumeration, a palette without colours), for
 // crKeepTrueColor and for views of other layouts or sizes. Raises as
@@ -55,5 +50,5 @@ class TReducedRowObserver {
 // of 2^bits, say to keep an entry of the table free; 0 leaves 2^bits.
 bool ReduceViewColors(const TPixelView& source, TReductionMethod method, TDitherMethod dither,
                       int32_t bits, HPALETTE palette, const TMutablePixelView& indices,
-                      TReducedColors& colors, TReducedRowObserver* observer = nullptr,
+                      TPaletteColours& colors, TReducedRowObserver* observer = nullptr,
                       int32_t optimized_colours = 0);

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <numeric>
 
-#include "gif/gif_exception.h"
 #include "gif/gif_extensions.h"
 #include "gif/gif_header.h"
 #include "gif/gif_image.h"
@@ -13,6 +12,7 @@
 #include "gif/gif_sub_image.h"
 #include "platform/bitmap.h"
 #include "platform/dc.h"
+#include "platform/gif_exception.h"
 
 TGIFColorMap::~TGIFColorMap() { EmptyMap(); }
 
@@ -140,6 +140,22 @@ void TGIFColorMap::ImportFromRGBQuads(const TRGBQuad* table, int count) {
     e[2] = table[i].rgbBlue;
   }
   EntryCount = count;
+  MapChanged();
+}
+
+void TGIFColorMap::ImportColours(const TPaletteColours& colours, int size) {
+  EmptyMap();
+  size = std::min(std::max(size, colours.count), kMaxEntries);
+  if (size <= 0) return;
+  Reserve(size);
+  std::fill(Entries.get(), Entries.get() + size * 3, uint8_t{0});
+  for (int i = 0; i < std::min(colours.count, size); ++i) {
+    uint8_t* e = Entries.get() + i * 3;
+    e[0] = colours.entries[i].peRed;
+    e[1] = colours.entries[i].peGreen;
+    e[2] = colours.entries[i].peBlue;
+  }
+  EntryCount = size;
   MapChanged();
 }
 

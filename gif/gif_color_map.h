@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "colour/palettes.h"
 #include "platform/gdi.h"
 #include "platform/palette.h"
 #include "platform/persistent.h"
@@ -64,6 +65,8 @@ class TGIFColorMap : public TPersistent {
 
   void ImportFromPalette(HPALETTE palette);
   void ImportFromRGBQuads(const TRGBQuad* table, int count);
+  // The palette's colours, then black up to `size` entries (at most 256).
+  void ImportColours(const TPaletteColours& colours, int size);
   // The colour table of the bitmap selected into dc.
   void ImportFromDIBSection(HDC dc);
   // A new logical palette of the entries (PC_NOCOLLAPSE), owned by the caller; null when empty.

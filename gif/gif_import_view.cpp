@@ -1,6 +1,7 @@
 // Frame import over views: an indexed view's rows and palette copied into the
 // frame in one pass, and a true-colour view reduced straight into the frame's
-// own index rows, with no bitmap in between.
+// own index rows, with no bitmap in between. The build reduces its frames
+// through the same ReduceViewIntoPixels.
 #include <cstring>
 
 #include "colour/reduce_colors.h"
@@ -58,10 +59,20 @@ void TGIFSubImage::CopyIndexedRows(const TPixelView& view) {
   }
 }
 
+bool TGIFSubImage::ReduceViewIntoPixels(const TPixelView& source, TReductionMethod method, TDitherMethod dither,
+                                        int bits, int optimizedColours, TReducedRowObserver* observer) {
+  const TMutablePixelView indices{TPixelLayout::Indexed8, ImageWidth(), ImageHeight(), ImageWidth(), Pixels.get()};
+  TPaletteColours colours;
+  if (!ReduceViewColors(source, method, dither, bits, nullptr, indices, colours, observer, optimizedColours)) {
+    return false;
+  }
+  LocalColorMap->ImportColours(colours, TGIFColorMap::kMaxEntries);
+  return true;
+}
+
 bool TGIFSubImage::ReduceIntoPixels(const TPixelView& source, TReductionMethod method, TDitherMethod dither,
                                     int bits, bool& started) {
   const int height = ImageHeight();
-  const TMutablePixelView indices{TPixelLayout::Indexed8, ImageWidth(), height, ImageWidth(), Pixels.get()};
   // Progress starts with the first row written, so that a reduction refused or
   // failing before any row reports nothing, as the bitmap road does.
   TRowCallback progress([this, height, &started](int32_t row) {
@@ -71,13 +82,5 @@ bool TGIFSubImage::ReduceIntoPixels(const TPixelView& source, TReductionMethod m
     }
     if (row % 32 == 0) ReportImportProgress(psRunning, ImportRowPercent(row, height), false);
   });
-  TReducedColors colors;
-  if (!ReduceViewColors(source, method, dither, bits, nullptr, indices, colors, &progress)) return false;
-  // The palette's entries, then black up to a full table.
-  TRGBQuad table[TGIFColorMap::kMaxEntries] = {};
-  for (int k = 0; k < colors.count; ++k) {
-    table[k] = TRGBQuad{colors.entries[k].peBlue, colors.entries[k].peGreen, colors.entries[k].peRed, 0};
-  }
-  LocalColorMap->ImportFromRGBQuads(table, TGIFColorMap::kMaxEntries);
-  return true;
+  return ReduceViewIntoPixels(source, method, dither, bits, 0, &progress);
 }

@@ -25,6 +25,7 @@ class TIcon;
 class TMetafile;
 class TGraphic;
 class TGIFGraphicControlExtension;
+class TReducedRowObserver;
 
 class TGIFSubImage : public TGIFItem {
  public:
@@ -90,6 +91,15 @@ class TGIFSubImage : public TGIFItem {
   // a palette); progress is reported as for an imported bitmap. False, with
   // the frame untouched, for a view of another layout.
   bool ImportIndexedView(const TPixelView& view);
+
+  // `source` (Bgr24, of the frame's size) reduced straight into the pixels,
+  // and the method palette's colours, then black up to 256 entries, into the
+  // local table; `observer` hears of each row as soon as it is written.
+  // `optimizedColours` caps crOptimized below 2^bits (0: no cap). No progress
+  // is reported. False, with nothing written, where the view reduction does not
+  // take the method or dithering.
+  bool ReduceViewIntoPixels(const TPixelView& source, TReductionMethod method, TDitherMethod dither, int bits,
+                            int optimizedColours = 0, TReducedRowObserver* observer = nullptr);
 
   // Bounds. Changing the size drops the caches and reallocates zeroed pixels; a frame reaching
   // past the logical screen enlarges it (with warnings unless the screen was empty).
@@ -181,9 +191,8 @@ class TGIFSubImage : public TGIFItem {
   // The view's palette into the local table and its rows into the pixels, which
   // have the view's size.
   void CopyIndexedRows(const TPixelView& view);
-  // A Bgr24 view reduced straight into the pixels (of the view's size) and the
-  // local table; `started` is set once progress has begun. False, with nothing
-  // written, where the view reduction does not take the method or dithering.
+  // ReduceViewIntoPixels with the import's progress; `started` is set once
+  // progress has begun.
   bool ReduceIntoPixels(const TPixelView& source, TReductionMethod method, TDitherMethod dither, int bits,
                         bool& started);
   static uint8_t ImportRowPercent(int row, int height);

@@ -26,7 +26,7 @@ TEST(ReduceViewColors, SameIndicesAndTableAsTheBitmapReduction) {
       std::vector<uint8_t> before(static_cast<const uint8_t*>(view.pixels),
                                   static_cast<const uint8_t*>(view.pixels) + view.stride * height);
       std::vector<uint8_t> indices(size_t(width) * height);
-      TReducedColors table;
+      TPaletteColours table;
       ASSERT_TRUE(ReduceViewColors(view, m, d, 8, given.handle,
                                    {TPixelLayout::Indexed8, width, height, width, indices.data()}, table));
       EXPECT_EQ(std::memcmp(before.data(), view.pixels, before.size()), 0) << "the source changed";
@@ -53,7 +53,7 @@ TEST(ReduceViewColors, RefusesWhatTheBitmapReductionLeavesEmpty) {
   auto source = Picture24(4, 4, NaturalColors(4, 4));
   std::vector<uint8_t> indices(16);
   const TMutablePixelView out{TPixelLayout::Indexed8, 4, 4, 4, indices.data()};
-  TReducedColors table;
+  TPaletteColours table;
   OwnedPalette empty(nullptr);
   EXPECT_FALSE(ReduceViewColors(source->View(), crKeepTrueColor, dtNearest, 8, nullptr, out, table));
   EXPECT_FALSE(ReduceViewColors(source->View(), crGivenPalette, dtNearest, 8, empty.handle, out, table));
