@@ -13,9 +13,10 @@ void WriteFrameFile(const TBitmap& frame, const std::string& file_name) {
     picture = &copy;
   }
   // Frame folders may be shared or unpacked from elsewhere: the file is made
-  // anew, never written through a link that stands under its name.
+  // anew, never written through a link that stands under its name. Top-down
+  // rows go out and come back in one piece each way, none turned over.
   TFileStream file(file_name, fmCreateNew);
-  const_cast<TBitmap*>(picture)->SaveToStream(&file);
+  picture->SaveTopDownToStream(&file);
 }
 
 void ReadFrameFile(const std::string& file_name, TBitmap& frame) {

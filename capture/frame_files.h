@@ -8,7 +8,7 @@
 
 class TBitmap;
 
-// Writes `frame` as a 24-bit BMP to `file_name` as a new file: an existing
+// Writes `frame` as a 24-bit top-down BMP to `file_name` as a new file: an existing
 // file or link of that name is removed, never written through.
 // Raises a stream or graphic error when the file cannot be written.
 void WriteFrameFile(const TBitmap& frame, const std::string& file_name);
