@@ -15,6 +15,10 @@ std::string Environment(const char* name) {
 
 }  // namespace
 
+bool IsWaylandSession() {
+  return Environment("XDG_SESSION_TYPE") == "wayland" || !Environment("WAYLAND_DISPLAY").empty();
+}
+
 std::unique_ptr<TScreenSource> OpenScreenSource(const TScreenOptions& options) {
   if (options.frames_per_second < 1 || options.frames_per_second > 60) {
     throw EScreenError("cannot record at " + std::to_string(options.frames_per_second) +
@@ -27,9 +31,7 @@ std::unique_ptr<TScreenSource> OpenScreenSource(const TScreenOptions& options) {
   // A Wayland session shows X programs through Xwayland, whose screen holds
   // only those programs: grabbing it would record black for the rest, so a
   // Wayland desktop is always asked through its portal.
-  const bool wayland =
-      Environment("XDG_SESSION_TYPE") == "wayland" || !Environment("WAYLAND_DISPLAY").empty();
-  if (wayland) return OpenWaylandScreenSource(options);
+  if (IsWaylandSession()) return OpenWaylandScreenSource(options);
   const std::string display = Environment("DISPLAY");
   if (display.empty()) throw EScreenError("there is no display to record (DISPLAY is not set)");
   return OpenX11ScreenSource(display, options);

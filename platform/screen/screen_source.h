@@ -51,6 +51,10 @@ class TScreenSource {
   virtual TScreenFrame NextFrame() = 0;
 };
 
+// True on a Wayland session (WAYLAND_DISPLAY set, or XDG_SESSION_TYPE is
+// "wayland"), whose screen is recorded through the desktop portal.
+bool IsWaylandSession();
+
 // Starts grabbing `options.area` on the desktop this program runs on: a
 // Wayland session (WAYLAND_DISPLAY or XDG_SESSION_TYPE=wayland) through its
 // desktop portal, which may ask the user which monitor or window to share;
