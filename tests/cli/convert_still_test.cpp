@@ -42,24 +42,7 @@ constexpr int kHeight = 120;
 // frame at its time (black and white blocks; only their blurred edges lose colours).
 constexpr double kPsnrFloor = 36.0;
 
-using Picture = std::vector<std::array<uint8_t, 3>>;  // RGB, rows top to bottom
-
-// What giflib shows after each frame (disposal unspecified: frames draw over the last picture).
-std::vector<Picture> Composites(const GiflibImage& gif) {
-  std::vector<Picture> shown;
-  Picture screen(size_t(gif.width) * gif.height);
-  for (const GiflibFrame& f : gif.frames) {
-    const auto& colours = f.localColors.empty() ? gif.globalColors : f.localColors;
-    for (int y = 0; y < f.height; ++y) {
-      for (int x = 0; x < f.width; ++x) {
-        const uint8_t index = f.pixels[size_t(y) * f.width + x];
-        if (index != f.transparent) screen[size_t(y + f.top) * gif.width + x + f.left] = colours.at(index);
-      }
-    }
-    shown.push_back(screen);
-  }
-  return shown;
-}
+using Picture = GiflibPicture;
 
 double Psnr(const Picture& a, const TBitmap& bgr) {
   double squared = 0;
@@ -143,7 +126,7 @@ TEST_F(CliTest, ConvertWritesTheRangeAsAnAnimatedGif) {
   EXPECT_EQ(gif.width, kWidth);
   EXPECT_EQ(gif.height, kHeight);
   EXPECT_EQ(gif.loopCount, 0);
-  const std::vector<Picture> shown = Composites(gif);
+  const std::vector<Picture> shown = ShownAfterEachFrame(gif);
   double worst = 99;
   for (int i = 0; i < 16; ++i) {
     const GiflibFrame& f = gif.frames[i];
@@ -256,8 +239,8 @@ TEST_F(CliTest, ConvertWithEveryOptionOfTheWindow) {
   EXPECT_EQ(gif.frames[0].transparent, -1);
   EXPECT_GT(transparent_frames, 0);
   // Changed rectangles and transparency change the file, never the picture.
-  const std::vector<Picture> shown = Composites(gif);
-  EXPECT_EQ(shown, Composites(DecodeWithGiflib(ReadBytes(plain))));
+  const std::vector<Picture> shown = ShownAfterEachFrame(gif);
+  EXPECT_EQ(shown, ShownAfterEachFrame(DecodeWithGiflib(ReadBytes(plain))));
   for (const Picture& p : shown) EXPECT_GT(p[0][0], 240);  // the rounded-off corner is white
   // --frames-dir keeps the frame files.
   for (int n = 1; n <= 16; ++n) EXPECT_TRUE(fs::exists(temp_ / ("frames/frame" + std::to_string(n) + ".bmp"))) << n;
@@ -283,7 +266,7 @@ TEST_F(CliTest, ConvertSmallerLossyAndMaxSize) {
   // this short, may come out a few percent either side.
   EXPECT_LE(ReadBytes(temp_ / "lossy.gif").size(), best * 21 / 20);
   for (const char* name : {"smaller.gif", "lossy.gif"}) {
-    const std::vector<Picture> shown = Composites(DecodeWithGiflib(ReadBytes(temp_ / name)));
+    const std::vector<Picture> shown = ShownAfterEachFrame(DecodeWithGiflib(ReadBytes(temp_ / name)));
     ASSERT_FALSE(shown.empty());
     TBitmap reference;
     GrabFrame(1000 + 250 * int(shown.size() - 1), reference);
@@ -428,7 +411,7 @@ TEST_F(CliTest, RepeatedExcludesAddUp) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const GiflibImage gif = DecodeWithGiflib(ReadBytes(out));
   ASSERT_EQ(gif.frames.size(), 1u);
-  EXPECT_EQ(FrameNumberOfPicture(Composites(gif)[0], kWidth, kHeight), test_clips::FrameAtMs(1250, kFps, kFrames));
+  EXPECT_EQ(FrameNumberOfPicture(ShownAfterEachFrame(gif)[0], kWidth, kHeight), test_clips::FrameAtMs(1250, kFps, kFrames));
 }
 
 TEST_F(CliTest, AFramesFolderInUseIsRefused) {

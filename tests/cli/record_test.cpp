@@ -15,25 +15,10 @@ namespace {
 
 constexpr int kLeft = 50, kTop = 40, kWidth = 120, kHeight = 90;
 
-// Every frame of `gif` drawn over the ones before (the build's frames keep
-// what is under them), as 3-byte blue, green, red pixels.
+// Every frame of `gif` as a viewer shows it, as 3-byte blue, green, red pixels.
 std::vector<std::vector<uint8_t>> ShownFrames(const GiflibImage& gif) {
   std::vector<std::vector<uint8_t>> shown;
-  std::vector<uint8_t> screen(size_t(gif.width) * gif.height * 3);
-  for (const GiflibFrame& frame : gif.frames) {
-    const auto& table = frame.localColors.empty() ? gif.globalColors : frame.localColors;
-    for (int y = 0; y < frame.height; ++y) {
-      for (int x = 0; x < frame.width; ++x) {
-        const int index = frame.pixels[size_t(y) * frame.width + x];
-        if (index == frame.transparent) continue;
-        uint8_t* p = &screen[(size_t(frame.top + y) * gif.width + frame.left + x) * 3];
-        p[0] = table[index][2];
-        p[1] = table[index][1];
-        p[2] = table[index][0];
-      }
-    }
-    shown.push_back(screen);
-  }
+  for (const GiflibPicture& picture : ShownAfterEachFrame(gif)) shown.push_back(BgrOf(picture));
   return shown;
 }
 
