@@ -30,6 +30,10 @@ std::optional<TPictureSize> BmpSize(const std::vector<uint8_t>& head) {
 std::optional<TPictureSize> ReadPictureSize(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
+  return ReadPictureSize(file);
+}
+
+std::optional<TPictureSize> ReadPictureSize(std::istream& file) {
   std::vector<uint8_t> head(26);
   file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<size_t>(file.gcount()));

@@ -2,6 +2,7 @@
 // a command can judge the memory its pictures need before decoding any.
 #pragma once
 
+#include <istream>
 #include <optional>
 #include <string>
 
@@ -12,3 +13,5 @@ struct TPictureSize {
 
 // Nothing when the file cannot be read or is neither a BMP nor a JPEG.
 std::optional<TPictureSize> ReadPictureSize(const std::string& path);
+// The same from the bytes of `in`, read from its start.
+std::optional<TPictureSize> ReadPictureSize(std::istream& in);

@@ -5,20 +5,16 @@
 #include <cstdint>
 
 #include "assembly/gif_compositor.h"
+#include "fuzz/gif/fuzzed_gif.h"
 #include "gif/gif_image.h"
-#include "gif/gif_reader.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Small frames and screens keep each run fast; larger ones take the same paths.
-  GIFMaxFramePixels = 1 << 18;
-  GIFLoadMemoryBudget = 16 << 20;
   TMemoryStream stream;
-  stream.WriteBuffer(data, static_cast<int64_t>(size));
-  stream.SetPosition(0);
+  PrepareFuzzedGif(data, size, stream);
   TGIFImage image;
-  image.WarningHandler = [](TObject*, int, const std::string&) {};
+  IgnoreWarnings(image);
   try {
     image.LoadFromStream(&stream);
     TGifCompositor screen(image);

@@ -34,20 +34,8 @@ inline int FrameNumberOfFile(const std::string& jpeg) {
 // their changed rectangle, with transparent pixels letting the picture through.
 inline std::vector<int> FrameNumbersShown(const GiflibImage& image) {
   std::vector<int> numbers;
-  std::vector<uint8_t> bgr(static_cast<size_t>(image.width) * image.height * 3);
-  for (const GiflibFrame& frame : image.frames) {
-    const auto& colours = frame.localColors.empty() ? image.globalColors : frame.localColors;
-    for (int y = 0; y < frame.height; ++y) {
-      for (int x = 0; x < frame.width; ++x) {
-        const uint8_t index = frame.pixels[static_cast<size_t>(y) * frame.width + x];
-        if (index == frame.transparent) continue;
-        const auto& rgb = colours.at(index);
-        uint8_t* to = bgr.data() + (static_cast<size_t>(y + frame.top) * image.width + (x + frame.left)) * 3;
-        to[0] = rgb[2];
-        to[1] = rgb[1];
-        to[2] = rgb[0];
-      }
-    }
+  for (const GiflibPicture& picture : ShownAfterEachFrame(image)) {
+    const std::vector<uint8_t> bgr = BgrOf(picture);
     numbers.push_back(test_clips::ReadFrameNumber(bgr.data(), image.width * 3, image.width, image.height));
   }
   return numbers;

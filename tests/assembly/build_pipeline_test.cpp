@@ -102,25 +102,6 @@ std::vector<uint8_t> SavedBytes(TGIFImage& image) {
   return std::vector<uint8_t>(data, data + stream.Size());
 }
 
-// The colours giflib shows after each frame, when every frame is drawn over the
-// previous picture (disposal unspecified) and transparent pixels let it through.
-std::vector<std::vector<std::array<uint8_t, 3>>> Composites(const GiflibImage& gif) {
-  std::vector<std::vector<std::array<uint8_t, 3>>> shown;
-  std::vector<std::array<uint8_t, 3>> screen(size_t(gif.width) * gif.height);
-  for (const GiflibFrame& f : gif.frames) {
-    const auto& colours = f.localColors.empty() ? gif.globalColors : f.localColors;
-    for (int y = 0; y < f.height; ++y) {
-      for (int x = 0; x < f.width; ++x) {
-        const uint8_t index = f.pixels[size_t(y) * f.width + x];
-        if (index == f.transparent) continue;
-        screen[size_t(y + f.top) * gif.width + x + f.left] = colours.at(index);
-      }
-    }
-    shown.push_back(screen);
-  }
-  return shown;
-}
-
 class BuildTest : public ::testing::Test {
  protected:
   void SetUp() override { InitializeGIFUnit(); }
@@ -165,7 +146,7 @@ TEST_F(BuildTest, ExcludedItemsKeepTheirNumbersAndProgressCountsAllItems) {
   BuildAnimation(window_);
   const GiflibImage gif = DecodeWithGiflib(SavedBytes(*window_.animation));
   ASSERT_EQ(gif.frames.size(), 2u);
-  const auto shown = Composites(gif);
+  const auto shown = ShownAfterEachFrame(gif);
   EXPECT_NEAR(shown[0][0][2], 255, 8);  // "frame3.bmp" is blue
   EXPECT_NEAR(shown[1][0][0], 255, 8);  // "frame4.bmp" is yellow
   EXPECT_NEAR(shown[1][0][1], 255, 8);
@@ -184,7 +165,7 @@ TEST_F(BuildTest, TheListGivesOrderAndDelays) {
   BuildAnimation(window_);
   const GiflibImage gif = DecodeWithGiflib(SavedBytes(*window_.animation));
   ASSERT_EQ(gif.frames.size(), 2u);
-  const auto shown = Composites(gif);
+  const auto shown = ShownAfterEachFrame(gif);
   EXPECT_NEAR(shown[0][0][2], 255, 8);  // "3.jpg" (blue) first
   EXPECT_NEAR(shown[1][0][0], 255, 8);  // then "1.jpg" (red)
   EXPECT_EQ(gif.frames[0].delay, 12);   // 250 ms at twice the speed
@@ -278,7 +259,7 @@ TEST_F(BuildTest, RoundCornersPaintTheCornersWhite) {
   window_.options.round_corners = true;
   window_.options.grayscale = true;
   BuildAnimation(window_);
-  const auto shown = Composites(DecodeWithGiflib(SavedBytes(*window_.animation)));
+  const auto shown = ShownAfterEachFrame(DecodeWithGiflib(SavedBytes(*window_.animation)));
   auto grey = [&](int x, int y) { return int(shown[0][size_t(y) * 120 + x][0]); };
   for (auto [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {119, 0}, {0, 89}, {119, 89}, {3, 3}}) {
     EXPECT_GT(grey(x, y), 240) << x << "," << y;
@@ -387,8 +368,8 @@ TEST_F(BuildTest, SmallerSizeStoresTheChangedRectangleAndKeepsThePicture) {
     const GiflibImage best_gif = DecodeWithGiflib(best_bytes);
     const GiflibImage gif = DecodeWithGiflib(smaller_bytes);
     ASSERT_EQ(gif.frames.size(), size_t(frames)) << tolerance;
-    const auto shown = Composites(gif);
-    const auto best_shown = Composites(best_gif);
+    const auto shown = ShownAfterEachFrame(gif);
+    const auto best_shown = ShownAfterEachFrame(best_gif);
     if (PillowIsThere()) {
       EXPECT_EQ(PillowComposites(smaller_bytes, temp_.path()), shown) << "Pillow shows other pictures";
     } else {
@@ -471,7 +452,7 @@ TEST_F(BuildTest, BestQualityStoresWhatChangesAndKeepsStillAreasStill) {
     const GiflibImage gif = DecodeWithGiflib(SavedBytes(*window.animation));
     ASSERT_EQ(gif.frames.size(), 4u) << c.what;
     EXPECT_EQ(gif.frames[2].delay, 50) << c.what;  // the repeated frame
-    const auto shown = Composites(gif);
+    const auto shown = ShownAfterEachFrame(gif);
     const auto source = SourceFrames(folder, files);
     const int file_of[] = {1, 2, 3, 5};
     for (int i = 0; i < 4; ++i) {

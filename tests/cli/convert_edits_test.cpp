@@ -44,19 +44,8 @@ class ConvertEditsTest : public ::testing::Test {
   // over the ones before (transparent pixels let them through).
   static std::vector<int> FrameNumbers(const GiflibImage& gif) {
     std::vector<int> numbers;
-    std::vector<uint8_t> bgr(size_t(gif.width) * size_t(gif.height) * 3);
-    for (const GiflibFrame& f : gif.frames) {
-      const auto& colours = f.localColors.empty() ? gif.globalColors : f.localColors;
-      for (int y = 0; y < f.height; ++y) {
-        for (int x = 0; x < f.width; ++x) {
-          const uint8_t index = f.pixels[size_t(y) * size_t(f.width) + size_t(x)];
-          if (index == f.transparent) continue;
-          uint8_t* to = bgr.data() + (size_t(y + f.top) * size_t(gif.width) + size_t(x + f.left)) * 3;
-          to[0] = colours[index][2];
-          to[1] = colours[index][1];
-          to[2] = colours[index][0];
-        }
-      }
+    for (const GiflibPicture& picture : ShownAfterEachFrame(gif)) {
+      const std::vector<uint8_t> bgr = BgrOf(picture);
       numbers.push_back(test_clips::ReadFrameNumber(bgr.data(), gif.width * 3, gif.width, gif.height));
     }
     return numbers;
@@ -124,15 +113,8 @@ TEST_F(ConvertEditsTest, TheCaptionIsDrawnOnEveryFrameWhereAsked) {
                                        "--caption-font", "DejaVu Serif", "--caption-outline", "0",
                                        "--caption-first", "2", "--caption-last", "3"});
   // Red pixels of the picture shown after each frame (frames keep what is under them).
-  std::vector<std::array<uint8_t, 3>> screen(size_t(stretch.width) * stretch.height);
   std::vector<int> red;
-  for (const GiflibFrame& f : stretch.frames) {
-    const auto& colours = f.localColors.empty() ? stretch.globalColors : f.localColors;
-    for (int y = 0; y < f.height; ++y)
-      for (int x = 0; x < f.width; ++x) {
-        const uint8_t index = f.pixels[size_t(y) * f.width + x];
-        if (index != f.transparent) screen[size_t(y + f.top) * stretch.width + x + f.left] = colours.at(index);
-      }
+  for (const GiflibPicture& screen : ShownAfterEachFrame(stretch)) {
     red.push_back(int(std::count_if(screen.begin(), screen.end(),
                                     [](const auto& c) { return c[0] >= 200 && c[1] <= 60 && c[2] <= 60; })));
   }

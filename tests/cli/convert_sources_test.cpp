@@ -19,7 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Picture = std::vector<std::array<uint8_t, 3>>;  // RGB, rows top to bottom
+using Picture = GiflibPicture;
 
 // One frame of a source GIF: its place, pixels (indices into `colours`),
 // transparent index (-1 for none), disposal and delay in hundredths.
@@ -56,30 +56,6 @@ void WriteGifWithGiflib(const std::string& path, int width, int height, const st
     }
   }
   ASSERT_EQ(EGifCloseFile(gif, &error), GIF_OK);
-}
-
-// What a viewer shows after each frame, over giflib's decoding: frames drawn
-// over the picture left before, disposed of as their control block says.
-std::vector<Picture> ViewerFrames(const GiflibImage& gif) {
-  std::vector<Picture> shown;
-  Picture screen(size_t(gif.width) * gif.height), saved;
-  for (const GiflibFrame& f : gif.frames) {
-    const auto& colours = f.localColors.empty() ? gif.globalColors : f.localColors;
-    if (f.disposal == 3) saved = screen;
-    for (int y = 0; y < f.height; ++y)
-      for (int x = 0; x < f.width; ++x) {
-        const uint8_t index = f.pixels[size_t(y) * f.width + x];
-        if (index != f.transparent) screen[size_t(y + f.top) * gif.width + x + f.left] = colours.at(index);
-      }
-    shown.push_back(screen);
-    if (f.disposal == 2) {
-      for (int y = 0; y < f.height; ++y)
-        for (int x = 0; x < f.width; ++x) screen[size_t(y + f.top) * gif.width + x + f.left] = {0, 0, 0};
-    } else if (f.disposal == 3) {
-      screen = saved;
-    }
-  }
-  return shown;
 }
 
 // What Pillow shows after each frame.
@@ -141,10 +117,10 @@ TEST(ConvertSources, HalfTheFramesOfAGifComeBackAsViewersShowThem) {
                                    "--tolerance", "0"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
 
-  const std::vector<Picture> giflib_source = ViewerFrames(DecodeWithGiflib(ReadBytes(source)));
+  const std::vector<Picture> giflib_source = ShownAfterEachFrame(DecodeWithGiflib(ReadBytes(source)));
   const std::vector<Picture> pillow_source = PillowFrames(source, temp, 40, 30);
   const GiflibImage written = DecodeWithGiflib(ReadBytes(output));
-  const std::vector<Picture> giflib_output = ViewerFrames(written);
+  const std::vector<Picture> giflib_output = ShownAfterEachFrame(written);
   const std::vector<Picture> pillow_output = PillowFrames(output, temp, 40, 30);
   ASSERT_EQ(giflib_source.size(), 8u);
   ASSERT_EQ(pillow_source, giflib_source);  // the oracles agree on the source
@@ -190,7 +166,7 @@ TEST(ConvertSources, PicturesAndFoldersBecomeFramesInOrder) {
     ASSERT_EQ(gif.frames.size(), 3u);
     EXPECT_EQ(gif.width, 32);
     EXPECT_EQ(gif.height, 24);
-    const std::vector<Picture> shown = ViewerFrames(gif);
+    const std::vector<Picture> shown = ShownAfterEachFrame(gif);
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(gif.frames[i].delay, 40);
       const auto centre = shown[i][size_t(12) * 32 + 16];

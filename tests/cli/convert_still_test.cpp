@@ -15,6 +15,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "capture/frame_files.h"
@@ -41,24 +42,7 @@ constexpr int kHeight = 120;
 // frame at its time (black and white blocks; only their blurred edges lose colours).
 constexpr double kPsnrFloor = 36.0;
 
-using Picture = std::vector<std::array<uint8_t, 3>>;  // RGB, rows top to bottom
-
-// What giflib shows after each frame (disposal unspecified: frames draw over the last picture).
-std::vector<Picture> Composites(const GiflibImage& gif) {
-  std::vector<Picture> shown;
-  Picture screen(size_t(gif.width) * gif.height);
-  for (const GiflibFrame& f : gif.frames) {
-    const auto& colours = f.localColors.empty() ? gif.globalColors : f.localColors;
-    for (int y = 0; y < f.height; ++y) {
-      for (int x = 0; x < f.width; ++x) {
-        const uint8_t index = f.pixels[size_t(y) * f.width + x];
-        if (index != f.transparent) screen[size_t(y + f.top) * gif.width + x + f.left] = colours.at(index);
-      }
-    }
-    shown.push_back(screen);
-  }
-  return shown;
-}
+using Picture = GiflibPicture;
 
 double Psnr(const Picture& a, const TBitmap& bgr) {
   double squared = 0;
@@ -142,7 +126,7 @@ TEST_F(CliTest, ConvertWritesTheRangeAsAnAnimatedGif) {
   EXPECT_EQ(gif.width, kWidth);
   EXPECT_EQ(gif.height, kHeight);
   EXPECT_EQ(gif.loopCount, 0);
-  const std::vector<Picture> shown = Composites(gif);
+  const std::vector<Picture> shown = ShownAfterEachFrame(gif);
   double worst = 99;
   for (int i = 0; i < 16; ++i) {
     const GiflibFrame& f = gif.frames[i];
@@ -176,6 +160,19 @@ TEST_F(CliTest, ConvertWritesTheRangeAsAnAnimatedGif) {
   }
 }
 
+// Whether the inotify watch saw an entry of ours created ("vaglo-..."). Other
+// runtimes use the temporary folder too (ThreadSanitizer maps a file there).
+bool CreatedOurs(int watch) {
+  alignas(inotify_event) char events[8192];
+  const ssize_t length = ::read(watch, events, sizeof events);
+  for (ssize_t at = 0; at < length;) {
+    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+    if (event->len > 0 && std::string_view(event->name).starts_with("vaglo-")) return true;
+    at += ssize_t(sizeof(inotify_event) + event->len);
+  }
+  return false;
+}
+
 // A convert that shows each frame once, in capture order, keeps its frames in
 // memory: nothing is created in the temporary folder while it runs. An order
 // that shows frames again writes them there (which shows the watch sees it).
@@ -201,8 +198,7 @@ TEST_F(CliTest, ConvertForwardWritesNoFrameFiles) {
     std::vector<std::string> args = {"convert", clip_->path(), "--start", "1", "--end", "3", "-o", temp_ / "out.gif"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const CliRun run = RunCli(temp_, args);
-    char events[4096];
-    const bool created = ::read(watch, events, sizeof events) > 0;
+    const bool created = CreatedOurs(watch);
     ::close(watch);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(created, c.writes) << c.options.size();
@@ -243,8 +239,8 @@ TEST_F(CliTest, ConvertWithEveryOptionOfTheWindow) {
   EXPECT_EQ(gif.frames[0].transparent, -1);
   EXPECT_GT(transparent_frames, 0);
   // Changed rectangles and transparency change the file, never the picture.
-  const std::vector<Picture> shown = Composites(gif);
-  EXPECT_EQ(shown, Composites(DecodeWithGiflib(ReadBytes(plain))));
+  const std::vector<Picture> shown = ShownAfterEachFrame(gif);
+  EXPECT_EQ(shown, ShownAfterEachFrame(DecodeWithGiflib(ReadBytes(plain))));
   for (const Picture& p : shown) EXPECT_GT(p[0][0], 240);  // the rounded-off corner is white
   // --frames-dir keeps the frame files.
   for (int n = 1; n <= 16; ++n) EXPECT_TRUE(fs::exists(temp_ / ("frames/frame" + std::to_string(n) + ".bmp"))) << n;
@@ -270,7 +266,7 @@ TEST_F(CliTest, ConvertSmallerLossyAndMaxSize) {
   // this short, may come out a few percent either side.
   EXPECT_LE(ReadBytes(temp_ / "lossy.gif").size(), best * 21 / 20);
   for (const char* name : {"smaller.gif", "lossy.gif"}) {
-    const std::vector<Picture> shown = Composites(DecodeWithGiflib(ReadBytes(temp_ / name)));
+    const std::vector<Picture> shown = ShownAfterEachFrame(DecodeWithGiflib(ReadBytes(temp_ / name)));
     ASSERT_FALSE(shown.empty());
     TBitmap reference;
     GrabFrame(1000 + 250 * int(shown.size() - 1), reference);
@@ -415,7 +411,7 @@ TEST_F(CliTest, RepeatedExcludesAddUp) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const GiflibImage gif = DecodeWithGiflib(ReadBytes(out));
   ASSERT_EQ(gif.frames.size(), 1u);
-  EXPECT_EQ(FrameNumberOfPicture(Composites(gif)[0], kWidth, kHeight), test_clips::FrameAtMs(1250, kFps, kFrames));
+  EXPECT_EQ(FrameNumberOfPicture(ShownAfterEachFrame(gif)[0], kWidth, kHeight), test_clips::FrameAtMs(1250, kFps, kFrames));
 }
 
 TEST_F(CliTest, AFramesFolderInUseIsRefused) {

@@ -15,25 +15,10 @@ namespace {
 
 constexpr int kLeft = 50, kTop = 40, kWidth = 120, kHeight = 90;
 
-// Every frame of `gif` drawn over the ones before (the build's frames keep
-// what is under them), as 3-byte blue, green, red pixels.
+// Every frame of `gif` as a viewer shows it, as 3-byte blue, green, red pixels.
 std::vector<std::vector<uint8_t>> ShownFrames(const GiflibImage& gif) {
   std::vector<std::vector<uint8_t>> shown;
-  std::vector<uint8_t> screen(size_t(gif.width) * gif.height * 3);
-  for (const GiflibFrame& frame : gif.frames) {
-    const auto& table = frame.localColors.empty() ? gif.globalColors : frame.localColors;
-    for (int y = 0; y < frame.height; ++y) {
-      for (int x = 0; x < frame.width; ++x) {
-        const int index = frame.pixels[size_t(y) * frame.width + x];
-        if (index == frame.transparent) continue;
-        uint8_t* p = &screen[(size_t(frame.top + y) * gif.width + frame.left + x) * 3];
-        p[0] = table[index][2];
-        p[1] = table[index][1];
-        p[2] = table[index][0];
-      }
-    }
-    shown.push_back(screen);
-  }
+  for (const GiflibPicture& picture : ShownAfterEachFrame(gif)) shown.push_back(BgrOf(picture));
   return shown;
 }
 
@@ -63,12 +48,17 @@ TEST(RecordCommand, AStillPictureComesBackBitExactInTheGifAndTheVideo) {
   const GiflibImage gif = DecodeWithGiflib(ReadBytes(temp / "out.gif"));
   ASSERT_EQ(gif.width, kWidth);
   ASSERT_EQ(gif.height, kHeight);
+  // Frames identical to the one before are folded into it, so a still
+  // picture may come back as a single frame that lasts the whole recording.
   const auto gif_frames = ShownFrames(gif);
-  ASSERT_GE(gif_frames.size(), 2u);
+  ASSERT_GE(gif_frames.size(), 1u);
+  int total_delay = 0;
   for (size_t i = 0; i < gif_frames.size(); ++i) {
     EXPECT_EQ(gif_frames[i], picture) << "GIF frame " << i + 1;
     EXPECT_GT(gif.frames[i].delay, 0) << "GIF frame " << i + 1;
+    total_delay += gif.frames[i].delay;
   }
+  EXPECT_GE(total_delay, 40);  // hundredths: the 0.4 s recorded
 
   const CliRun video_run = RunCli(temp, {"record", "--window", std::to_string(shown.Window()),
                                          "--duration", "0.4", "--pointer", "-o", temp / "out.mkv"});

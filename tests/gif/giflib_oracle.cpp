@@ -105,3 +105,34 @@ std::vector<uint8_t> EncodeWithGiflib(int width, int height, int depth,
   EGifCloseFile(gif, &error);
   return out;
 }
+
+std::vector<GiflibPicture> ShownAfterEachFrame(const GiflibImage& gif) {
+  std::vector<GiflibPicture> shown;
+  GiflibPicture screen(size_t(gif.width) * gif.height), saved;
+  for (const GiflibFrame& f : gif.frames) {
+    const auto& colours = f.localColors.empty() ? gif.globalColors : f.localColors;
+    if (f.disposal == 3) saved = screen;
+    for (int y = 0; y < f.height; ++y) {
+      for (int x = 0; x < f.width; ++x) {
+        const uint8_t index = f.pixels[size_t(y) * f.width + x];
+        if (index != f.transparent) screen[size_t(y + f.top) * gif.width + x + f.left] = colours.at(index);
+      }
+    }
+    shown.push_back(screen);
+    if (f.disposal == 2) {
+      for (int y = 0; y < f.height; ++y) {
+        for (int x = 0; x < f.width; ++x) screen[size_t(y + f.top) * gif.width + x + f.left] = {0, 0, 0};
+      }
+    } else if (f.disposal == 3) {
+      screen = saved;
+    }
+  }
+  return shown;
+}
+
+std::vector<uint8_t> BgrOf(const GiflibPicture& picture) {
+  std::vector<uint8_t> bgr;
+  bgr.reserve(picture.size() * 3);
+  for (const auto& rgb : picture) bgr.insert(bgr.end(), {rgb[2], rgb[1], rgb[0]});
+  return bgr;
+}

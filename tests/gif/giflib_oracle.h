@@ -25,6 +25,16 @@ struct GiflibImage {
   std::vector<std::string> comments;
 };
 
+using GiflibPicture = std::vector<std::array<uint8_t, 3>>;  // RGB, rows top to bottom
+
+// What a viewer shows after each frame: the frame drawn over the picture left
+// before (transparent pixels let it through), then disposed of as its control
+// block says; restoring to the background leaves black, as nothing is painted.
+std::vector<GiflibPicture> ShownAfterEachFrame(const GiflibImage& gif);
+
+// A picture as 3-byte blue, green, red pixels, as the bitmaps hold them.
+std::vector<uint8_t> BgrOf(const GiflibPicture& picture);
+
 // Throws std::runtime_error carrying giflib's error text when giflib refuses the data.
 GiflibImage DecodeWithGiflib(const std::vector<uint8_t>& bytes);
 
