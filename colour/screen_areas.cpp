@@ -22,7 +22,7 @@ bool TScreenAreas::Scan(const TPixelView& picture) {
   steps_.assign(count, TSteps{});
   blocks_.assign(count, 0);
   row_.resize(size_t(std::max(width_, 0)));
-  row_band_ = -1;
+  picture_ = picture;
   if (picture.Empty()) return false;
 
   // Each pixel's steps to its right and lower neighbours, counted in its block.
@@ -76,14 +76,19 @@ TScreenAreas::TSteps TScreenAreas::Around(int bx, int by, int radius) const {
 }
 
 const uint8_t* TScreenAreas::Row(int y) {
-  const int band = y / kBlockSize;
-  if (band != row_band_) {
-    const uint8_t* blocks = blocks_.data() + size_t(band) * size_t(columns_);
-    for (int bx = 0; bx < columns_; ++bx) {
-      const int x0 = bx * kBlockSize;
-      std::memset(row_.data() + x0, blocks[bx], size_t(std::min(kBlockSize, width_ - x0)));
+  const uint8_t* blocks = blocks_.data() + size_t(y / kBlockSize) * size_t(columns_);
+  const uint8_t* row = picture_.Row(y);
+  const uint8_t* above = y > 0 ? picture_.Row(y - 1) : nullptr;
+  const uint8_t* below = y + 1 < height_ ? picture_.Row(y + 1) : nullptr;
+  auto same = [](const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 3) == 0; };
+  for (int x = 0; x < width_; ++x) {
+    uint8_t flag = 0;
+    if (blocks[x / kBlockSize]) {
+      const uint8_t* pixel = row + 3 * x;
+      flag = (x > 0 && same(pixel, pixel - 3)) || (x + 1 < width_ && same(pixel, pixel + 3)) ||
+             (above && same(pixel, above + 3 * x)) || (below && same(pixel, below + 3 * x));
     }
-    row_band_ = band;
+    row_[size_t(x)] = flag;
   }
   return row_.data();
 }

@@ -35,13 +35,13 @@ class TScreenAreas {
   // last one.
   bool Scan(const TPixelView& picture);
 
-  // One flag a pixel of row `y` of the last picture scanned (1: screen-like,
-  // 0: natural), valid until the next call or Scan.
+  // One flag a pixel of row `y` of the last picture scanned, which must not
+  // have changed since (1: a pixel of a screen-like area that has the colour
+  // of a neighbour above, below or beside it; 0: any other). Inside a
+  // screen-like area this leaves out the odd pixel of a photograph's
+  // texture, so that a picture with flat parts of its own (a sky, clipped
+  // shadows) keeps its texture dithered. Valid until the next call or Scan.
   const uint8_t* Row(int y);
-
-  bool ScreenLike(int x, int y) const {
-    return blocks_[size_t(y / kBlockSize) * size_t(columns_) + size_t(x / kBlockSize)] != 0;
-  }
 
  private:
   struct TSteps {
@@ -53,5 +53,5 @@ class TScreenAreas {
   std::vector<TSteps> steps_;     // per block: the steps from its pixels to the right and down
   std::vector<uint8_t> blocks_;   // per block: 1 when screen-like
   std::vector<uint8_t> row_;      // the flags of one pixel row
-  int row_band_ = -1;             // the block row `row_` was filled for
+  TPixelView picture_;            // the picture scanned last
 };

@@ -68,11 +68,31 @@ TEST(ScreenAreas, TellsScreenContentFromGradientsAndNaturalPictures) {
     const ViewOf picture(width, height, c.picture);
     TScreenAreas areas;
     EXPECT_EQ(areas.Scan(picture.view), c.screen) << c.what;
+    int marked = 0;
     for (int y = 0; y < height; ++y) {
       const uint8_t* row = areas.Row(y);
-      for (int x = 0; x < width; ++x)
-        ASSERT_EQ(row[x] != 0, c.screen) << c.what << " at " << x << "," << y;
+      for (int x = 0; x < width; ++x) marked += row[x] != 0;
     }
+    // Screen content is marked but for the odd pixel unlike all its
+    // neighbours (an anti-aliased edge); nothing else is.
+    if (c.screen)
+      EXPECT_GE(marked, width * height * 4 / 5) << c.what;
+    else
+      EXPECT_EQ(marked, 0) << c.what;
+  }
+
+  // A photograph with a flat part of its own (clipped shadow) beside its
+  // texture: the texture is never marked, however flat the blocks around it.
+  const std::vector<Rgb> shadow = Drawn(width, height, [&](int x, int) {
+    return x < width / 2 ? Rgb{random.Byte(), random.Byte(), random.Byte()} : Rgb{0, 0, 0};
+  });
+  const ViewOf picture(width, height, shadow);
+  TScreenAreas areas;
+  EXPECT_TRUE(areas.Scan(picture.view));
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = areas.Row(y);
+    for (int x = 0; x < width; ++x)
+      ASSERT_EQ(row[x] != 0, x >= width / 2) << x << "," << y;
   }
 }
 
