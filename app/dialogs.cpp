@@ -6,6 +6,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -44,6 +45,26 @@ class TQtDialogs final : public TDialogs {
     const QColor colour = QColorDialog::getColor(initial, parent);
     if (!colour.isValid()) return std::nullopt;
     return colour;
+  }
+
+  QStringList OpenFiles(QWidget* parent, const QList<TFileFilter>& filters) override {
+    const QStringList paths = QFileDialog::getOpenFileNames(parent, {}, DialogFolder("pictures"), FilterText(filters));
+    if (!paths.isEmpty()) SetDialogFolder("pictures", QFileInfo(paths.first()).absolutePath());
+    return paths;
+  }
+
+  std::optional<QString> OpenFolder(QWidget* parent) override {
+    const QString folder = QFileDialog::getExistingDirectory(parent, {}, DialogFolder("pictures"));
+    if (folder.isEmpty()) return std::nullopt;
+    SetDialogFolder("pictures", folder);
+    return folder;
+  }
+
+  std::optional<int> AskNumber(QWidget* parent, const QString& text, int value, int min, int max) override {
+    bool ok = false;
+    const int number = QInputDialog::getInt(parent, QApplication::applicationName(), text, value, min, max, 1, &ok);
+    if (!ok) return std::nullopt;
+    return number;
   }
 
   int Ask(QWidget* parent, const QString& text, const QStringList& answers) override {

@@ -27,6 +27,14 @@ class TDialogs {
                                           const QString& defaultSuffix) = 0;
   // A colour picked starting from `initial`, or nothing when the user cancels.
   virtual std::optional<QColor> ChooseColour(QWidget*, const QColor&) { return std::nullopt; }
+  // Several files chosen at once (pictures), in the order the dialog gives
+  // them; empty when the user cancels.
+  virtual QStringList OpenFiles(QWidget*, const QList<TFileFilter>&) { return {}; }
+  // A folder, or nothing when the user cancels.
+  virtual std::optional<QString> OpenFolder(QWidget*) { return std::nullopt; }
+  // A whole number from `min` to `max` asked with `text`, starting at
+  // `value`, or nothing when the user cancels.
+  virtual std::optional<int> AskNumber(QWidget*, const QString&, int, int, int) { return std::nullopt; }
   // A question with the given answers (the first is the default, the last is
   // what Esc gives): the index of the answer chosen.
   virtual int Ask(QWidget* parent, const QString& text, const QStringList& answers) = 0;

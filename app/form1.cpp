@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -38,6 +39,7 @@
 #include "app/animation_view.h"
 #include "app/glyphs.h"
 #include "platform/media/media_graph.h"
+#include "app/frame_strip.h"
 #include "app/help_text.h"
 #include "app/media_widgets.h"
 #include "app/message_form.h"
@@ -47,6 +49,7 @@
 #include "app/spin_edit.h"
 #include "app/style.h"
 #include "assembly/frame_list.h"
+#include "assembly/frame_sources.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 
@@ -159,6 +162,7 @@ TForm1::TForm1(std::unique_ptr<TAppGraph> graph, TMessageForm* messageForm, QWid
   BuildPage2();
   BuildHelpPage();
   BuildEdits();
+  BuildFrameEdits();
   animation_ = std::make_unique<TAnimationView>(preview_, previewBox_->widget());
   AnchorControls();
   BuildMenuBar();
@@ -299,22 +303,13 @@ void TForm1::BuildPage0() {
 
 void TForm1::BuildPage1() {
   QWidget* page = animationPage_;
-  frameList_ = Place<QListWidget>(page, "frameList", 8, 8, 169, 465);
-  // One thumbnail a row with its caption beneath: the 80 x 60 pictures leave
-  // no room for the caption beside them in a 169-pixel list.
-  frameList_->setViewMode(QListView::IconMode);
-  frameList_->setMovement(QListView::Static);
-  frameList_->setResizeMode(QListView::Adjust);
-  frameList_->setIconSize(QSize(80, 60));
-  frameList_->setGridSize(QSize(140, 84));
-  frameList_->setWordWrap(true);
-  frameList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  frameList_ = Place<TFrameStrip>(page, "frameList", 8, 8, 169, 443);
   frameList_->setToolTip("pic");
   removeFramesButton_ = Button(page, "removeFramesButton", 8, 480, 81, 18, "Remove Frame");
   restoreFramesButton_ = Button(page, "restoreFramesButton", 96, 480, 81, 18, "Restore Frame");
 
   // Shorter than the list beside it: the edits of the animation sit below.
-  previewBox_ = Place<QScrollArea>(page, "previewBox", 184, 8, 489, 250);
+  previewBox_ = Place<QScrollArea>(page, "previewBox", 184, 8, 489, 226);
   auto* canvas = new QWidget;
   canvas->setObjectName("ScrollBox3Canvas");
   preview_ = Place<TPictureBox>(canvas, "preview", 0, 0);
@@ -343,7 +338,9 @@ void TForm1::BuildPage1() {
   cropLeftEdit_ = Spin(options, "cropLeftEdit", 100, 62, 0, 999, 10, 0);
   cropLeftLabel_ = Text(options, "cropLeftLabel", 152, 64, "Left");
   for (QLabel* side : {cropTopLabel_, cropRightLabel_, cropBottomLabel_, cropLeftLabel_}) side->setProperty("grey", true);
-  roundCornersCheck_ = Place<QCheckBox>(options, "roundCornersCheck", 8, 88, 120, 18, "RoundRect");
+  roundCornersCheck_ = Place<QCheckBox>(options, "roundCornersCheck", 8, 88, 80, 18, "RoundRect");
+  transparentCornersCheck_ = Place<QCheckBox>(options, "transparentCornersCheck", 90, 88, 92, 18, "Transparent");
+  transparentCornersCheck_->setToolTip("Leave the rounded corners transparent rather than white");
   zoomLabel_ = Text(options, "zoomLabel", 8, 118, "Zoom:");
   zoomEdit_ = Spin(options, "zoomEdit", 46, 116, 5, 500, 10, 100);
   previewSizeLabel_ = Text(options, "previewSizeLabel", 100, 118, "(%)");
@@ -419,7 +416,7 @@ void TForm1::BuildHelpPage() {
 }
 
 void TForm1::BuildEdits() {
-  editsGroup_ = Group(animationPage_, "editsGroup", 184, 262, 489, 66, "Edits");
+  editsGroup_ = Group(animationPage_, "editsGroup", 184, 238, 489, 90, "Edits");
   QWidget* box = editsGroup_;
   speedLabel_ = Text(box, "speedLabel", 8, 22, "Speed (%)");
   speedEdit_ = Spin(box, "speedEdit", 66, 20, kMinSpeedPercent, kMaxSpeedPercent, 25, 100);
@@ -436,6 +433,27 @@ void TForm1::BuildEdits() {
   captionColourButton_->setToolTip("Caption colour");
   captionPositionBox_ = Place<QComboBox>(box, "captionPositionBox", 388, 41, 90, 21);
   captionPositionBox_->addItems({"Bottom", "Top"});
+  BuildCaptionControls();
+}
+
+// The third row of the edits: the caption's font, outline and frames.
+void TForm1::BuildCaptionControls() {
+  QWidget* box = editsGroup_;
+  Text(box, "captionFontLabel", 8, 68, "Font");
+  captionFontBox_ = Place<QFontComboBox>(box, "captionFontBox", 40, 64, 128, 21);
+  captionFontBox_->setToolTip("The caption's font family");
+  Text(box, "captionOutlineLabel", 174, 68, "Outline");
+  captionOutlineBox_ = Place<QComboBox>(box, "captionOutlineBox", 216, 64, 66, 21);
+  captionOutlineBox_->addItems({"Auto", "None"});
+  for (int px = 1; px <= kMaxCaptionOutline; ++px) captionOutlineBox_->addItem(QString("%1 px").arg(px));
+  captionOutlineColourButton_ = Place<QToolButton>(box, "captionOutlineColourButton", 286, 64, 24, 21);
+  captionOutlineColourButton_->setToolTip("Outline colour");
+  Text(box, "captionFramesLabel", 316, 68, "Frames");
+  captionFirstEdit_ = Spin(box, "captionFirstEdit", 356, 65, 1, 99999, 1, 1);
+  captionFirstEdit_->setToolTip("The first frame that shows the caption");
+  Text(box, "captionToLabel", 408, 68, "to");
+  captionLastEdit_ = Spin(box, "captionLastEdit", 424, 65, 0, 99999, 1, 0);
+  captionLastEdit_->setToolTip("The last frame that shows the caption (0: the last of the list)");
 }
 
 // Which controls follow the window's size: the video, the lists, the pictures
@@ -462,6 +480,7 @@ void TForm1::AnchorControls() {
   a.Anchor(frameList_, akLeft | akTop | akBottom);
   a.Anchor(removeFramesButton_, akLeft | akBottom);
   a.Anchor(restoreFramesButton_, akLeft | akBottom);
+  a.Anchor(frameEditsButton_, akLeft | akBottom);
   a.Anchor(previewBox_, all);
   a.Anchor(editsGroup_, akLeft | akRight | akBottom);
   for (QWidget* below : std::initializer_list<QWidget*>{statusLabel_, optionsGroup_, colourGroup_, ditherGroup_, qualityGroup_})
@@ -526,7 +545,16 @@ void TForm1::dropEvent(QDropEvent* event) {
   const std::optional<QString> path = DroppedVideo(event->mimeData());
   if (!path) return;
   event->acceptProposedAction();
-  RunHandler(this, [&] { OpenVideo(*path); });
+  // A GIF or a picture dropped becomes the frame list; anything else plays.
+  RunHandler(this, [&] {
+    const std::string file = path->toStdString();
+    if (IsGifFile(file))
+      OpenGif(*path);
+    else if (IsPictureFile(file))
+      OpenPictures({*path});
+    else
+      OpenVideo(*path);
+  });
 }
 
 void TForm1::FillRecentMenu(QMenu* menu) {

@@ -27,6 +27,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFontComboBox;
 class QMenu;
 class QGroupBox;
 class QLabel;
@@ -46,6 +47,8 @@ class QToolButton;
 class TAnchors;
 class TAnimationView;
 class TBitmap;
+class TFrameStrip;
+struct TOpenedFrames;
 class TMediaTrackBar;
 class TMessageForm;
 class TPictureBox;
@@ -103,6 +106,11 @@ class TForm1 : public QWidget {
   // recent list).
   void OpenVideo(const QString& path);
 
+  // Opens a GIF's frames, or pictures (PNG, JPEG, BMP) as frames, in place of
+  // the frame list, as a capture's frames replace it (form1_sources.cpp).
+  void OpenGif(const QString& path);
+  void OpenPictures(const QStringList& paths);
+
   TAppGraph& FilterGraph1() { return *graph_; }
   TProgress& Progress() { return *progress_; }
   TMessageForm* MessageForm() const { return messageForm_; }
@@ -151,6 +159,10 @@ class TForm1 : public QWidget {
   void SetEndClick();
   void LatencyChange();
   void ConvertClick();
+  // File > Open GIF, Open Pictures, Open Picture Folder.
+  void OpenGifClick();
+  void OpenPicturesClick();
+  void OpenPictureFolderClick();
   // Records the screen through the Record dialog into a new frame list.
   void RecordScreenClick();
 
@@ -193,12 +205,27 @@ class TForm1 : public QWidget {
   void BuildPage2();
   void BuildHelpPage();
   void BuildEdits();
+  void BuildCaptionControls();
+  void ConnectCaptionControls();
+  void ShowCaptionControls();
+  // The preview's scale and the GIF's size, expected or built (form1_preview.cpp).
+  void BuildPreviewControls();
+  void ShowExpectedSize();
   void AnchorControls();
   void ShareWidthWithFrameList();
   void FillRecentMenu(QMenu* menu);
   void BuildMenuBar();
   void ShowTitle();
   void DeleteSelectedFrames();
+  // The frame strip's edits (form1_strip.cpp), each one undoable step.
+  void BuildFrameEdits();
+  void ReorderFrames(const QString& text, const std::vector<int>& order, const std::vector<int32_t>* delays = nullptr);
+  void MoveSelectedFrames(const std::vector<int>& rows, int before);
+  void DuplicateSelectedFrames();
+  void SetSelectedDelays();
+  void RemoveIdenticalFrames();
+  void TrimStillFrames();
+  void KeepEveryNthFrame();
   void MarkChosenStill(int k);
   void ShowExclusion(QListWidgetItem* item, bool excluded);
   void ConnectHandlers();
@@ -229,6 +256,7 @@ class TForm1 : public QWidget {
   // keeps its files until the new frames replace it.
   TFrameFolder NewCaptureFolder();
   void DropCaptureFolder(const TFrameFolder& folder);
+  void TakeOpenedFrames(const TFrameFolder& folder, TOpenedFrames opened, const QString& source);
   void TakeCapturedFrames(const TFrameFolder& folder, TFrameList list, std::vector<QPixmap> thumbnails,
                           const TBitmap& reference);
 
@@ -278,7 +306,9 @@ class TForm1 : public QWidget {
   QMenu* recentMenu_;
 
   // Page 1: the animated GIF.
-  QListWidget* frameList_;
+  TFrameStrip* frameList_;
+  QToolButton* frameEditsButton_;  // opens frameEditsMenu_
+  QMenu* frameEditsMenu_;           // the frame edits, also the strip's context menu and in Edit
   QPushButton* removeFramesButton_;
   QPushButton* restoreFramesButton_;
   QScrollArea* previewBox_;
@@ -296,6 +326,7 @@ class TForm1 : public QWidget {
   QLabel* cropBottomLabel_;
   QLabel* cropLeftLabel_;
   QCheckBox* roundCornersCheck_;
+  QCheckBox* transparentCornersCheck_;  // the rounded corners left transparent
   QLabel* zoomLabel_;
   TSpinEdit* zoomEdit_;
   QLabel* previewSizeLabel_;
@@ -312,6 +343,8 @@ class TForm1 : public QWidget {
   QPushButton* saveGifButton_;
   QPushButton* gifBackButton_;
   QCheckBox* enlargeCheck_;  // let the preview grow past 100 % to fit
+  QComboBox* previewZoomBox_;  // fit, or a scale the preview scrolls at
+  QLabel* gifSizeLabel_;       // the expected size before a build, the real one after
   // The edits of the animation: playback speed, frame order, a caption.
   QGroupBox* editsGroup_;
   QLabel* speedLabel_;
@@ -324,6 +357,12 @@ class TForm1 : public QWidget {
   TSpinEdit* captionSizeEdit_;
   QToolButton* captionColourButton_;
   QComboBox* captionPositionBox_;
+  // The caption's font, outline and the stretch of frames it shows on.
+  QFontComboBox* captionFontBox_;
+  QComboBox* captionOutlineBox_;
+  QToolButton* captionOutlineColourButton_;
+  TSpinEdit* captionFirstEdit_;
+  TSpinEdit* captionLastEdit_;
 
   // Page 2: the still capture.
   TPictureBox* stillThumbnail1_;

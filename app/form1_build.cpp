@@ -48,6 +48,7 @@ class TWindowBuild : public TBuildWindow, public TFormProgress {
     options.crop_bottom = chosen.crop_bottom;
     options.zoom_text = std::to_string(chosen.zoom_percent);
     options.round_corners = chosen.round_corners;
+    options.transparent_corners = chosen.transparent_corners;
     options.grayscale = chosen.grayscale;
     options.floyd_steinberg = chosen.floyd_steinberg;
     options.smaller_size = chosen.smaller_size;

@@ -61,8 +61,7 @@ QIcon ColourSwatch(uint32_t rgb) {
 bool SamePreview(const TWindowOptions& a, const TWindowOptions& b) {
   return a.crop_left == b.crop_left && a.crop_right == b.crop_right && a.crop_top == b.crop_top &&
          a.crop_bottom == b.crop_bottom && a.zoom_percent == b.zoom_percent && a.round_corners == b.round_corners &&
-         a.caption.text == b.caption.text && a.caption.size == b.caption.size && a.caption.colour == b.caption.colour &&
-         a.caption.top == b.caption.top;
+         SameCaption(a.caption, b.caption);
 }
 
 }  // namespace
@@ -132,6 +131,7 @@ void TForm1::ConnectEdits() {
       RunHandler(this, [&] { EditOption("Caption Colour", [rgb](TWindowOptions& o) { o.caption.colour = rgb; }); });
     }
   });
+  ConnectCaptionControls();
 }
 
 void TForm1::ShowModel() {
@@ -169,4 +169,5 @@ void TForm1::ShowOptions() {
   ShowValue(captionSizeEdit_, o.caption.size);
   captionColourButton_->setIcon(ColourSwatch(o.caption.colour));
   ShowIndex(captionPositionBox_, o.caption.top ? 1 : 0);
+  ShowCaptionControls();
 }

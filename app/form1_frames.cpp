@@ -4,12 +4,14 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QToolButton>
 #include <algorithm>
 #include <filesystem>
 #include <vector>
 
 #include "app/animation_view.h"
 #include "app/form1.h"
+#include "app/frame_strip.h"
 #include "app/media_widgets.h"
 #include "assembly/frame_marks.h"
 #include "assembly/frame_treatment.h"
@@ -68,11 +70,12 @@ void TForm1::ShowFrames() {
       item->setData(Qt::UserRole, QString::fromStdString(state.list.frames[i].file_name));
     }
   }
+  frameEditsButton_->setEnabled(count > 0);
   const QPalette& colours = frameList_->palette();
   for (int i = 0; i < count; ++i) {
     const TFrameEntry& frame = state.list.frames[i];
     QListWidgetItem* item = frameList_->item(i);
-    const QString caption = QString::fromStdString(FrameItemCaption(frame));
+    const QString caption = FrameStripText(frame, i, Latency());
     if (item->text() != caption) item->setText(caption);
     const bool excluded = frame.excluded;
     item->setForeground(excluded ? colours.color(QPalette::Disabled, QPalette::Text) : colours.color(QPalette::Text));
@@ -97,13 +100,7 @@ void TForm1::FrameListSelectItem(QListWidgetItem* item, bool) {
   RefreshPreview();
 }
 
-std::vector<int> TForm1::SelectedRows() const {
-  std::vector<int> rows;
-  for (int i = 0; i < frameList_->count(); ++i) {
-    if (frameList_->item(i)->isSelected()) rows.push_back(i);
-  }
-  return rows;
-}
+std::vector<int> TForm1::SelectedRows() const { return frameList_->SelectedRows(); }
 
 void TForm1::RemoveFramesClick() {
   const std::vector<int> rows = SelectedRows();

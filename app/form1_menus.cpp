@@ -33,6 +33,18 @@ void TForm1::BuildMenuBar() {
   QMenu* file = menuBar_->addMenu("&File");
   file->setObjectName("FileMenu");
   ClickEntry(file, "&Open Video...", openButton_, QKeySequence::Open);
+  const struct {
+    const char* name;
+    const char* text;
+    void (TForm1::*open)();
+  } sources[] = {{"OpenGifAction", "Open &GIF...", &TForm1::OpenGifClick},
+                 {"OpenPicturesAction", "Open &Pictures...", &TForm1::OpenPicturesClick},
+                 {"OpenPictureFolderAction", "Open Picture &Folder...", &TForm1::OpenPictureFolderClick}};
+  for (const auto& source : sources) {
+    const auto open = source.open;
+    file->addAction(source.text, this, [this, open] { RunHandler(this, [this, open] { (this->*open)(); }); })
+        ->setObjectName(source.name);
+  }
   QMenu* recent = file->addMenu("Open &Recent");
   recent->setObjectName("RecentFileMenu");
   connect(recent, &QMenu::aboutToShow, this, [this, recent] { FillRecentMenu(recent); });
@@ -62,6 +74,7 @@ void TForm1::BuildMenuBar() {
   });
   erase->setObjectName("DeleteFramesAction");
   erase->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+  edit->addMenu(frameEditsMenu_);
 
   QMenu* view = menuBar_->addMenu("&View");
   view->setObjectName("ViewMenu");

@@ -141,4 +141,5 @@ void TForm1::LatencyChange() {
                            std::to_string(span / Latency()) + "Frames," + TimeToText(span) + "]";
   rangeLabel_->setText(QString::fromStdString(text));
   rangeLabel_->adjustSize();
+  ShowFrames();  // frames without a delay of their own show the latency
 }

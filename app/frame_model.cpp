@@ -3,15 +3,18 @@
 #include <QUndoCommand>
 #include <QUndoStack>
 
-namespace {
-
 bool SameCaption(const TCaptionOptions& a, const TCaptionOptions& b) {
-  return a.text == b.text && a.size == b.size && a.colour == b.colour && a.top == b.top;
+  return a.text == b.text && a.family == b.family && a.size == b.size && a.colour == b.colour &&
+         a.outline == b.outline && a.outline_colour == b.outline_colour && a.top == b.top &&
+         a.first_frame == b.first_frame && a.last_frame == b.last_frame;
 }
+
+namespace {
 
 bool SameOptions(const TWindowOptions& a, const TWindowOptions& b) {
   return a.crop_left == b.crop_left && a.crop_right == b.crop_right && a.crop_top == b.crop_top &&
          a.crop_bottom == b.crop_bottom && a.zoom_percent == b.zoom_percent && a.round_corners == b.round_corners &&
+         a.transparent_corners == b.transparent_corners &&
          a.grayscale == b.grayscale && a.floyd_steinberg == b.floyd_steinberg && a.smaller_size == b.smaller_size &&
          SameCaption(a.caption, b.caption);
 }

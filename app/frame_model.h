@@ -31,6 +31,7 @@ struct TWindowOptions {
   int crop_bottom = 0;
   int zoom_percent = 100;
   bool round_corners = false;
+  bool transparent_corners = false;  // with round_corners: the corners left transparent
   bool grayscale = false;        // "GrayScale" rather than "256Colors"
   bool floyd_steinberg = true;   // "FloydSteinberg" rather than "Nearest"
   bool smaller_size = false;     // "Smaller Size" rather than "Best Quality"
@@ -44,7 +45,7 @@ struct TAnimationEdits {
 };
 
 // Merge keys: consecutive edits with the same key become one undo step.
-enum class TEditKey { None, CropLeft, CropRight, CropTop, CropBottom, Zoom, Speed, CaptionText, CaptionSize };
+enum class TEditKey { None, CropLeft, CropRight, CropTop, CropBottom, Zoom, Speed, CaptionText, CaptionSize, CaptionFirst, CaptionLast };
 
 class TFrameModel : public QObject {
   Q_OBJECT
@@ -84,6 +85,9 @@ class TFrameModel : public QObject {
   QUndoStack* undo_;
   bool saved_ = false;
 };
+
+// Whether two captions are drawn alike on the same frames.
+bool SameCaption(const TCaptionOptions& a, const TCaptionOptions& b);
 
 // Whether two states differ in anything the window shows or builds.
 bool SameEdits(const TAnimationEdits& a, const TAnimationEdits& b);

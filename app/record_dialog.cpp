@@ -14,6 +14,7 @@
 #include "app/dialogs.h"
 #include "app/region_picker.h"
 #include "capture/screen_recording.h"
+#include "platform/screen/stop_shortcut.h"
 #include "platform/screen/window_pick.h"
 
 namespace {
@@ -90,6 +91,7 @@ TRecordDialog::TRecordDialog(const TFrameFolder& folder, QWidget* parent)
   connect(RecordButton, &QPushButton::clicked, this, &TRecordDialog::RecordClick);
   connect(StopButton, &QPushButton::clicked, this, &TRecordDialog::StopClick);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  PickWindowButton->setEnabled(!IsWaylandSession());
   for (QRadioButton* radio : {ScreenRadio, WindowRadio, RegionRadio})
     connect(radio, &QRadioButton::toggled, this, &TRecordDialog::ShowArea);
   ShowArea();
@@ -101,14 +103,16 @@ TRecordDialog::~TRecordDialog() {
 
 void TRecordDialog::EndRecording() {
   tick_->stop();
+  stop_keys_.reset();
   if (recording_) recording_->Stop();
   if (running_.valid()) running_.wait();
 }
 
 void TRecordDialog::ShowArea() {
   if (WindowRadio->isChecked()) {
-    AreaLabel->setText(window_.window ? QString("Window 0x%1").arg(window_.window, 0, 16)
-                                      : "No window chosen yet");
+    AreaLabel->setText(IsWaylandSession() ? "The desktop asks which window when recording starts"
+                       : window_.window   ? QString("Window 0x%1").arg(window_.window, 0, 16)
+                                          : "No window chosen yet");
   } else if (RegionRadio->isChecked()) {
     AreaLabel->setText(region_.width > 0 ? QString("%1 x %2 pixels at %3, %4")
                                                .arg(region_.width)
@@ -158,7 +162,8 @@ void TRecordDialog::RecordClick() {
   options.area = WindowRadio->isChecked()   ? window_
                  : RegionRadio->isChecked() ? region_
                                             : TScreenArea{};
-  if (WindowRadio->isChecked() && window_.window == 0) {
+  // On Wayland the desktop's own dialog picks the window (a click cannot).
+  if (WindowRadio->isChecked() && window_.window == 0 && !IsWaylandSession()) {
     Dialogs().ShowMessage(this, "Click on a window to record first.");
     return;
   }
@@ -204,6 +209,8 @@ void TRecordDialog::StartRecording() {
   TScreenRecording* recording = recording_.get();
   running_ =
       std::async(std::launch::async, [recording, limit_ms] { return recording->Run(limit_ms); });
+  // Pressing the keys does what Stop does, without bringing this window up.
+  stop_keys_ = GrabStopShortcut([recording] { recording->Stop(); });
   disconnect(tick_, nullptr, this, nullptr);
   connect(tick_, &QTimer::timeout, this, &TRecordDialog::ShowProgress);
   tick_->start(200);
@@ -212,12 +219,15 @@ void TRecordDialog::StartRecording() {
 
 void TRecordDialog::ShowProgress() {
   const TRecordingStatus status = recording_->Status();
-  StatusLabel->setText(QString("Recording: %1 frames, %2 dropped, %3 s")
-                           .arg(status.frames)
-                           .arg(status.dropped)
-                           .arg(status.recorded_ms / 1000.0, 0, 'f', 1));
+  QString text = QString("Recording: %1 frames, %2 dropped, %3 s")
+                     .arg(status.frames)
+                     .arg(status.dropped)
+                     .arg(status.recorded_ms / 1000.0, 0, 'f', 1);
+  if (stop_keys_) text += QString(" (%1 stops)").arg(QString::fromStdString(stop_keys_->Keys()));
+  StatusLabel->setText(text);
   if (running_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
   tick_->stop();
+  stop_keys_.reset();
   try {
     recorded_ = running_.get();
   } catch (const std::exception& e) {

@@ -2,7 +2,8 @@
 // a region drawn on the screen), the mouse pointer, a countdown and a length.
 // Record counts down, then records into the frame folder on a thread of the
 // recording's own; Stop, or the length running out, ends it and the dialog
-// closes with the frames. Dropped frames are counted as it goes.
+// closes with the frames; so do the desktop-wide stop keys, where the desktop
+// allows them. Dropped frames are counted as it goes.
 #pragma once
 
 #include <QDialog>
@@ -21,6 +22,7 @@ class QRadioButton;
 class QSpinBox;
 class QTimer;
 class TScreenRecording;
+class TStopShortcut;
 
 class TRecordDialog : public QDialog {
   Q_OBJECT
@@ -54,6 +56,7 @@ class TRecordDialog : public QDialog {
   std::unique_ptr<TScreenSource> source_;
   std::unique_ptr<TScreenRecording> recording_;
   std::future<TFrameList> running_;
+  std::unique_ptr<TStopShortcut> stop_keys_;  // declared after recording_: goes first
   TFrameList recorded_;
 
   QRadioButton* ScreenRadio;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/screen/wayland_screen_source.h"
 #include "platform/screen/x11_screen_source.h"
 
 namespace {
@@ -14,6 +15,10 @@ std::string Environment(const char* name) {
 
 }  // namespace
 
+bool IsWaylandSession() {
+  return Environment("XDG_SESSION_TYPE") == "wayland" || !Environment("WAYLAND_DISPLAY").empty();
+}
+
 std::unique_ptr<TScreenSource> OpenScreenSource(const TScreenOptions& options) {
   if (options.frames_per_second < 1 || options.frames_per_second > 60) {
     throw EScreenError("cannot record at " + std::to_string(options.frames_per_second) +
@@ -24,14 +29,10 @@ std::unique_ptr<TScreenSource> OpenScreenSource(const TScreenOptions& options) {
     throw EScreenError("cannot record an empty region");
   }
   // A Wayland session shows X programs through Xwayland, whose screen holds
-  // only those programs: grabbing it would record black for the rest.
-  const bool wayland =
-      Environment("XDG_SESSION_TYPE") == "wayland" || !Environment("WAYLAND_DISPLAY").empty();
+  // only those programs: grabbing it would record black for the rest, so a
+  // Wayland desktop is always asked through its portal.
+  if (IsWaylandSession()) return OpenWaylandScreenSource(options);
   const std::string display = Environment("DISPLAY");
-  if (wayland) {
-    throw EScreenError(
-        "recording a Wayland desktop is not supported yet; log in to an X11 session to record");
-  }
   if (display.empty()) throw EScreenError("there is no display to record (DISPLAY is not set)");
   return OpenX11ScreenSource(display, options);
 }

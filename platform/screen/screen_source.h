@@ -51,7 +51,13 @@ class TScreenSource {
   virtual TScreenFrame NextFrame() = 0;
 };
 
-// Starts grabbing `options.area` on the desktop this program runs on (the X
-// display named by DISPLAY). Raises EScreenError when there is no display
-// it can grab, or the area lies outside the screen.
+// True on a Wayland session (WAYLAND_DISPLAY set, or XDG_SESSION_TYPE is
+// "wayland"), whose screen is recorded through the desktop portal.
+bool IsWaylandSession();
+
+// Starts grabbing `options.area` on the desktop this program runs on: a
+// Wayland session (WAYLAND_DISPLAY or XDG_SESSION_TYPE=wayland) through its
+// desktop portal, which may ask the user which monitor or window to share;
+// otherwise the X display named by DISPLAY. Raises EScreenError when there is
+// no display it can grab, or the area lies outside the screen.
 std::unique_ptr<TScreenSource> OpenScreenSource(const TScreenOptions& options);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QStringList>
+#include <algorithm>
 #include <deque>
 #include <ostream>
 
@@ -36,6 +37,33 @@ class TScriptedDialogs : public TDialogs {
     choices.pop_front();
     return choice;
   }
+  // Answers of the next colour dialogs; with none left, a cancel.
+  std::deque<QColor> colours;
+  std::optional<QColor> ChooseColour(QWidget*, const QColor&) override {
+    if (colours.empty()) return std::nullopt;
+    const QColor colour = colours.front();
+    colours.pop_front();
+    return colour;
+  }
+  // Answers of the next number questions; with none left, a cancel.
+  std::deque<int> numbers;
+  std::optional<int> AskNumber(QWidget*, const QString& text, int, int min, int max) override {
+    questions << text;
+    if (numbers.empty()) return std::nullopt;
+    const int number = std::clamp(numbers.front(), min, max);
+    numbers.pop_front();
+    return number;
+  }
+  // Answers of the next picture and folder dialogs.
+  std::deque<QStringList> fileLists;
+  QStringList OpenFiles(QWidget*, const QList<TFileFilter>& filters) override {
+    lastFilters = filters;
+    if (fileLists.empty()) return {};
+    const QStringList files = fileLists.front();
+    fileLists.pop_front();
+    return files;
+  }
+  std::optional<QString> OpenFolder(QWidget*) override { return Next(); }
   void ShowMessage(QWidget*, const QString& text) override { messages << text; }
   void ShowError(QWidget*, const QString& text) override { errors << text; }
 

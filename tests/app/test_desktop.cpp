@@ -171,8 +171,8 @@ TEST_F(DesktopTest, DeleteLeavesTheSelectedFramesOutAndGreysThem) {
   ListDrawnFrames(3);
   Control<QListWidget>(form, "frameList")->item(1)->setSelected(true);
   Key(Qt::Key_Delete);
-  EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(1)->text(), "[X]2 (frame)");
-  EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(0)->text(), "1 (frame)");
+  EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(1)->text().section('\n', 0, 0), "[X]2 (frame)");
+  EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(0)->text().section('\n', 0, 0), "1 (frame)");
   const QPalette& colours = Control<QListWidget>(form, "frameList")->palette();
   EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(1)->foreground().color(), colours.color(QPalette::Disabled, QPalette::Text));
   EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(0)->foreground().color(), colours.color(QPalette::Text));

@@ -255,7 +255,8 @@ TEST_F(TruthTest, TheMenuBarOffersTheFileEditViewAndHelpEntries) {
       if (!entry->isSeparator()) entries << entry->text().remove('&');
     menus[top->text().remove('&')] = entries;
   }
-  EXPECT_EQ(menus["File"], (QStringList{"Open Video...", "Open Recent", "Save GIF...", "Save JPEG...", "Quit"}));
+  EXPECT_EQ(menus["File"], (QStringList{"Open Video...", "Open GIF...", "Open Pictures...", "Open Picture Folder...",
+                             "Open Recent", "Save GIF...", "Save JPEG...", "Quit"}));
   ASSERT_GE(menus["Edit"].size(), 2);
   EXPECT_TRUE(menus["Edit"][0].startsWith("Undo"));
   EXPECT_TRUE(menus["Edit"][1].startsWith("Redo"));

@@ -158,8 +158,8 @@ TEST_F(ClipWorkflowTest, MarksCaptureExcludeRebuildAndSave) {
 
   // The list, the page and its tabs.
   ASSERT_EQ(Control<QListWidget>(form(), "frameList")->count(), 10);
-  EXPECT_EQ(Control<QListWidget>(form(), "frameList")->item(0)->text(), "1 (0:00:01.000)");
-  EXPECT_EQ(Control<QListWidget>(form(), "frameList")->item(9)->text(), "10 (0:00:03.250)");
+  EXPECT_EQ(Control<QListWidget>(form(), "frameList")->item(0)->text().section('\n', 0, 0), "1 (0:00:01.000)");
+  EXPECT_EQ(Control<QListWidget>(form(), "frameList")->item(9)->text().section('\n', 0, 0), "10 (0:00:03.250)");
   EXPECT_EQ(form().Model().State().thumbnails.size(), 10u);
   EXPECT_EQ(form().Model().State().thumbnails[0].size(), QSize(80, 60));
   QTabWidget* pages = Control<QTabWidget>(form(), "pages");
@@ -186,8 +186,8 @@ TEST_F(ClipWorkflowTest, MarksCaptureExcludeRebuildAndSave) {
   Control<QListWidget>(form(), "frameList")->item(0)->setSelected(true);
   Control<QListWidget>(form(), "frameList")->item(1)->setSelected(true);
   Control<QPushButton>(form(), "removeFramesButton")->click();
-  EXPECT_EQ(Control<QListWidget>(form(), "frameList")->item(0)->text(), "[X]1 (0:00:01.000)");
-  EXPECT_EQ(Control<QListWidget>(form(), "frameList")->item(1)->text(), "[X]2 (0:00:01.250)");
+  EXPECT_EQ(Control<QListWidget>(form(), "frameList")->item(0)->text().section('\n', 0, 0), "[X]1 (0:00:01.000)");
+  EXPECT_EQ(Control<QListWidget>(form(), "frameList")->item(1)->text().section('\n', 0, 0), "[X]2 (0:00:01.250)");
   const std::string saved = Dir("out.gif");
   WriteText(saved, "an older file");
   dialogs.answers.push_back(QString::fromStdString(saved));
@@ -265,7 +265,7 @@ TEST_F(ClipWorkflowTest, ASoundOnlyFileIsRefusedAtOnceAndTheFrameListStays) {
   RunHandler(&form(), [this] { form().CaptureJpegClick(); });
   EXPECT_EQ(dialogs.errors, (QStringList{kNoPictureMessage, kNoPictureMessage}));
   ASSERT_EQ(Control<QListWidget>(form(), "frameList")->count(), 1);
-  EXPECT_EQ(Control<QListWidget>(form(), "frameList")->item(0)->text(), "1 (0:00:00.200)");
+  EXPECT_EQ(Control<QListWidget>(form(), "frameList")->item(0)->text().section('\n', 0, 0), "1 (0:00:00.200)");
   EXPECT_FALSE(form().Progress().Running());
 }
 
@@ -416,7 +416,7 @@ TEST_F(FramePageTest, CaptureRefusalsAndAnInactiveGraph) {
     else
       EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_FALSE(Control<QPushButton>(form, "rebuildButton")->isEnabled()) << c.end;
-    EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(0)->text(), "old") << c.end;
+    EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(0)->text().section('\n', 0, 0), "old") << c.end;
     EXPECT_EQ(form.FrameList().frames.size(), 1u) << c.end;
     EXPECT_EQ(Control<QTabWidget>(form, "pages")->currentIndex(), 0);
   }
@@ -469,14 +469,14 @@ TEST_F(FramePageTest, RemoveAndRestoreMarkOnlySelectedItemsOnce) {
   Select({0, 2});
   Control<QPushButton>(form, "removeFramesButton")->click();
   Control<QPushButton>(form, "removeFramesButton")->click();  // never doubled
-  EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(0)->text(), "[X]1 (frame)");
-  EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(1)->text(), "2 (frame)");
-  EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(2)->text(), "[X]3 (frame)");
+  EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(0)->text().section('\n', 0, 0), "[X]1 (frame)");
+  EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(1)->text().section('\n', 0, 0), "2 (frame)");
+  EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(2)->text().section('\n', 0, 0), "[X]3 (frame)");
   Select({1, 2});
   Control<QPushButton>(form, "restoreFramesButton")->click();
-  EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(0)->text(), "[X]1 (frame)");
-  EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(1)->text(), "2 (frame)");
-  EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(2)->text(), "3 (frame)");
+  EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(0)->text().section('\n', 0, 0), "[X]1 (frame)");
+  EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(1)->text().section('\n', 0, 0), "2 (frame)");
+  EXPECT_EQ(Control<QListWidget>(form, "frameList")->item(2)->text().section('\n', 0, 0), "3 (frame)");
 }
 
 TEST_F(FramePageTest, SmallerSizeSelectsNearestOnce) {

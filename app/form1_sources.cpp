@@ -1,0 +1,91 @@
+// Frames from sources other than a video: an animated GIF (its frames as a
+// viewer shows them, with their delays) and pictures (chosen files or a
+// folder). They become a new frame list exactly as a capture's frames do, so
+// every edit, the preview and the save work on them alike; the list before is
+// replaced only when the new source opened.
+#include <QFileInfo>
+#include <QLabel>
+
+#include "app/bitmap_image.h"
+#include "app/dialogs.h"
+#include "app/form1.h"
+#include "assembly/frame_sources.h"
+#include "capture/frame_files.h"
+#include "capture/sequence_capture.h"
+#include "platform/bitmap.h"
+
+namespace {
+
+QList<TFileFilter> PictureFileFilter() {
+  return {{"Pictures", {"*.png", "*.jpg", "*.jpeg", "*.bmp"}}, {"All Files", {"*"}}};
+}
+
+}  // namespace
+
+void TForm1::OpenGifClick() {
+  if (const std::optional<QString> path = Dialogs().OpenFile(this, GifFileFilter())) OpenGif(*path);
+}
+
+void TForm1::OpenPicturesClick() {
+  const QStringList paths = Dialogs().OpenFiles(this, PictureFileFilter());
+  if (!paths.isEmpty()) OpenPictures(paths);
+}
+
+void TForm1::OpenPictureFolderClick() {
+  const std::optional<QString> folder = Dialogs().OpenFolder(this);
+  if (!folder) return;
+  QStringList paths;
+  for (const std::string& path : PicturesInFolder(folder->toStdString())) paths << QString::fromStdString(path);
+  if (paths.isEmpty()) {
+    Dialogs().ShowMessage(this, QString("There are no PNG, JPEG or BMP pictures in %1.").arg(*folder));
+    return;
+  }
+  OpenPictures(paths);
+}
+
+// A damaged file raises its error with the list before untouched: the new
+// folder goes, nothing else changes.
+void TForm1::OpenGif(const QString& path) {
+  const TFrameFolder folder = NewCaptureFolder();
+  try {
+    TakeOpenedFrames(folder, OpenGifFrames(path.toStdString(), folder), QFileInfo(path).fileName());
+  } catch (...) {
+    DropCaptureFolder(folder);
+    throw;
+  }
+}
+
+void TForm1::OpenPictures(const QStringList& paths) {
+  std::vector<std::string> files;
+  for (const QString& path : paths) files.push_back(path.toStdString());
+  const TFrameFolder folder = NewCaptureFolder();
+  try {
+    const QString source = paths.size() == 1 ? QFileInfo(paths.first()).fileName()
+                                             : QString("%1 pictures").arg(paths.size());
+    TakeOpenedFrames(folder, OpenPictureFrames(files, folder), source);
+  } catch (...) {
+    DropCaptureFolder(folder);
+    throw;
+  }
+}
+
+// Thumbnails as a capture makes them; the first frame is the reference the
+// crop and zoom preview shows. The animation is built at once, as after a
+// capture, so the preview plays it.
+void TForm1::TakeOpenedFrames(const TFrameFolder& folder, TOpenedFrames opened, const QString& source) {
+  std::vector<QPixmap> thumbnails;
+  TBitmap frame;
+  TBitmap reference;
+  for (const TFrameEntry& entry : opened.list.frames) {
+    ReadFrameFile(entry.file_name, frame);
+    if (reference.Width() == 0) reference.Assign(&frame);
+    TBitmap thumbnail;
+    MakeThumbnail(frame, thumbnail);
+    thumbnails.push_back(BitmapToPixmap(thumbnail));
+  }
+  const size_t count = opened.list.frames.size();
+  TakeCapturedFrames(folder, std::move(opened.list), std::move(thumbnails), reference);
+  ShowFramePage();
+  RebuildClick();
+  ShowStatus(QString("Opened %1: %2 frames.").arg(source).arg(count) + " " + statusLabel_->text());
+}

@@ -1,0 +1,178 @@
+// A GIF and pictures opened in the window: File > Open GIF, Open Pictures and
+// Open Picture Folder make the frame list, which is edited and saved like a
+// capture's; a file that cannot be read leaves the list as it was.
+#include <gtest/gtest.h>
+#include <gif_lib.h>
+
+#include <QAction>
+#include <QImage>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/animation_view.h"
+#include "app/app_start.h"
+#include "app/form1.h"
+#include "app/frame_strip.h"
+#include "tests/app/controls.h"
+#include "tests/app/fake_graph.h"
+#include "tests/app/scripted_dialogs.h"
+#include "tests/gif/giflib_oracle.h"
+
+namespace {
+
+constexpr int kWidth = 32;
+constexpr int kHeight = 24;
+const std::array<std::array<uint8_t, 3>, 4> kColours = {{{0, 0, 0}, {250, 30, 30}, {30, 200, 40}, {20, 40, 230}}};
+using Picture = std::vector<std::array<uint8_t, 3>>;
+
+// Frame k: black with a block of colour k % 3 + 1 at x = 6k.
+std::vector<uint8_t> SourcePixels(int k) {
+  std::vector<uint8_t> pixels(kWidth * kHeight, 0);
+  for (int y = 8; y < 16; ++y)
+    for (int x = 6 * k; x < 6 * k + 8; ++x) pixels[y * kWidth + x] = static_cast<uint8_t>(k % 3 + 1);
+  return pixels;
+}
+
+// Four full frames with a global table, delays 10, 20, 30 and 40 hundredths.
+void WriteSourceGif(const std::string& path) {
+  int error = 0;
+  GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+  ASSERT_NE(gif, nullptr);
+  EGifSetGifVersion(gif, true);
+  GifColorType table[4];
+  for (int i = 0; i < 4; ++i) table[i] = {kColours[i][0], kColours[i][1], kColours[i][2]};
+  ColorMapObject* map = GifMakeMapObject(4, table);
+  ASSERT_EQ(EGifPutScreenDesc(gif, kWidth, kHeight, 8, 0, map), GIF_OK);
+  GifFreeMapObject(map);
+  for (int k = 0; k < 4; ++k) {
+    const int delay = 10 * (k + 1);
+    const GifByteType control[4] = {GifByteType(1 << 2), GifByteType(delay), 0, 0};
+    ASSERT_EQ(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control), GIF_OK);
+    ASSERT_EQ(EGifPutImageDesc(gif, 0, 0, kWidth, kHeight, false, nullptr), GIF_OK);
+    std::vector<uint8_t> pixels = SourcePixels(k);
+    for (int y = 0; y < kHeight; ++y) ASSERT_EQ(EGifPutLine(gif, pixels.data() + y * kWidth, kWidth), GIF_OK);
+  }
+  ASSERT_EQ(EGifCloseFile(gif, &error), GIF_OK);
+}
+
+Picture SourcePicture(int k) {
+  Picture picture;
+  for (uint8_t index : SourcePixels(k)) picture.push_back(kColours[index]);
+  return picture;
+}
+
+// What a viewer shows after each frame of a saved GIF: each frame drawn over
+// the picture left before (its transparent pixels let it through).
+std::vector<Picture> Shown(const GiflibImage& gif) {
+  std::vector<Picture> shown;
+  Picture screen(size_t(gif.width) * gif.height);
+  for (const GiflibFrame& f : gif.frames) {
+    const auto& colours = f.localColors.empty() ? gif.globalColors : f.localColors;
+    for (int y = 0; y < f.height; ++y)
+      for (int x = 0; x < f.width; ++x) {
+        const uint8_t index = f.pixels[size_t(y) * f.width + x];
+        if (index != f.transparent) screen[size_t(y + f.top) * gif.width + x + f.left] = colours.at(index);
+      }
+    shown.push_back(screen);
+  }
+  return shown;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class SourcesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    std::filesystem::create_directory(Path("frames"));
+    form.FrameFolder = Path("frames") + "/";
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  }
+
+  std::string Path(const char* name) { return dir.path().toStdString() + "/" + name; }
+  void Trigger(const char* action) { Control<QAction>(form, action)->trigger(); }
+  std::vector<int> Delays() {
+    std::vector<int> delays;
+    for (const TFrameEntry& f : form.FrameList().frames) delays.push_back(f.delay_ms);
+    return delays;
+  }
+
+  QTemporaryDir dir;
+  TScriptedDialogs dialogs;
+  TVaglo vaglo{std::make_unique<TFakeGraph>()};
+  TForm1& form = *vaglo.Form1;
+};
+
+TEST_F(SourcesTest, AGifOpensAsItsFramesAndDelaysAndSavesTheKeptFramesExactly) {
+  WriteSourceGif(Path("source.gif"));
+  dialogs.answers = {QString::fromStdString(Path("source.gif"))};
+  Trigger("OpenGifAction");
+  ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("\n").toStdString();
+  EXPECT_EQ(Delays(), (std::vector<int>{100, 200, 300, 400}));
+  EXPECT_EQ(Control<QTabWidget>(form, "pages")->currentWidget(), Control<QWidget>(form, "animationPage"));
+  EXPECT_EQ(form.Model().State().thumbnails.size(), 4u);
+  EXPECT_NE(form.Animation().Animation(), nullptr);  // built and playing
+
+  // Every second frame kept, saved with Smaller Size.
+  dialogs.numbers = {2};
+  Trigger("KeepEveryNthAction");
+  Control<QRadioButton>(form, "smallerSizeRadio")->click();
+  dialogs.answers = {QString::fromStdString(Path("half.gif"))};
+  Control<QPushButton>(form, "saveGifButton")->click();
+  ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("\n").toStdString();
+  const GiflibImage saved = DecodeWithGiflib(ReadBytes(Path("half.gif")));
+  ASSERT_EQ(saved.frames.size(), 2u);
+  EXPECT_EQ(saved.frames[0].delay, 10);
+  EXPECT_EQ(saved.frames[1].delay, 30);
+  const std::vector<Picture> shown = Shown(saved);
+  EXPECT_TRUE(shown[0] == SourcePicture(0));
+  EXPECT_TRUE(shown[1] == SourcePicture(2));
+}
+
+TEST_F(SourcesTest, PicturesOpenInNaturalOrderAndABadFileLeavesTheListAsItWas) {
+  std::filesystem::create_directory(Path("pictures"));
+  const struct {
+    const char* name;
+    QColor colour;
+  } pictures[] = {{"pictures/10.bmp", Qt::blue}, {"pictures/2.png", Qt::green}, {"pictures/1.jpg", Qt::red}};
+  for (const auto& p : pictures) {
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(p.colour);
+    ASSERT_TRUE(image.save(QString::fromStdString(Path(p.name))));
+  }
+  dialogs.answers = {QString::fromStdString(Path("pictures"))};
+  Trigger("OpenPictureFolderAction");
+  ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("\n").toStdString();
+  std::vector<std::string> captions;
+  for (const TFrameEntry& f : form.FrameList().frames) captions.push_back(f.caption);
+  EXPECT_EQ(captions, (std::vector<std::string>{"1 (1.jpg)", "2 (2.png)", "3 (10.bmp)"}));
+  EXPECT_EQ(Control<TFrameStrip>(form, "frameList")->count(), 3);
+
+  // A text file named .png and a damaged GIF: an error each, the list stays.
+  std::ofstream(Path("note.png")) << "not a picture";
+  std::ofstream(Path("cut.gif")) << "GIF89a\x20";
+  dialogs.fileLists = {{QString::fromStdString(Path("pictures/2.png")), QString::fromStdString(Path("note.png"))}};
+  Trigger("OpenPicturesAction");
+  dialogs.answers = {QString::fromStdString(Path("cut.gif"))};
+  Trigger("OpenGifAction");
+  EXPECT_EQ(dialogs.errors.size(), 2);
+  EXPECT_EQ(form.FrameList().frames.size(), 3u);
+  EXPECT_EQ(form.FrameList().frames[0].caption, "1 (1.jpg)");
+  // Only the open list's folder is left in the frame folder.
+  int folders = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(Path("frames"))) folders += entry.is_directory();
+  EXPECT_EQ(folders, 1);
+}
+
+}  // namespace
