@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "capture/frame_files.h"
 #include "capture/recording_times.h"
 #include "platform/bitmap.h"
@@ -102,6 +104,24 @@ void CopyRows(const TPixelView& from, TBitmap& to) {
   }
 }
 
+bool SamePixels(const TBitmap& a, const TBitmap& b) {
+  const TPixelView x = a.View(), y = b.View();
+  const size_t row_bytes = size_t(x.width) * 3;
+  for (int r = 0; r < x.height; ++r) {
+    if (std::memcmp(x.Row(r), y.Row(r), row_bytes) != 0) return false;
+  }
+  return true;
+}
+
+// Gives `file_name` the same file as `existing` (a hard link): the picture
+// is not written twice. False where the file system has no such links.
+// Frame files are always made anew under their name, never written through
+// it, so a later change to either name leaves the other whole.
+bool ShareFile(const std::string& existing, const std::string& file_name) {
+  ::unlink(file_name.c_str());
+  return ::link(existing.c_str(), file_name.c_str()) == 0;
+}
+
 }  // namespace
 
 TScreenRecording::TScreenRecording(TScreenSource& source, const TFrameFolder& folder,
@@ -115,7 +135,8 @@ TRecordingStatus TScreenRecording::Status() const {
 TFrameList TScreenRecording::Run(int64_t limit_ms) {
   const int width = source_.Width(), height = source_.Height();
   std::vector<std::unique_ptr<TBitmap>> pictures;
-  for (int i = 0; i < kWaitingPictures; ++i)
+  // One more than may wait: the writer holds the last one written.
+  for (int i = 0; i < kWaitingPictures + 1; ++i)
     pictures.push_back(std::make_unique<TBitmap>(width, height, pf24bit));
   TPictureQueue queue(std::move(pictures));
 
@@ -159,14 +180,20 @@ TFrameList TScreenRecording::Run(int64_t limit_ms) {
 
   TFrameList list;
   std::vector<int64_t> times;
+  // The picture last written, held back from the grab until the next one
+  // is written: a screen that did not change is linked, not written again.
+  std::unique_ptr<TBitmap> last;
   try {
     TTakenPicture taken;
     while (queue.Next(taken)) {
       const int n = static_cast<int>(list.frames.size()) + 1;
       TFrameEntry entry;
       entry.file_name = folder_.FrameFile(n);
-      WriteFrameFile(*taken.picture, entry.file_name);
-      queue.GiveBack(std::move(taken.picture));
+      const bool same = last && SamePixels(*last, *taken.picture) &&
+                        ShareFile(list.frames.back().file_name, entry.file_name);
+      if (!same) WriteFrameFile(*taken.picture, entry.file_name);
+      if (last) queue.GiveBack(std::move(last));
+      last = std::move(taken.picture);
       entry.source_time = taken.time_us / 1e6;
       entry.caption = std::to_string(n) + " (" + std::to_string(taken.time_us / 1000) + "ms)";
       list.frames.push_back(std::move(entry));

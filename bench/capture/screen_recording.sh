@@ -2,7 +2,10 @@
 # Measures vaglo-cli record under Xvfb at 1024x768 (24 bits) while real
 # programs draw: an xterm listing and scrolling text, a ticking xclock.
 #
-#   bench/capture/screen_recording.sh VAGLO_CLI [SECONDS]
+#   bench/capture/screen_recording.sh VAGLO_CLI [SECONDS [EARLIER_VAGLO_CLI]]
+#
+# With EARLIER_VAGLO_CLI (another build, to compare a change), its rate rows
+# are measured in the same run, each recording right after the other's.
 #
 # 1. Rate and memory: the whole screen at 25 frames a second for SECONDS
 #    (default 30) and for 5 s, kept as a lossless video. Frames and dropped
@@ -14,10 +17,12 @@
 #    vaglo-cli convert makes from an H.264 video of the same recorded frames
 #    (libx264, CRF 23, 4:2:0: what a screen recorder usually keeps). Both are
 #    compared with the recorded frames (the screen) by PSNR (ffmpeg) and
-#    butteraugli (the largest over a few frames).
+#    butteraugli (the largest over a few frames), each recorded frame with
+#    the GIF frame that shows it.
 set -euo pipefail
 cli=$(realpath "$1")
 seconds=${2:-30}
+earlier=${3:+$(realpath "$3")}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 clip=$root/tests/data/media/screen-x11.mkv
@@ -52,10 +57,14 @@ count_frames() { ffprobe -v error -select_streams v -show_entries packet=pts_tim
 echo "| recording | frames | dropped | dropped % | peak RSS MB | wall s |"
 echo "|---|---|---|---|---|---|"
 for length in 5 "$seconds"; do
-  /usr/bin/time -f "%M %e" -o "$work/time.txt" "$cli" record --screen --duration "$length" -o "$work/rec$length.mkv" >/dev/null
-  read -r frames dropped percent < <(count_frames "$work/rec$length.mkv")
-  read -r peak wall < "$work/time.txt"
-  echo "| vaglo-cli record, $length s | $frames | $dropped | $percent | $((peak / 1024)) | $wall |"
+  for build in "$cli" $earlier; do
+    name="vaglo-cli record"
+    [ "$build" = "$cli" ] || name="earlier vaglo-cli record"
+    /usr/bin/time -f "%M %e" -o "$work/time.txt" "$build" record --screen --duration "$length" -o "$work/rec$length.mkv" >/dev/null
+    read -r frames dropped percent < <(count_frames "$work/rec$length.mkv")
+    read -r peak wall < "$work/time.txt"
+    echo "| $name, $length s | $frames | $dropped | $percent | $((peak / 1024)) | $wall |"
+  done
 done
 # The peer: FFmpeg's own x11grab for the same time, frames only counted
 # (framecrc keeps the device's times in microseconds and writes no pixels).
@@ -73,10 +82,35 @@ sleep 2
 ffmpeg -v error -framerate 25 -i "$work/screen/frame%d.bmp" -c:v libx264 -crf 23 -pix_fmt yuv420p "$work/h264.mp4"
 "$cli" convert "$work/h264.mp4" -o "$work/from-h264.gif" --latency 40 >/dev/null
 
-# PSNR of a GIF's frames against the recorded frames, pair by pair.
-psnr() {
+# How a GIF shows the recorded frames. The GIF that vaglo-cli records keeps
+# each recorded frame at its own time and merges an unchanged one into the
+# one before, so its frames are matched to the recorded frames in order by
+# their pixels (framemd5): "exact" counts the recorded frames it shows
+# unchanged. The GIF made from the H.264 video has one frame each 40 ms,
+# which a 25 fps decode lines up with the recorded frames. PSNR is over the
+# pairs so found.
+pairs() {
   rm -rf "$work/frames" && mkdir "$work/frames"
-  ffmpeg -v error -i "$1" -fps_mode passthrough "$work/frames/%d.png"
+  local count
+  count=$(ls "$work/screen" | wc -l)
+  if [ "$2" = timed ]; then
+    ffmpeg -v error -i "$1" -vf fps=25 -frames:v "$count" "$work/frames/%d.png"
+    echo "-" > "$work/exact.txt"
+    return
+  fi
+  ffmpeg -v error -i "$1" -fps_mode passthrough -pix_fmt bgr24 -f framemd5 - | grep -v '^#' |
+    awk -F', *' '{ print $6 }' > "$work/gif.md5"
+  ffmpeg -v error -i "$work/screen/frame%d.bmp" -pix_fmt bgr24 -f framemd5 - | grep -v '^#' |
+    awk -F', *' '{ print $6 }' > "$work/screen.md5"
+  ffmpeg -v error -i "$1" -fps_mode passthrough "$work/gif-%d.png"
+  # Recorded frame k is shown by GIF frame j: the next GIF frame starts where
+  # the pixels stop matching the current one.
+  awk 'NR == FNR { gif[++g] = $1; next }
+       { k++; if (j == 0 || ($1 != gif[j] && $1 == gif[j + 1])) j++; if ($1 == gif[j]) exact++
+         printf "ln -s %s/gif-%d.png %s/frames/%d.png\n", dir, j, dir, k }
+       END { print "echo " exact "/" k " > " dir "/exact.txt" }' dir="$work" "$work/gif.md5" "$work/screen.md5" | sh
+}
+psnr() {
   ffmpeg -i "$work/frames/%d.png" -i "$work/screen/frame%d.bmp" -lavfi "[0][1]psnr" -f null - 2>&1 |
     sed -n 's/.*PSNR.* average:\([0-9.inf]*\).*/\1/p'
   ls "$work/frames" | wc -l > "$work/count.txt"
@@ -93,11 +127,12 @@ butteraugli() {
   echo "$worst"
 }
 echo
-echo "| GIF of the played screen clip | bytes | frames | PSNR dB vs screen | butteraugli max |"
-echo "|---|---|---|---|---|"
+echo "| GIF of the played screen clip | bytes | frames compared | exact | PSNR dB vs screen | butteraugli max |"
+echo "|---|---|---|---|---|---|"
 for gif in recorded from-h264; do
-  p=$(psnr "$work/$gif.gif")
+  pairs "$work/$gif.gif" "$([ "$gif" = recorded ] && echo matched || echo timed)"
+  p=$(psnr)
   b=$(command -v butteraugli_main >/dev/null && butteraugli || echo "-")
-  echo "| $gif | $(stat -c %s "$work/$gif.gif") | $(cat "$work/count.txt") | $p | $b |"
+  echo "| $gif | $(stat -c %s "$work/$gif.gif") | $(cat "$work/count.txt") | $(cat "$work/exact.txt") | $p | $b |"
 done
 echo "(recorded frames: $(ls "$work/screen" | wc -l))"

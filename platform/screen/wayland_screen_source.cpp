@@ -2,14 +2,12 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 
+#include "platform/screen/frame_pacer.h"
 #include "platform/screen/pipewire_stream.h"
 #include "platform/screen/portal_screen_cast.h"
 
 namespace {
-
-using TClock = std::chrono::steady_clock;
 
 // How long the compositor may take to send its first picture once sharing.
 constexpr std::chrono::seconds kFirstPictureTimeout{10};
@@ -22,7 +20,7 @@ std::string RectangleText(int x, int y, int width, int height) {
 class TWaylandScreenSource final : public TScreenSource {
  public:
   explicit TWaylandScreenSource(const TScreenOptions& options)
-      : period_(std::chrono::microseconds(1000000 / options.frames_per_second)) {
+      : pacer_(options.frames_per_second) {
     if (options.area.kind == TScreenArea::TKind::Window && options.area.window != 0) {
       throw EScreenError(
           "a Wayland desktop does not let programs name its windows; record without a window "
@@ -57,19 +55,7 @@ class TWaylandScreenSource final : public TScreenSource {
   // the last one is still what the screen shows. So each tick of the rate
   // takes the newest picture as it stands, and a late tick is not made up.
   TScreenFrame NextFrame() override {
-    TClock::time_point now = TClock::now();
-    if (ticks_ == 0) {
-      start_ = now;
-    } else {
-      const TClock::time_point due = start_ + ticks_ * period_;
-      if (now < due) {
-        std::this_thread::sleep_until(due);
-        now = TClock::now();
-      } else {
-        ticks_ = (now - start_) / period_;
-      }
-    }
-    ++ticks_;
+    const int64_t time_us = pacer_.WaitForNextSlot();
     const TPixelView picture = stream_->Latest();
     if (picture.width < area_.x + area_.width || picture.height < area_.y + area_.height) {
       throw EScreenError("the shared monitor shrank to " +
@@ -78,8 +64,7 @@ class TWaylandScreenSource final : public TScreenSource {
     }
     TScreenFrame frame;
     frame.pixels = picture.SubView(area_.x, area_.y, area_.width, area_.height);
-    frame.time_us =
-        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
+    frame.time_us = time_us;
     return frame;
   }
 
@@ -91,9 +76,7 @@ class TWaylandScreenSource final : public TScreenSource {
   std::unique_ptr<TPortalScreenCast> cast_;
   std::unique_ptr<TPipeWireStream> stream_;  // closed before the session that feeds it
   TRectangle area_{};
-  TClock::duration period_;
-  TClock::time_point start_{};
-  int64_t ticks_ = 0;
+  TFramePacer pacer_;
 };
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/screen/x11_screen_source.h"
 
 #include <mutex>
+
+#include "platform/screen/frame_pacer.h"
 #include <string>
 #include <vector>
 
@@ -15,6 +17,9 @@ extern "C" {
 }
 
 namespace {
+
+// Faster than any rate a recording asks for (1 to 60): the device never waits.
+constexpr int kDeviceFramesPerSecond = 1000;
 
 std::string AvErrorText(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -37,7 +42,8 @@ std::string AreaText(const TScreenArea& area) {
 
 class TX11ScreenSource final : public TScreenSource {
  public:
-  TX11ScreenSource(const std::string& display, const TScreenOptions& options) {
+  TX11ScreenSource(const std::string& display, const TScreenOptions& options)
+      : pacer_(options.frames_per_second) {
     const std::string what = AreaText(options.area) + " of display " + display;
     // The device's own log lines would repeat what the errors below say.
     static std::once_flag once;
@@ -48,7 +54,10 @@ class TX11ScreenSource final : public TScreenSource {
     const AVInputFormat* device = av_find_input_format("x11grab");
     if (device == nullptr) throw EScreenError("FFmpeg has no x11grab device to record " + what);
     AVDictionary* settings = nullptr;
-    av_dict_set_int(&settings, "framerate", options.frames_per_second, 0);
+    // The device would keep its own pace and, when woken late, hand over
+    // the pictures it owes back to back; it is asked for pictures as fast as
+    // it can, and paced here instead.
+    av_dict_set_int(&settings, "framerate", kDeviceFramesPerSecond, 0);
     av_dict_set_int(&settings, "draw_mouse", options.pointer ? 1 : 0, 0);
     switch (options.area.kind) {
       case TScreenArea::TKind::Screen:
@@ -73,7 +82,6 @@ class TX11ScreenSource final : public TScreenSource {
       throw EScreenError("cannot record " + what + ": the device gave no picture stream");
     }
     const AVStream* stream = input_->streams[0];
-    time_base_ = stream->time_base;
     width_ = stream->codecpar->width;
     height_ = stream->codecpar->height;
     format_ = static_cast<AVPixelFormat>(stream->codecpar->format);
@@ -104,6 +112,7 @@ class TX11ScreenSource final : public TScreenSource {
   int Height() const override { return height_; }
 
   TScreenFrame NextFrame() override {
+    const int64_t time_us = pacer_.WaitForNextSlot();
     av_packet_unref(packet_);
     const int read = av_read_frame(input_, packet_);
     if (read < 0) throw EScreenError("recording " + what_ + " failed: " + AvErrorText(read));
@@ -129,7 +138,7 @@ class TX11ScreenSource final : public TScreenSource {
       frame.pixels.stride = width_ * 3;
       frame.pixels.pixels = pixels_.data();
     }
-    frame.time_us = av_rescale_q(packet_->pts, time_base_, AVRational{1, 1000000});
+    frame.time_us = time_us;
     return frame;
   }
 
@@ -144,11 +153,11 @@ class TX11ScreenSource final : public TScreenSource {
   AVFormatContext* input_ = nullptr;
   AVPacket* packet_ = nullptr;
   SwsContext* convert_ = nullptr;
-  AVRational time_base_{1, 1000000};
   AVPixelFormat format_ = AV_PIX_FMT_NONE;
   int width_ = 0, height_ = 0;
   std::string what_;
   std::vector<uint8_t> pixels_;
+  TFramePacer pacer_;
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The X11 backend of the screen source: FFmpeg's x11grab device (libavdevice,
-// over XCB with shared memory), paced by the device at the rate asked.
+// over XCB with shared memory), paced here at the rate asked (TFramePacer).
 #pragma once
 
 #include <memory>

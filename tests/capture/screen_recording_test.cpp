@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "capture/frame_files.h"
 #include "platform/bitmap.h"
+#include "tests/support/screen_error.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_picture.h"
 
@@ -29,6 +33,12 @@ std::vector<uint8_t> PixelsOf(const std::string& file_name, int x = 0, int y = 0
   for (int r = 0; r < view.height; ++r)
     pixels.insert(pixels.end(), view.Row(r), view.Row(r) + view.width * 3);
   return pixels;
+}
+
+ino_t FileOf(const std::string& file_name) {
+  struct stat status {};
+  EXPECT_EQ(stat(file_name.c_str(), &status), 0) << file_name;
+  return status.st_ino;
 }
 
 class ScreenRecordingTest : public ::testing::Test {
@@ -71,6 +81,40 @@ TEST_F(ScreenRecordingTest, EveryFrameOfTheAreaIsThePictureBitExactWithRisingTim
     }
     EXPECT_EQ(list.frames[0].source_time, 0.0);
     EXPECT_EQ(list.frames[0].file_name, folder_ / "frame1.bmp");
+    for (const TFrameEntry& frame : list.frames) {  // a still screen is written once
+      EXPECT_EQ(FileOf(frame.file_name), FileOf(list.frames[0].file_name)) << frame.file_name;
+    }
+  }
+}
+
+// A picture that changes halfway: frames showing the same picture share one
+// file, and a changed picture gets a file of its own.
+TEST_F(ScreenRecordingTest, OnlyAChangedPictureIsWrittenAgain) {
+  std::vector<uint8_t> changed = picture_;
+  for (size_t i = 0; i < changed.size(); i += 3) changed[i] ^= 0x80;
+  TScreenOptions options;
+  options.area = {TScreenArea::TKind::Region, kLeft, kTop, kWidth, kHeight, 0};
+  const auto source = OpenScreenSource(options);
+  TScreenRecording recording(*source, TFrameFolder(folder_.path()), options.frames_per_second);
+  std::unique_ptr<ShownPicture> over;
+  std::thread changer([&] {
+    while (recording.Status().frames < 3) std::this_thread::yield();
+    over = std::make_unique<ShownPicture>(kLeft, kTop, kWidth, kHeight, changed);
+    const int shown_at = recording.Status().frames;
+    while (recording.Status().frames < shown_at + 3) std::this_thread::yield();
+    recording.Stop();
+  });
+  const TFrameList list = recording.Run(0);
+  changer.join();
+  std::vector<std::vector<uint8_t>> pixels;
+  for (const TFrameEntry& frame : list.frames) pixels.push_back(PixelsOf(frame.file_name));
+  EXPECT_EQ(pixels.front(), picture_);
+  EXPECT_EQ(pixels.back(), changed);
+  for (size_t i = 1; i < list.frames.size(); ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i + 1));
+    EXPECT_TRUE(pixels[i] == picture_ || pixels[i] == changed);
+    const bool shared = FileOf(list.frames[i].file_name) == FileOf(list.frames[i - 1].file_name);
+    EXPECT_EQ(shared, pixels[i] == pixels[i - 1]);
   }
 }
 
@@ -109,13 +153,7 @@ TEST_F(ScreenRecordingTest, AreasThatCannotBeRecordedAreClearErrors) {
     TScreenOptions options;
     options.area = c.area;
     options.frames_per_second = c.fps;
-    try {
-      OpenScreenSource(options);
-      ADD_FAILURE() << c.name << ": no error";
-    } catch (const EScreenError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos)
-          << c.name << ": " << e.what();
-    }
+    ExpectScreenError(c.name, options, c.says);
   }
 }
 
