@@ -45,7 +45,7 @@ class TScreenAreas {
 
  private:
   struct TSteps {
-    uint32_t equal = 0, gentle = 0, sharp = 0;
+    uint32_t equal = 0, gentle = 0, pairs = 0;  // the rest of the pairs are sharp
   };
   // The steps of the blocks within `radius` blocks of block (bx, by).
   TSteps Around(int bx, int by, int radius) const;
