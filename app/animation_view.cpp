@@ -48,7 +48,23 @@ void TAnimationView::SetEnlarge(bool enlarge) {
   Place();
 }
 
+void TAnimationView::SetScale(double scale) {
+  scale_ = scale;
+  Place();
+}
+
+// At a fixed scale the canvas grows to hold the picture, so the scroll area
+// around it scrolls; fitted, the canvas is the box.
 void TAnimationView::Place() {
+  if (scale_ > 0 && !size_.isEmpty()) {
+    const QSize scaled(std::max(1, int(size_.width() * scale_)), std::max(1, int(size_.height() * scale_)));
+    canvas_->setMinimumSize(scaled);
+    const QSize box = canvas_->size().expandedTo(scaled);
+    picture_->setGeometry((box.width() - scaled.width()) / 2, (box.height() - scaled.height()) / 2, scaled.width(),
+                          scaled.height());
+    return;
+  }
+  canvas_->setMinimumSize(0, 0);
   const QSize box = canvas_->size();
   if (size_.isEmpty() || box.isEmpty()) {
     picture_->setGeometry(0, 0, size_.width(), size_.height());

@@ -34,6 +34,9 @@ class TAnimationView : public QObject {
   void Stop();
   // Lets the picture grow past its own size to fill the box.
   void SetEnlarge(bool enlarge);
+  // Shows the picture at `scale` (1 for its own size), the box scrolling
+  // over it; 0 fits it to the box again.
+  void SetScale(double scale);
 
   // The size of what is shown, before any scaling.
   QSize PictureSize() const { return size_; }
@@ -56,6 +59,7 @@ class TAnimationView : public QObject {
   std::unique_ptr<TBitmap> surface_;
   QSize size_;
   bool enlarge_ = false;
+  double scale_ = 0.0;  // 0: fit the box
   bool refreshQueued_ = false;
   int framesPainted_ = 0;
 };

@@ -164,6 +164,8 @@ TForm1::TForm1(std::unique_ptr<TAppGraph> graph, TMessageForm* messageForm, QWid
   BuildEdits();
   BuildFrameEdits();
   animation_ = std::make_unique<TAnimationView>(preview_, previewBox_->widget());
+  BuildPreviewControls();
+  BuildCropDrawing();
   AnchorControls();
   BuildMenuBar();
   resize(DesignSize());
@@ -309,7 +311,7 @@ void TForm1::BuildPage1() {
   restoreFramesButton_ = Button(page, "restoreFramesButton", 96, 480, 81, 18, "Restore Frame");
 
   // Shorter than the list beside it: the edits of the animation sit below.
-  previewBox_ = Place<QScrollArea>(page, "previewBox", 184, 8, 489, 226);
+  previewBox_ = Place<QScrollArea>(page, "previewBox", 184, 8, 489, 208);
   auto* canvas = new QWidget;
   canvas->setObjectName("ScrollBox3Canvas");
   preview_ = Place<TPictureBox>(canvas, "preview", 0, 0);
@@ -416,7 +418,7 @@ void TForm1::BuildHelpPage() {
 }
 
 void TForm1::BuildEdits() {
-  editsGroup_ = Group(animationPage_, "editsGroup", 184, 238, 489, 90, "Edits");
+  editsGroup_ = Group(animationPage_, "editsGroup", 184, 220, 489, 90, "Edits");
   QWidget* box = editsGroup_;
   speedLabel_ = Text(box, "speedLabel", 8, 22, "Speed (%)");
   speedEdit_ = Spin(box, "speedEdit", 66, 20, kMinSpeedPercent, kMaxSpeedPercent, 25, 100);
@@ -483,9 +485,9 @@ void TForm1::AnchorControls() {
   a.Anchor(frameEditsButton_, akLeft | akBottom);
   a.Anchor(previewBox_, all);
   a.Anchor(editsGroup_, akLeft | akRight | akBottom);
-  for (QWidget* below : std::initializer_list<QWidget*>{statusLabel_, optionsGroup_, colourGroup_, ditherGroup_, qualityGroup_})
+  for (QWidget* below : std::initializer_list<QWidget*>{statusLabel_, gifSizeLabel_, optionsGroup_, colourGroup_, ditherGroup_, qualityGroup_})
     a.Anchor(below, akLeft | akBottom);
-  for (QWidget* corner : std::initializer_list<QWidget*>{enlargeCheck_, rebuildButton_, saveGifButton_, gifBackButton_})
+  for (QWidget* corner : std::initializer_list<QWidget*>{enlargeCheck_, previewZoomBox_, rebuildButton_, saveGifButton_, gifBackButton_})
     a.Anchor(corner, akRight | akBottom);
   // Page 2: the chosen frame's box grows; the buttons keep to the corner.
   a.Anchor(stillBox_, all);
@@ -533,7 +535,7 @@ void TForm1::ShareWidthWithFrameList() {
     const QRect design = anchors_->DesignRect(beside);
     beside->setGeometry(design.x() + extra, beside->y(), beside->width() - extra, beside->height());
   }
-  for (QWidget* beside : std::initializer_list<QWidget*>{statusLabel_, optionsGroup_, colourGroup_, ditherGroup_, qualityGroup_})
+  for (QWidget* beside : std::initializer_list<QWidget*>{statusLabel_, gifSizeLabel_, optionsGroup_, colourGroup_, ditherGroup_, qualityGroup_})
     beside->move(anchors_->DesignRect(beside).x() + extra, beside->y());
 }
 

@@ -47,6 +47,7 @@ class QToolButton;
 class TAnchors;
 class TAnimationView;
 class TBitmap;
+class TCropOverlay;
 class TFrameStrip;
 struct TOpenedFrames;
 class TMediaTrackBar;
@@ -210,6 +211,9 @@ class TForm1 : public QWidget {
   void ShowCaptionControls();
   // The preview's scale and the GIF's size, expected or built (form1_preview.cpp).
   void BuildPreviewControls();
+  // Drawing the crop on the preview (form1_crop.cpp).
+  void BuildCropDrawing();
+  void ShowCropDrawing();
   void ShowExpectedSize();
   void AnchorControls();
   void ShareWidthWithFrameList();
@@ -327,6 +331,9 @@ class TForm1 : public QWidget {
   QLabel* cropLeftLabel_;
   QCheckBox* roundCornersCheck_;
   QCheckBox* transparentCornersCheck_;  // the rounded corners left transparent
+  QToolButton* cropDrawButton_;  // while on, the crop is drawn on the preview
+  QCheckBox* cropRatioCheck_;    // drawing keeps the crop's width-to-height ratio
+  TCropOverlay* cropOverlay_;
   QLabel* zoomLabel_;
   TSpinEdit* zoomEdit_;
   QLabel* previewSizeLabel_;

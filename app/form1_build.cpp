@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
 
 #include "app/animation_view.h"
 #include "app/build_budget.h"
@@ -17,6 +19,7 @@
 #include "app/progress.h"
 #include "app/safe_save.h"
 #include "app/save_status.h"
+#include "app/size_estimate.h"
 #include "app/spin_edit.h"
 #include "assembly/build_memory.h"
 #include "assembly/build_pipeline.h"
@@ -24,6 +27,7 @@
 #include "gif/gif_image.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
+#include "platform/stream.h"
 
 namespace {
 
@@ -80,10 +84,34 @@ bool BuildFromFrameList(TForm1& form) {
   return true;
 }
 
+// "GIF size: 1.1 MB", the animation as built; the expected size waiting for
+// the model's change is dropped.
+void ShowBuiltSize(TForm1& form, QLabel& label) {
+  if (auto* estimate = form.findChild<QTimer*>("sizeEstimateTimer")) estimate->stop();
+  TGIFImage* animation = form.Animation().Animation();
+  if (animation == nullptr || animation->GetEmpty()) return label.clear();
+  TMemoryStream stream;
+  animation->SaveToStream(&stream);
+  label.setText("GIF size: " + FileSizeText(static_cast<uintmax_t>(stream.Size())));
+}
 
 }  // namespace
 
+// "Expected GIF size: about 1.2 MB"; nothing when there is nothing to build.
+// A frame that cannot be read now is reported by the build, not here.
+void TForm1::ShowExpectedSize() {
+  if (FrameList().IncludedCount() == 0) return gifSizeLabel_->clear();
+  TWindowBuild window(*this);
+  try {
+    const uint64_t bytes = EstimateGifSize(window.FrameList(), window.FrameOptions(), Latency());
+    gifSizeLabel_->setText("Expected GIF size: about " + FileSizeText(bytes));
+  } catch (const std::exception&) {
+    gifSizeLabel_->clear();
+  }
+}
+
 void TForm1::RebuildClick() {
+  cropDrawButton_->setChecked(false);
   // A list whose frames are all left out builds nothing: the preview keeps
   // what it showed, and the status line says why.
   if (FrameList().IncludedCount() == 0) {
@@ -91,7 +119,9 @@ void TForm1::RebuildClick() {
     Dialogs().ShowMessage(this, "Every frame is removed: restore a frame to build the animation.");
     return;
   }
-  if (!BuildFromFrameList(*this)) {
+  if (BuildFromFrameList(*this)) {
+    ShowBuiltSize(*this, *gifSizeLabel_);
+  } else {
     const QString text = QString(kBuildCancelledText) + ": the animation was not changed.";
     statusLabel_->setText(text);
     Dialogs().ShowMessage(this, text);
@@ -115,6 +145,7 @@ bool TForm1::SaveGifAs() {
     return false;
   }
   SaveAnimation(file->toStdString());
+  ShowBuiltSize(*this, *gifSizeLabel_);
   return true;
 }
 

@@ -170,4 +170,5 @@ void TForm1::ShowOptions() {
   captionColourButton_->setIcon(ColourSwatch(o.caption.colour));
   ShowIndex(captionPositionBox_, o.caption.top ? 1 : 0);
   ShowCaptionControls();
+  ShowCropDrawing();
 }

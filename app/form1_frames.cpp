@@ -35,11 +35,13 @@ void TForm1::RefreshPreview() {
   options.zoom = std::to_string(chosen.zoom_percent);
   options.round_corners = chosen.round_corners;
   options.caption = chosen.caption;
+  if (cropDrawButton_->isChecked()) options = TPreviewOptions{};
   previewOptions_ = chosen;
   previewDrawn_ = true;
   TBitmap preview;
   if (!MakePreview(*referenceFrame_, options, preview)) return;
   animation_->ShowBitmap(preview);
+  ShowCropDrawing();
   previewSizeLabel_->setText(QString::fromStdString(PreviewSizeText(animation_->PictureSize().width(), animation_->PictureSize().height())));
 }
 
@@ -97,7 +99,9 @@ void TForm1::FrameListSelectItem(QListWidgetItem* item, bool) {
   TBitmap frame;
   ReadFrameFile(file, frame);
   SetReferenceFrame(frame);
-  RefreshPreview();
+  // The animation plays on while frames are picked for an edit; the frame
+  // shows once options change or nothing plays.
+  if (animation_->Animation() == nullptr) RefreshPreview();
 }
 
 std::vector<int> TForm1::SelectedRows() const { return frameList_->SelectedRows(); }

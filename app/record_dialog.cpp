@@ -56,6 +56,7 @@ TRecordDialog::TRecordDialog(const TFrameFolder& folder, QWidget* parent)
   RateSpin->setSuffix(" frames a second");
   StatusLabel = Named<QLabel>("StatusLabel");
   RecordButton = Named<QPushButton>("RecordButton", "Record");
+  RecordButton->setDefault(true);  // Enter records (not the window picker, the first button)
   StopButton = Named<QPushButton>("StopButton", "Stop");
   StopButton->setEnabled(false);
   auto* cancel = Named<QPushButton>("CancelButton", "Cancel");

@@ -176,21 +176,47 @@ TFloydSteinbergDitherer::TFloydSteinbergDitherer(int32_t width, TColorLookup* lo
 // then spread the new error unless it lies in the dead zone: 7/16 carried to
 // the next pixel of the row, 3/16, 5/16 and 1/16 to the pixels behind,
 // under and ahead of it in the next row.
+namespace {
+
+int32_t SquaredLength(const int32_t (&errors)[3]) {
+  return errors[0] * errors[0] + errors[1] * errors[1] + errors[2] * errors[2];
+}
+
+}  // namespace
+
+// A plain pixel that its nearest entry serves within the plain reach is shown
+// by that entry and spreads nothing: the errors that reached it are dropped.
+// Farther from every entry (a black and white table, say) it is dithered as
+// any other pixel, since its nearest colour alone would lose it.
 template <class Lookup>
 uint8_t TFloydSteinbergDitherer::Step(Channel (&c)[3], int32_t direction, int32_t deadZone,
-                                      Lookup& lookup, uint8_t red, uint8_t green, uint8_t blue,
-                                      uint8_t& matchedRed, uint8_t& matchedGreen,
+                                      bool plain, Lookup& lookup, uint8_t red, uint8_t green,
+                                      uint8_t blue, uint8_t& matchedRed, uint8_t& matchedGreen,
                                       uint8_t& matchedBlue) {
   const int32_t input[3] = {red, green, blue};
-  int32_t corrected[3];
-  for (int ch = 0; ch < 3; ++ch)
-    corrected[ch] = ClampChannel(input[ch] + (*c[ch].Current + c[ch].Carried + 8) / 16);
-  const uint8_t index = lookup.Match(uint8_t(corrected[0]), uint8_t(corrected[1]),
-                                     uint8_t(corrected[2]), matchedRed, matchedGreen, matchedBlue);
-  int32_t errors[3] = {corrected[0] - matchedRed, corrected[1] - matchedGreen,
-                       corrected[2] - matchedBlue};
-  if (errors[0] * errors[0] + errors[1] * errors[1] + errors[2] * errors[2] <= deadZone)
+  int32_t errors[3];
+  uint8_t index = 0;
+  bool shown_plain = false;
+  if (plain) {
+    index = lookup.Match(red, green, blue, matchedRed, matchedGreen, matchedBlue);
+    errors[0] = red - matchedRed;
+    errors[1] = green - matchedGreen;
+    errors[2] = blue - matchedBlue;
+    shown_plain = SquaredLength(errors) <= kPlainReach;
+  }
+  if (shown_plain) {
     errors[0] = errors[1] = errors[2] = 0;
+  } else {
+    int32_t corrected[3];
+    for (int ch = 0; ch < 3; ++ch)
+      corrected[ch] = ClampChannel(input[ch] + (*c[ch].Current + c[ch].Carried + 8) / 16);
+    index = lookup.Match(uint8_t(corrected[0]), uint8_t(corrected[1]), uint8_t(corrected[2]),
+                         matchedRed, matchedGreen, matchedBlue);
+    errors[0] = corrected[0] - matchedRed;
+    errors[1] = corrected[1] - matchedGreen;
+    errors[2] = corrected[2] - matchedBlue;
+    if (SquaredLength(errors) <= deadZone) errors[0] = errors[1] = errors[2] = 0;
+  }
   for (int ch = 0; ch < 3; ++ch) {
     Channel& channel = c[ch];
     const int32_t e = errors[ch];
@@ -207,31 +233,39 @@ uint8_t TFloydSteinbergDitherer::Step(Channel (&c)[3], int32_t direction, int32_
 uint8_t TFloydSteinbergDitherer::MapPixel(uint8_t red, uint8_t green, uint8_t blue,
                                           uint8_t& matchedRed, uint8_t& matchedGreen,
                                           uint8_t& matchedBlue) {
-  const uint8_t index = Step(FChannels, FDirection, FDeadZone, *FLookup, red, green, blue,
+  const bool plain = FPlain != nullptr && FPlain[FColumn] != 0;
+  const uint8_t index = Step(FChannels, FDirection, FDeadZone, plain, *FLookup, red, green, blue,
                              matchedRed, matchedGreen, matchedBlue);
   StepColumn();
   return index;
 }
 
-template <class Lookup>
+template <bool WithPlain, class Lookup>
 void TFloydSteinbergDitherer::WalkRow(Lookup& lookup, const uint8_t* bgr, uint8_t* indices) {
   // The walk works on a local copy of the error state, which the compiler
   // can keep in registers: stores into the error rows cannot touch it.
   Channel channels[3] = {FChannels[0], FChannels[1], FChannels[2]};
   const int32_t direction = FDirection, width = FWidth;
   const int32_t deadZone = FDeadZone;
+  const uint8_t* plain = FPlain;
   uint8_t mr, mg, mb;
   int32_t x = FColumn;
   for (; x >= 0 && x < width; x += direction) {
     const uint8_t* px = bgr + 3 * x;
-    indices[x] = Step(channels, direction, deadZone, lookup, px[2], px[1], px[0], mr, mg, mb);
+    indices[x] = Step(channels, direction, deadZone, WithPlain && plain[x] != 0, lookup, px[2],
+                      px[1], px[0], mr, mg, mb);
   }
   FColumn = x;
   for (int ch = 0; ch < 3; ++ch) FChannels[ch] = channels[ch];
 }
 
 void TFloydSteinbergDitherer::MapRow(const uint8_t* bgr, uint8_t* indices) {
-  WithConcreteLookup(*FLookup, [&](auto& lookup) { WalkRow(lookup, bgr, indices); });
+  WithConcreteLookup(*FLookup, [&](auto& lookup) {
+    if (FPlain)
+      WalkRow<true>(lookup, bgr, indices);
+    else
+      WalkRow<false>(lookup, bgr, indices);
+  });
 }
 
 // The next row's errors become the current ones; the finished row is

@@ -152,11 +152,28 @@ class TFloydSteinbergDitherer final : public TDitherEngine {
   // refined palette is that dense, spreading costs fidelity and bytes for
   // little the eye gains; sparser parts of the palette are still dithered.
   static constexpr int32_t kDeadZone = 3 * 8 * 8;
+  // A plain pixel (see SetPlainPixels) is shown undithered when its nearest
+  // entry lies within 16 levels on every channel (squared length at most
+  // this): a flat area then keeps one colour, a little off at most, instead
+  // of a noise of two. Farther, the table is too coarse for the colour and
+  // only dithering keeps it.
+  static constexpr int32_t kPlainReach = 3 * 16 * 16;
 
   TFloydSteinbergDitherer(int32_t width, TColorLookup* lookup);
   // deadZone: errors whose squared length is at most this are not spread;
   // -1 spreads every error.
   TFloydSteinbergDitherer(int32_t width, TColorLookup* lookup, int32_t deadZone);
+
+  // Marks the pixels of the rows to come that are shown by their nearest
+  // colour, undithered, where that colour is near (kPlainReach): they take
+  // no error from their neighbours and pass none on, so a flat area or text
+  // (see colour/screen_areas.h) stays free of dither noise while the natural
+  // areas around it are dithered. `plain`
+  // holds one flag a pixel of the row (non-zero: undithered), is read by the
+  // next MapPixel and MapRow calls and must stay valid until replaced;
+  // null (the start) dithers every pixel.
+  void SetPlainPixels(const uint8_t* plain) { FPlain = plain; }
+
   uint8_t MapPixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t& matchedRed,
                    uint8_t& matchedGreen, uint8_t& matchedBlue) override;
   void EndRow() override;
@@ -169,16 +186,17 @@ class TFloydSteinbergDitherer final : public TDitherEngine {
     int32_t Carried = 0;
   };
   template <class Lookup>
-  static uint8_t Step(Channel (&channels)[3], int32_t direction, int32_t deadZone, Lookup& lookup,
-                      uint8_t red, uint8_t green, uint8_t blue, uint8_t& matchedRed,
-                      uint8_t& matchedGreen, uint8_t& matchedBlue);
-  template <class Lookup>
+  static uint8_t Step(Channel (&channels)[3], int32_t direction, int32_t deadZone, bool plain,
+                      Lookup& lookup, uint8_t red, uint8_t green, uint8_t blue,
+                      uint8_t& matchedRed, uint8_t& matchedGreen, uint8_t& matchedBlue);
+  template <bool WithPlain, class Lookup>
   void WalkRow(Lookup& lookup, const uint8_t* bgr, uint8_t* indices);
 
   std::vector<int32_t> FErrors;  // per channel red, green, blue: two rows of width + 2 cells
   int32_t* FRows[3][2];          // per channel: this row's errors, the next row's
   Channel FChannels[3];
   int32_t FDeadZone;
+  const uint8_t* FPlain = nullptr;  // the caller's flags for the current row
 };
 
 // Error diffusion over the current row and the two below, 5 cells wide.

@@ -4,6 +4,7 @@
 #include "colour/dib.h"
 #include "colour/dither_engines.h"
 #include "colour/palettes.h"
+#include "colour/screen_areas.h"
 #include "platform/gdi.h"
 #include "platform/gif_exception.h"
 
@@ -75,6 +76,16 @@ std::unique_ptr<TDitherEngine> MakeEngine(TDitherMethod dither, int32_t width,
   }
 }
 
+// Floyd-Steinberg leaves the screen-like areas of the picture (flat colour,
+// text) undithered and dithers the rest; the other methods serve every pixel
+// alike. Fills `areas` for the picture; returns the engine to tell of each
+// row's undithered pixels, or null when there are none.
+TFloydSteinbergDitherer* ScanPlainAreas(TDitherMethod dither, TDitherEngine& engine,
+                                        const TPixelView& picture, TScreenAreas& areas) {
+  if (dither != dtFloydSteinberg || !areas.Scan(picture)) return nullptr;
+  return static_cast<TFloydSteinbergDitherer*>(&engine);
+}
+
 struct PaletteHolder {
   HPALETTE handle = nullptr;
   ~PaletteHolder() {
@@ -113,9 +124,16 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap* bitmap, TReductionMethod me
   writer = std::make_unique<TDIBWriter>(result.get(), pf8bit, width, height,
                                         methodPalette.handle);
 
+  const auto* top = static_cast<const uint8_t*>(reader.RowAddress(0));
+  const ptrdiff_t stride =
+      height > 1 ? static_cast<const uint8_t*>(reader.RowAddress(1)) - top : ptrdiff_t(width) * 3;
+  TScreenAreas areas;
+  TFloydSteinbergDitherer* const plain =
+      ScanPlainAreas(dither, *engine, {TPixelLayout::Bgr24, width, height, stride, top}, areas);
   for (int32_t row = 0; row < height; ++row) {
     const auto* source = static_cast<const uint8_t*>(reader.RowAddress(row));
     auto* indices = static_cast<uint8_t*>(writer->RowAddress(row));
+    if (plain) plain->SetPlainPixels(areas.Row(row));
     engine->MapRow(source, indices);
     engine->EndRow();
   }
@@ -160,8 +178,11 @@ bool ReduceViewColors(const TPixelView& source, TReductionMethod method, TDither
   if (!engine) return false;
 
   colors.count = int(GetPaletteEntries(methodPalette.handle, 0, 256, colors.entries.data()));
+  TScreenAreas areas;
+  TFloydSteinbergDitherer* const plain = ScanPlainAreas(dither, *engine, source, areas);
   for (int32_t row = 0; row < source.height; ++row) {
     uint8_t* out = indices.Row(row);
+    if (plain) plain->SetPlainPixels(areas.Row(row));
     engine->MapRow(source.Row(row), out);
     engine->EndRow();
     if (observer) observer->RowDone(row, out);

@@ -66,7 +66,7 @@ def report(results):
         _row(lines, "Smaller Size <= 0.30 dB below bare", clip, f"{loss:.2f} dB below", "<= 0.30 dB",
              _at_most(loss, 0.30, " dB"))
 
-    for clip in ("camera", "screen", "hd709"):
+    for clip in ("camera", "screen", "mixed", "hd709"):
         r, g = get(clip, BARE), get(clip, GIFSKI)
         if not (r and g) or r["flicker"] is None or g["flicker"] is None:
             continue

@@ -13,7 +13,7 @@ far the row lies above it in PSNR and below it in butteraugli. A table of the
 goals closes the run.
 
     bench/quality/quality.py [--cli build/bench/cli/vaglo-cli] [--gifski PATH]
-                             [--clips natural,gradients,camera,screen,hd709]
+                             [--clips natural,gradients,camera,screen,hd709,mixed]
                              [--butteraugli-frames 4] [--tools PREFIX,...] [--keep DIR]
 
 Tools are rows of TOOLS below: a name and a function that makes the GIF from
@@ -121,8 +121,22 @@ def screen_clip(work):
     return path
 
 
+def mixed_clip(work):
+    """The screen recording with a camera-like video playing in a window on
+    it (noise and gradients, far more than 256 colours a frame): flat areas
+    and text beside natural content, where dithering must be chosen by area."""
+    path = os.path.join(work, "mixed.mkv")
+    graph = ("mandelbrot=size=320x180:rate=25:start_scale=0.3:end_scale=0.2:maxiter=200[m];"
+             "gradients=size=320x180:rate=25:speed=0.01:c0=0x305070:c1=0xe0c080:c2=0x60a050[g];"
+             "[m][g]blend=all_mode=softlight,noise=alls=9:allf=t[v];"
+             "[0:v][v]overlay=x=420:y=330:shortest=1,format=bgr0")
+    run(["ffmpeg", "-v", "error", "-y", "-i", screen_clip(work),
+         "-filter_complex", graph, "-t", "5", "-c:v", "ffv1", path])
+    return path
+
+
 CLIPS = {"natural": natural_clip, "gradients": gradients_clip, "camera": camera_clip,
-         "screen": screen_clip, "hd709": hd709_clip}
+         "screen": screen_clip, "hd709": hd709_clip, "mixed": mixed_clip}
 
 
 # ---------------------------------------------------------------------------
@@ -295,7 +309,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--cli", default=os.path.join(ROOT, "build/bench/cli/vaglo-cli"))
     parser.add_argument("--gifski", default=shutil.which("gifski") or "gifski")
-    parser.add_argument("--clips", default="natural,gradients,camera,screen,hd709")
+    parser.add_argument("--clips", default="natural,gradients,camera,screen,hd709,mixed")
     parser.add_argument("--butteraugli-frames", type=int, default=4,
                         help="frames per GIF scored by butteraugli (spread over the clip)")
     parser.add_argument("--tools", help="only the rows starting with one of these (comma-separated);"

@@ -15,6 +15,7 @@
 
 #include "capture/frame_files.h"
 #include "platform/bitmap.h"
+#include "tests/support/screen_error.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_picture.h"
 
@@ -152,13 +153,7 @@ TEST_F(ScreenRecordingTest, AreasThatCannotBeRecordedAreClearErrors) {
     TScreenOptions options;
     options.area = c.area;
     options.frames_per_second = c.fps;
-    try {
-      OpenScreenSource(options);
-      ADD_FAILURE() << c.name << ": no error";
-    } catch (const EScreenError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos)
-          << c.name << ": " << e.what();
-    }
+    ExpectScreenError(c.name, options, c.says);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/bitmap.h"
 #include "platform/png/png_codec.h"
 #include "tests/support/known_picture.h"
+#include "tests/support/screen_error.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -152,13 +153,7 @@ TEST_F(WaylandRecordingTest, AreasThatCannotBeRecordedAreClearErrors) {
   for (const Case& c : cases) {
     TScreenOptions options;
     options.area = c.area;
-    try {
-      OpenScreenSource(options);
-      ADD_FAILURE() << c.name << ": no error";
-    } catch (const EScreenError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos)
-          << c.name << ": " << e.what();
-    }
+    ExpectScreenError(c.name, options, c.says);
   }
 }
 

@@ -9,7 +9,7 @@
 # LIB is preloaded into the wlroots portal (tests/capture/shm_only_screencopy.c).
 set -euo pipefail
 
-for tool in sway swaymsg pipewire wireplumber dbus-run-session gdbus \
+for tool in sway swaymsg swaybg grim setpriv pipewire wireplumber dbus-run-session gdbus \
     /usr/libexec/xdg-desktop-portal /usr/libexec/xdg-desktop-portal-wlr; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed (scripts/deps installs the Wayland test desktop)" >&2

@@ -198,6 +198,43 @@ TEST(FloydSteinberg, SmallErrorsStayPut) {
   }
 }
 
+TEST(FloydSteinberg, PlainPixelsTakeAndPassNoError) {
+  // Two rows of grey 100, 4 wide; pixel 1 of every row is plain. Pixel 0
+  // errs by 16 and pixel 1 by 12: the plain pixel reads 100, not 107, and
+  // spreads nothing, so pixel 2 reads 100; in row 1 (walked x = 3..0) only
+  // pixel 0 gets an error, the 5/16 from above.
+  ScriptedLookup lookup({16, 12});
+  TFloydSteinbergDitherer engine(4, &lookup, kSpreadEverything);
+  const uint8_t plain[4] = {0, 1, 0, 0};
+  engine.SetPlainPixels(plain);
+  FeedByPixel(engine, 4, 2, std::vector<Rgb>(8, Rgb{100, 100, 100}));
+  EXPECT_EQ(Channel(lookup.asked), (std::vector<uint8_t>{100, 100, 100, 100, 100, 100, 100, 105}));
+
+  // A plain pixel that its nearest entry serves poorly (17 levels off) is
+  // dithered: asked again with the 7/16 that reached it (107), and its own
+  // error goes on to pixel 2 (107); pixel 2 matches exactly.
+  ScriptedLookup far({16, 17, 17});
+  TFloydSteinbergDitherer coarse(4, &far, kSpreadEverything);
+  coarse.SetPlainPixels(plain);
+  FeedByPixel(coarse, 4, 1, std::vector<Rgb>(4, Rgb{100, 100, 100}));
+  EXPECT_EQ(Channel(far.asked), (std::vector<uint8_t>{100, 100, 107, 107, 100}));
+
+  // The row walk obeys the flags as the pixel walk does.
+  const int width = 23, height = 11;
+  const std::vector<Rgb> picture = NaturalColors(width, height, 7);
+  TestRandom random(5);
+  std::vector<Rgb> colors;
+  for (int i = 0; i < 40; ++i) colors.push_back({random.Byte(), random.Byte(), random.Byte()});
+  OwnedPalette palette(colors);
+  std::vector<uint8_t> flags(width);
+  for (int x = 0; x < width; ++x) flags[size_t(x)] = x % 5 < 2;
+  TFastColorLookup pixelLookup(palette.handle), rowLookup(palette.handle);
+  TFloydSteinbergDitherer byPixel(width, &pixelLookup), byRow(width, &rowLookup);
+  byPixel.SetPlainPixels(flags.data());
+  byRow.SetPlainPixels(flags.data());
+  EXPECT_EQ(FeedByPixel(byPixel, width, height, picture), FeedByRow(byRow, width, height, picture));
+}
+
 TEST(KernelDitherers, OnePixelWideOnlyOffsetZeroWeightsArrive) {
   // Row 0 errs by e; rows 1..3 read (weight(row, 0) * e + divisor/2) div
   // divisor. Every other weight falls into guard cells.

@@ -11,9 +11,12 @@ namespace {
 // The view reduction gives the bitmap reduction's indices and colour table,
 // and leaves its source as it was.
 TEST(ReduceViewColors, SameIndicesAndTableAsTheBitmapReduction) {
+  // A natural picture, and one with text beside it that Floyd-Steinberg
+  // leaves undithered.
   const int width = 37, height = 23;
-  const std::vector<Rgb> colors = NaturalColors(width, height);
   OwnedPalette given(std::vector<Rgb>{{0, 0, 0}, {255, 0, 0}, {0, 128, 255}, {250, 250, 250}});
+  for (const std::vector<Rgb>& colors :
+       {NaturalColors(width, height), ScreenBesideVideo(width, height, Rgb{200, 201, 203})})
   for (int method = crSystem20; method <= crGivenPalette; ++method) {
     for (int dither = dtNearest; dither <= dtBurkes; ++dither) {
       const auto m = static_cast<TReductionMethod>(method);

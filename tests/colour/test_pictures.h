@@ -81,6 +81,28 @@ inline std::vector<Rgb> NaturalColors(int width, int height, uint32_t seed = 1) 
   return colors;
 }
 
+// Text on a flat background of `background`: diagonal strokes two pixels
+// wide in dark grey, each with an anti-aliased edge.
+inline std::vector<Rgb> TextOn(int width, int height, Rgb background) {
+  std::vector<Rgb> colors;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int stroke = (x + 2 * y) % 16;
+      colors.push_back(stroke < 2 ? Rgb{20, 20, 30} : stroke == 2 ? Rgb{110, 110, 120} : background);
+    }
+  return colors;
+}
+
+// What a screen shows beside a video: the left half natural (NaturalColors),
+// the right half text (TextOn).
+inline std::vector<Rgb> ScreenBesideVideo(int width, int height, Rgb background, uint32_t seed = 1) {
+  std::vector<Rgb> colors = NaturalColors(width, height, seed);
+  const std::vector<Rgb> text = TextOn(width, height, background);
+  for (int y = 0; y < height; ++y)
+    for (int x = width / 2; x < width; ++x) colors[size_t(y) * width + x] = text[size_t(y) * width + x];
+  return colors;
+}
+
 // The colour index of pixel (x, y) of an 8-bit bitmap.
 inline uint8_t IndexAt(TBitmap& bitmap, int x, int y) {
   return static_cast<const uint8_t*>(bitmap.ScanLine(y))[x];

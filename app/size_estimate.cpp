@@ -1,0 +1,123 @@
+#include "app/size_estimate.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "assembly/build_pipeline.h"
+#include "assembly/frame_edits.h"
+#include "assembly/frame_marks.h"
+#include "capture/frame_files.h"
+#include "gif/gif_image.h"
+#include "platform/bitmap.h"
+#include "platform/stream.h"
+
+namespace {
+
+// A build with no window: the frames given, the options fixed, the animation kept.
+class TQuietBuild : public TBuildWindow {
+ public:
+  TQuietBuild(TFrameList list, const TFrameOptions& options, int32_t latency)
+      : list_(std::move(list)), options_(options), latency_(latency) {}
+
+  void PumpMessages() override {}
+  void Sleep(int) override {}
+  void ShowProgress() override {}
+  void SetProgress(int) override {}
+  void HideProgress() override {}
+  void SetStatusText(const std::string&) override {}
+  int32_t Latency() override { return latency_; }
+  TFrameList FrameList() override { return list_; }
+  TFrameOptions FrameOptions() override { return options_; }
+  void ShowAnimation(std::unique_ptr<TGIFImage> animation) override { animation_ = std::move(animation); }
+
+  uint64_t Bytes() {
+    if (!animation_ || animation_->GetEmpty()) return 0;
+    TMemoryStream stream;
+    animation_->SaveToStream(&stream);
+    return static_cast<uint64_t>(stream.Size());
+  }
+
+ private:
+  TFrameList list_;
+  TFrameOptions options_;
+  int32_t latency_;
+  std::unique_ptr<TGIFImage> animation_;
+};
+
+// The list's frames at `items` (in that order), built alone.
+uint64_t BuiltBytes(const TFrameList& list, const std::vector<int>& items, const TFrameOptions& options,
+                    int32_t latency) {
+  TFrameList part;
+  part.speed_percent = list.speed_percent;
+  for (int item : items) {
+    TFrameEntry frame = list.frames[item];
+    frame.excluded = false;
+    part.frames.push_back(std::move(frame));
+  }
+  TQuietBuild build(std::move(part), options, latency);
+  BuildAnimation(build);
+  return build.Bytes();
+}
+
+// Pixels that differ between two pictures of the same layout (every pixel
+// when their sizes differ).
+uint64_t ChangedPixels(TBitmap& a, TBitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
+    return uint64_t(b.Width()) * b.Height();
+  const int bytes = PixelFormatBits(a.PixelFormat()) / 8;
+  if (bytes == 0) return 0;
+  uint64_t changed = 0;
+  for (int y = 0; y < a.Height(); ++y) {
+    const auto* p = static_cast<const uint8_t*>(a.ScanLine(y));
+    const auto* q = static_cast<const uint8_t*>(b.ScanLine(y));
+    for (int x = 0; x < a.Width() * bytes; x += bytes) changed += std::memcmp(p + x, q + x, bytes) != 0;
+  }
+  return changed;
+}
+
+}  // namespace
+
+uint64_t BuiltGifSize(const TFrameList& list, const TFrameOptions& options, int32_t latency_ms) {
+  const std::vector<int> shown = PlayOrder(IncludedFrames(list), list.order);
+  return shown.empty() ? 0 : BuiltBytes(list, shown, options, latency_ms);
+}
+
+uint64_t EstimateGifSize(const TFrameList& list, const TFrameOptions& options, int32_t latency_ms) {
+  const std::vector<int> shown = PlayOrder(IncludedFrames(list), list.order);
+  const int count = static_cast<int>(shown.size());
+  if (count == 0) return 0;
+  if (count <= 2 * kSizeSamples) return BuiltGifSize(list, options, latency_ms);
+  // How much changes from each shown frame to the next.
+  std::vector<uint64_t> changes(count - 1);
+  TBitmap pictures[2];  // frame i and frame i + 1, in turn
+  ReadFrameFile(list.frames[shown[0]].file_name, pictures[0]);
+  for (int i = 0; i + 1 < count; ++i) {
+    ReadFrameFile(list.frames[shown[i + 1]].file_name, pictures[(i + 1) % 2]);
+    changes[i] = ChangedPixels(pictures[i % 2], pictures[(i + 1) % 2]);
+  }
+  // Samples spread over the changes, from the stillest step to the busiest,
+  // so a recording that changes now and then is sampled where it does.
+  std::vector<int> steps(count - 1);
+  for (int i = 0; i + 1 < count; ++i) steps[i] = i;
+  std::stable_sort(steps.begin(), steps.end(), [&](int a, int b) { return changes[a] < changes[b]; });
+  double first = 0, sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
+  for (int k = 0; k < kSizeSamples; ++k) {
+    const int at = steps[static_cast<size_t>(k) * (steps.size() - 1) / (kSizeSamples - 1)];
+    const uint64_t one = BuiltBytes(list, {shown[at]}, options, latency_ms);
+    const uint64_t two = BuiltBytes(list, {shown[at], shown[at + 1]}, options, latency_ms);
+    const double x = double(changes[at]), y = two > one ? double(two - one) : 0.0;
+    first += double(one) / kSizeSamples;
+    sumX += x, sumY += y, sumXX += x * x, sumXY += x * y;
+  }
+  // A later frame costs a fixed part and a part for each changed pixel: the
+  // line through the samples (their mean when they all changed alike).
+  const double n = kSizeSamples, spread = n * sumXX - sumX * sumX;
+  double perPixel = spread > 0 ? std::max(0.0, (n * sumXY - sumX * sumY) / spread) : 0.0;
+  double fixed = (sumY - perPixel * sumX) / n;
+  if (fixed < 0) fixed = 0, perPixel = sumX > 0 ? sumY / sumX : 0.0;
+  double total = first;
+  for (uint64_t changed : changes) total += fixed + perPixel * double(changed);
+  return static_cast<uint64_t>(total + 0.5);
+}

@@ -1,0 +1,103 @@
+#include "colour/screen_areas.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Counts the steps between the pixels `a` and `b` of `count` pairs, 3 bytes
+// a pixel, the two `stride` bytes apart: equal ones and gentle ones. A
+// branch-free loop, since natural pictures make any branch a guess.
+void CountSteps(const uint8_t* a, const uint8_t* b, int count, uint32_t& equal, uint32_t& gentle) {
+  uint32_t same = 0, near = 0;
+  for (int k = 0; k < count; ++k, a += 3, b += 3) {
+    const int d0 = std::abs(a[0] - b[0]), d1 = std::abs(a[1] - b[1]), d2 = std::abs(a[2] - b[2]);
+    const int step = std::max(d0, std::max(d1, d2));
+    same += step == 0;
+    near += unsigned(step - 1) < unsigned(TScreenAreas::kGentleStep);
+  }
+  equal += same;
+  gentle += near;
+}
+
+}  // namespace
+
+bool TScreenAreas::Scan(const TPixelView& picture) {
+  width_ = picture.width;
+  height_ = picture.height;
+  columns_ = (width_ + kBlockSize - 1) / kBlockSize;
+  rows_ = (height_ + kBlockSize - 1) / kBlockSize;
+  const size_t count = size_t(columns_) * size_t(rows_);
+  steps_.assign(count, TSteps{});
+  blocks_.assign(count, 0);
+  row_.resize(size_t(std::max(width_, 0)));
+  picture_ = picture;
+  if (picture.Empty()) return false;
+
+  // Each pixel's steps to its right and lower neighbours, counted in its block.
+  for (int y = 0; y < height_; ++y) {
+    const uint8_t* row = picture.Row(y);
+    const uint8_t* below = y + 1 < height_ ? picture.Row(y + 1) : nullptr;
+    TSteps* band = steps_.data() + size_t(y / kBlockSize) * size_t(columns_);
+    for (int bx = 0; bx < columns_; ++bx) {
+      TSteps& steps = band[bx];
+      const int x0 = bx * kBlockSize, x1 = std::min(x0 + kBlockSize, width_);
+      const int across = std::min(x1, width_ - 1) - x0;  // pairs with a right neighbour
+      CountSteps(row + 3 * x0, row + 3 * x0 + 3, across, steps.equal, steps.gentle);
+      steps.pairs += uint32_t(across);
+      if (below) {
+        CountSteps(row + 3 * x0, below + 3 * x0, x1 - x0, steps.equal, steps.gentle);
+        steps.pairs += uint32_t(x1 - x0);
+      }
+    }
+  }
+
+  // A block is judged with the blocks around it, so that a gradient whose
+  // steps are far apart is not taken for a flat area between two steps;
+  // where even those show no step, with the blocks around them.
+  bool any = false;
+  for (int by = 0; by < rows_; ++by)
+    for (int bx = 0; bx < columns_; ++bx) {
+      TSteps sum = Around(bx, by, 1);
+      if (sum.equal == sum.pairs) sum = Around(bx, by, 3);
+      const uint32_t sharp = sum.pairs - sum.equal - sum.gentle;
+      const bool screen = 2 * sum.equal >= sum.pairs && sum.gentle <= sharp;
+      blocks_[size_t(by) * size_t(columns_) + size_t(bx)] = screen ? 1 : 0;
+      any = any || screen;
+    }
+  return any;
+}
+
+TScreenAreas::TSteps TScreenAreas::Around(int bx, int by, int radius) const {
+  TSteps sum;
+  for (int y = std::max(by - radius, 0); y <= std::min(by + radius, rows_ - 1); ++y)
+    for (int x = std::max(bx - radius, 0); x <= std::min(bx + radius, columns_ - 1); ++x) {
+      const TSteps& s = steps_[size_t(y) * size_t(columns_) + size_t(x)];
+      sum.equal += s.equal;
+      sum.gentle += s.gentle;
+      sum.pairs += s.pairs;
+    }
+  return sum;
+}
+
+const uint8_t* TScreenAreas::Row(int y) {
+  const uint8_t* blocks = blocks_.data() + size_t(y / kBlockSize) * size_t(columns_);
+  const uint8_t* row = picture_.Row(y);
+  const uint8_t* above = y > 0 ? picture_.Row(y - 1) : nullptr;
+  const uint8_t* below = y + 1 < height_ ? picture_.Row(y + 1) : nullptr;
+  auto same = [](const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 3) == 0; };
+  for (int bx = 0; bx < columns_; ++bx) {
+    const int x0 = bx * kBlockSize, x1 = std::min(x0 + kBlockSize, width_);
+    if (!blocks[bx]) {
+      std::memset(row_.data() + x0, 0, size_t(x1 - x0));
+      continue;
+    }
+    for (int x = x0; x < x1; ++x) {
+      const uint8_t* pixel = row + 3 * x;
+      row_[size_t(x)] = (x > 0 && same(pixel, pixel - 3)) || (x + 1 < width_ && same(pixel, pixel + 3)) ||
+                        (above && same(pixel, above + 3 * x)) || (below && same(pixel, below + 3 * x));
+    }
+  }
+  return row_.data();
+}

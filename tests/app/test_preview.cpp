@@ -1,0 +1,103 @@
+// The preview as a user meets it: fitted or at a scale that scrolls, playing on
+// while frames are picked, and the GIF's size shown before the build (an
+// estimate) and after it (the real one).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/animation_view.h"
+#include "app/app_start.h"
+#include "app/form1.h"
+#include "app/media_widgets.h"
+#include "app/spin_edit.h"
+#include "tests/app/controls.h"
+#include "tests/app/fake_graph.h"
+#include "tests/app/scripted_dialogs.h"
+#include "tests/app/workflow_support.h"
+
+namespace {
+
+// The size a label states ("about 12.3 KB"), in the label's unit.
+double StatedSize(const QLabel& label) {
+  const QRegularExpressionMatch number = QRegularExpression("([0-9.]+) (bytes|KB|MB)").match(label.text());
+  if (!number.hasMatch()) return -1;
+  const double scale = number.captured(2) == "MB" ? 1e6 : number.captured(2) == "KB" ? 1e3 : 1;
+  return number.captured(1).toDouble() * scale;
+}
+
+class PreviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    form.FrameFolder = dir.path().toStdString() + "/";
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ListDrawnFrames(form, 10);  // 160 x 120 frames
+    Control<QTabWidget>(form, "pages")->setTabVisible(1, true);
+    Control<QTabWidget>(form, "pages")->setCurrentWidget(Control<QWidget>(form, "animationPage"));
+  }
+
+  QTemporaryDir dir;
+  TScriptedDialogs dialogs;
+  TVaglo vaglo{std::make_unique<TFakeGraph>()};
+  TForm1& form = *vaglo.Form1;
+};
+
+TEST_F(PreviewTest, AScaleShowsThePictureAtThatSizeAndTheBoxScrolls) {
+  auto* box = Control<QScrollArea>(form, "previewBox");
+  auto* zoom = Control<QComboBox>(form, "previewZoomBox");
+  auto* picture = Control<TPictureBox>(form, "preview");
+  Control<QListWidget>(form, "frameList")->item(0)->setSelected(true);  // shows the frame
+  const struct {
+    const char* scale;
+    QSize shown;
+    bool scrolls;
+  } cases[] = {{"200 %", {320, 240}, true}, {"400 %", {640, 480}, true}, {"50 %", {80, 60}, false},
+               {"100 %", {160, 120}, false}, {"Fit", {160, 120}, false}};
+  for (const auto& c : cases) {
+    zoom->setCurrentText(c.scale);
+    QApplication::processEvents();
+    EXPECT_EQ(picture->size(), c.shown) << c.scale;
+    EXPECT_EQ(box->verticalScrollBar()->maximum() > 0, c.scrolls) << c.scale;
+  }
+}
+
+TEST_F(PreviewTest, TheAnimationPlaysOnWhileFramesArePicked) {
+  Control<QPushButton>(form, "rebuildButton")->click();
+  ASSERT_NE(form.Animation().Animation(), nullptr);
+  auto* list = Control<QListWidget>(form, "frameList");
+  list->item(3)->setSelected(true);
+  list->item(5)->setSelected(true);
+  EXPECT_NE(form.Animation().Animation(), nullptr);
+  const int painted = form.Animation().FramesPainted();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.Animation().FramesPainted() > painted; }, 5000));
+}
+
+// The estimate samples a few frames of the ten; the drawn frames change alike
+// from one to the next, so it comes close to the size built.
+TEST_F(PreviewTest, TheExpectedSizeIsShownBeforeTheBuildAndTheRealOneAfter) {
+  auto* size = Control<QLabel>(form, "gifSizeLabel");
+  Control<TSpinEdit>(form, "zoomEdit")->SetValue(150);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return size->text().startsWith("Expected GIF size: about"); }, 10000));
+  const double expected = StatedSize(*size);
+  Control<QPushButton>(form, "rebuildButton")->click();
+  ASSERT_TRUE(size->text().startsWith("GIF size: ")) << size->text().toStdString();
+  const double built = StatedSize(*size);
+  ASSERT_GT(built, 0);
+  EXPECT_NEAR(expected / built, 1.0, 0.15) << expected << " " << built;
+  // An edit makes the built size stale.
+  Control<TSpinEdit>(form, "zoomEdit")->SetValue(100);
+  EXPECT_FALSE(size->text().startsWith("GIF size: "));
+}
+
+}  // namespace
