@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--smaller-size") options.smaller_size = true, options.floyd_steinberg = false;
-    if (arg == "--zoom" && i + 1 < argc) options.zoom_text = argv[++i];
+    if (arg == "--zoom" && i + 1 < argc) options.zoom_percent = std::atoi(argv[++i]);
   }
   TFrameList list;
   for (int n = 1; std::filesystem::exists(folder.FrameFile(n)); ++n) {

@@ -103,7 +103,7 @@ struct Reduced {
   Reduced(int width, int height, const std::vector<Rgb>& colors, const OwnedPalette& palette)
       : dithered(colors.size()), nearest(colors.size()) {
     ViewOf picture(width, height, colors);
-    TReducedColors table;
+    TPaletteColours table;
     for (auto [dither, out] : {std::pair{dtFloydSteinberg, &dithered}, std::pair{dtNearest, &nearest}})
       EXPECT_TRUE(ReduceViewColors(picture.view, crGivenPalette, dither, 8, palette.handle,
                                    {TPixelLayout::Indexed8, width, height, width, out->data()}, table));
