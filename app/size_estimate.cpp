@@ -1,12 +1,16 @@
 #include "app/size_estimate.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "assembly/build_pipeline.h"
 #include "assembly/frame_edits.h"
 #include "assembly/frame_marks.h"
+#include "capture/frame_files.h"
 #include "gif/gif_image.h"
+#include "platform/bitmap.h"
 #include "platform/stream.h"
 
 namespace {
@@ -57,6 +61,22 @@ uint64_t BuiltBytes(const TFrameList& list, const std::vector<int>& items, const
   return build.Bytes();
 }
 
+// Pixels that differ between two pictures of the same layout (every pixel
+// when their sizes differ).
+uint64_t ChangedPixels(TBitmap& a, TBitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
+    return uint64_t(b.Width()) * b.Height();
+  const int bytes = PixelFormatBits(a.PixelFormat()) / 8;
+  if (bytes == 0) return 0;
+  uint64_t changed = 0;
+  for (int y = 0; y < a.Height(); ++y) {
+    const auto* p = static_cast<const uint8_t*>(a.ScanLine(y));
+    const auto* q = static_cast<const uint8_t*>(b.ScanLine(y));
+    for (int x = 0; x < a.Width() * bytes; x += bytes) changed += std::memcmp(p + x, q + x, bytes) != 0;
+  }
+  return changed;
+}
+
 }  // namespace
 
 uint64_t BuiltGifSize(const TFrameList& list, const TFrameOptions& options, int32_t latency_ms) {
@@ -69,14 +89,35 @@ uint64_t EstimateGifSize(const TFrameList& list, const TFrameOptions& options, i
   const int count = static_cast<int>(shown.size());
   if (count == 0) return 0;
   if (count <= 2 * kSizeSamples) return BuiltGifSize(list, options, latency_ms);
-  uint64_t alone = 0;
-  uint64_t following = 0;
+  // How much changes from each shown frame to the next.
+  std::vector<uint64_t> changes(count - 1);
+  TBitmap pictures[2];  // frame i and frame i + 1, in turn
+  ReadFrameFile(list.frames[shown[0]].file_name, pictures[0]);
+  for (int i = 0; i + 1 < count; ++i) {
+    ReadFrameFile(list.frames[shown[i + 1]].file_name, pictures[(i + 1) % 2]);
+    changes[i] = ChangedPixels(pictures[i % 2], pictures[(i + 1) % 2]);
+  }
+  // Samples spread over the changes, from the stillest step to the busiest,
+  // so a recording that changes now and then is sampled where it does.
+  std::vector<int> steps(count - 1);
+  for (int i = 0; i + 1 < count; ++i) steps[i] = i;
+  std::stable_sort(steps.begin(), steps.end(), [&](int a, int b) { return changes[a] < changes[b]; });
+  double first = 0, sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
   for (int k = 0; k < kSizeSamples; ++k) {
-    const int at = static_cast<int>((k + 0.5) * (count - 1) / kSizeSamples);
+    const int at = steps[static_cast<size_t>(k) * (steps.size() - 1) / (kSizeSamples - 1)];
     const uint64_t one = BuiltBytes(list, {shown[at]}, options, latency_ms);
     const uint64_t two = BuiltBytes(list, {shown[at], shown[at + 1]}, options, latency_ms);
-    alone += one;
-    following += two > one ? two - one : 0;
+    const double x = double(changes[at]), y = two > one ? double(two - one) : 0.0;
+    first += double(one) / kSizeSamples;
+    sumX += x, sumY += y, sumXX += x * x, sumXY += x * y;
   }
-  return (alone + following * static_cast<uint64_t>(count - 1)) / kSizeSamples;
+  // A later frame costs a fixed part and a part for each changed pixel: the
+  // line through the samples (their mean when they all changed alike).
+  const double n = kSizeSamples, spread = n * sumXX - sumX * sumX;
+  double perPixel = spread > 0 ? std::max(0.0, (n * sumXY - sumX * sumY) / spread) : 0.0;
+  double fixed = (sumY - perPixel * sumX) / n;
+  if (fixed < 0) fixed = 0, perPixel = sumX > 0 ? sumY / sumX : 0.0;
+  double total = first;
+  for (uint64_t changed : changes) total += fixed + perPixel * double(changed);
+  return static_cast<uint64_t>(total + 0.5);
 }

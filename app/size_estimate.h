@@ -1,8 +1,9 @@
 // The size a GIF will have before it is built: a few short stretches of the
 // animation are built exactly as the full build would make them, and the rest
-// is counted from them. A first frame costs its whole picture; every later
-// frame costs about what a frame costs after the one before it, so each sample
-// builds one frame alone and the same frame followed by its successor.
+// is counted from them. A first frame costs its whole picture; a later frame
+// costs a fixed part and a part that grows with the pixels it changes, so the
+// frames are compared with their predecessors, and samples from the stillest
+// step to the busiest each build one frame alone and then with its successor.
 // Runs on the calling thread; no progress is shown.
 #pragma once
 
