@@ -16,6 +16,11 @@ void TForm1::BuildCropDrawing() {
   cropDrawButton_->setText("Draw");
   cropDrawButton_->setCheckable(true);
   cropDrawButton_->setGeometry(78, 16, 44, 19);
+  // The window's tool buttons are flat glyphs; this one is a switch with a
+  // word on it, so it keeps a frame and shows when it is on.
+  cropDrawButton_->setStyleSheet(
+      "QToolButton { border: 1px solid palette(mid); border-radius: 3px; }"
+      "QToolButton:checked { background: palette(highlight); color: palette(highlighted-text); }");
   cropDrawButton_->setToolTip("Draw the crop on the preview: drag a rectangle, its edges or corners, or move it");
   cropRatioCheck_ = new QCheckBox("Ratio", optionsGroup_);
   cropRatioCheck_->setObjectName("cropRatioCheck");

@@ -60,6 +60,7 @@ void TForm1::BuildFrameEdits() {
   frameEditsButton_->setGeometry(8, 456, 169, 20);
   frameEditsButton_->setMenu(frameEditsMenu_);
   frameEditsButton_->setPopupMode(QToolButton::InstantPopup);
+  frameEditsButton_->setStyleSheet("QToolButton { border: 1px solid palette(mid); border-radius: 3px; }");
   frameEditsButton_->setEnabled(false);
   connect(frameList_, &TFrameStrip::MoveRequested, this, [this](std::vector<int> rows, int before) {
     RunHandler(this, [&] { MoveSelectedFrames(rows, before); });

@@ -11,6 +11,7 @@
 #include "app/about.h"
 #include "app/app_start.h"
 #include "app/form1.h"
+#include "assembly/frame_sources.h"
 
 namespace {
 
@@ -64,7 +65,19 @@ int main(int argc, char** argv) {
   }
   TVaglo vaglo;
   vaglo.Form1->show();
-  // A video named on the command line (as a file manager passes it) opens at once.
-  if (!video.isEmpty()) vaglo.Form1->OpenVideo(video);
+  // A file named on the command line (as a file manager passes it) opens at
+  // once: a GIF or a picture as the frame list, anything else in the player.
+  if (!video.isEmpty()) {
+    TForm1& form = *vaglo.Form1;
+    RunHandler(&form, [&] {
+      const std::string file = video.toStdString();
+      if (IsGifFile(file))
+        form.OpenGif(video);
+      else if (IsPictureFile(file))
+        form.OpenPictures({video});
+      else
+        form.OpenVideo(video);
+    });
+  }
   return QApplication::exec();
 }

@@ -68,6 +68,14 @@ TStagedFrame TBestQualityStage::Process(TPixelView source, const TGIFSubImage& r
   const TMutablePixelView shown = shown_.MutableView();
   const TMutablePixelView drawn = drawn_.MutableView();
 
+  // A frame whose table holds every colour of its source is shown exactly.
+  bool exact = true;
+  for (int y = 0; y < height && exact; ++y) {
+    const uint8_t* own = source.Row(y);
+    const uint8_t* r = indices + size_t(y) * size_t(width);
+    for (int x = 0; x < width; ++x)
+      if (colours[r[x]] != Rgb(own + 3 * x)) { exact = false; break; }
+  }
   // Each pixel's fate, and the rectangle of the pixels to draw.
   state_.resize(size_t(width) * size_t(height));
   int x0 = width, x1 = -1, y0 = height, y1 = -1;
@@ -82,7 +90,7 @@ TStagedFrame TBestQualityStage::Process(TPixelView source, const TGIFSubImage& r
       uint8_t what = kDraw;
       if (!first) {
         const uint32_t before = Rgb(s + 3 * x);
-        if (before != Rgb(d + 3 * x) && ColourDistance(own + 3 * x, d + 3 * x) <= kStillLevels)
+        if ((!exact || before != Rgb(d + 3 * x)) && ColourDistance(own + 3 * x, d + 3 * x) <= kStillLevels)
           what = kStill;
         else if (chosen == before)
           what = kSame;

@@ -10,12 +10,15 @@
 // shows the frame before it longer.
 //
 // Still areas stay still: where the source has not moved by more than
-// kStillLevels in any channel since the shown colour was drawn, and that colour
-// only approximated the source (it was reduced or dithered), the pixel keeps
-// the colour shown. Without this every frame's own palette and dither pattern
-// would make a still camera picture crawl. A pixel shown exactly takes the
-// frame's colour whenever it differs, so frames of at most 255 colours stay
-// lossless. Only a frame whose rectangle needs every entry of a full table
+// kStillLevels in any channel since the shown colour was drawn, the pixel keeps
+// the colour shown when that colour only approximated the source (it was
+// reduced or dithered) or when the frame cannot show its source exactly
+// anyway (its table lacks some of the source's colours). Without this every
+// frame's own palette and dither pattern would make a still camera picture
+// crawl, and a still screen beside a video would follow each frame's table
+// and the source's own 1-level jitter. In a frame whose table holds every
+// colour of its source, a pixel shown exactly takes the frame's colour
+// whenever it differs, so such frames stay lossless. Only a frame whose rectangle needs every entry of a full table
 // (a table the reduction did not leave one short) draws a still pixel anew
 // when its shown colour is not in the table.
 //

@@ -21,29 +21,20 @@
 #include "app/form1.h"
 #include "app/spin_edit.h"
 #include "tests/app/controls.h"
+#include "tests/app/frame_page_fixture.h"
 #include "tests/app/fake_graph.h"
 #include "tests/app/scripted_dialogs.h"
 #include "tests/app/workflow_support.h"
 
 namespace {
 
-class CaptionControlsTest : public ::testing::Test {
+class CaptionControlsTest : public FramePageTest {
  public:  // the cases of the table act through it
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    form.FrameFolder = dir.path().toStdString() + "/";
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    FramePageTest::SetUp();
     ListDrawnFrames(form, 3);
-    Control<QTabWidget>(form, "pages")->setTabVisible(1, true);
-    Control<QTabWidget>(form, "pages")->setCurrentWidget(Control<QWidget>(form, "animationPage"));
+    ShowFramePage();
   }
-
-  QTemporaryDir dir;
-  TScriptedDialogs dialogs;
-  TVaglo vaglo{std::make_unique<TFakeGraph>()};
-  TForm1& form = *vaglo.Form1;
 };
 
 TEST_F(CaptionControlsTest, EachControlSetsItsOptionAndUndoesInOneStep) {

@@ -17,23 +17,19 @@
 #include "app/form1.h"
 #include "app/spin_edit.h"
 #include "tests/app/controls.h"
+#include "tests/app/frame_page_fixture.h"
 #include "tests/app/fake_graph.h"
 #include "tests/app/scripted_dialogs.h"
 #include "tests/app/workflow_support.h"
 
 namespace {
 
-class CropDrawingTest : public ::testing::Test {
+class CropDrawingTest : public FramePageTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    form.FrameFolder = dir.path().toStdString() + "/";
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    FramePageTest::SetUp();
     ListDrawnFrames(form, 3);  // 160 x 120 frames, shown at their own size
-    Control<QTabWidget>(form, "pages")->setTabVisible(1, true);
-    Control<QTabWidget>(form, "pages")->setCurrentWidget(Control<QWidget>(form, "animationPage"));
+    ShowFramePage();
   }
 
   TCropOverlay& Overlay() { return *Control<TCropOverlay>(form, "cropOverlay"); }
@@ -55,11 +51,6 @@ class CropDrawingTest : public ::testing::Test {
                          std::to_string(o.crop_right) + " " + std::to_string(o.crop_bottom) + " ");
     return shown;
   }
-
-  QTemporaryDir dir;
-  TScriptedDialogs dialogs;
-  TVaglo vaglo{std::make_unique<TFakeGraph>()};
-  TForm1& form = *vaglo.Form1;
 };
 
 TEST_F(CropDrawingTest, DrawingSetsTheCropNumbersAndTypedNumbersMoveTheRectangle) {

@@ -20,6 +20,7 @@
 #include "app/frame_strip.h"
 #include "app/spin_edit.h"
 #include "tests/app/controls.h"
+#include "tests/app/frame_page_fixture.h"
 #include "tests/app/fake_graph.h"
 #include "tests/app/scripted_dialogs.h"
 #include "tests/app/workflow_support.h"
@@ -31,14 +32,10 @@ constexpr int kPictures[] = {1, 1, 2, 3, 3, 4, 4, 4};
 
 QColor ThumbnailColour(char caption) { return QColor::fromHsv((caption - 'a') * 40, 200, 200); }
 
-class FrameStripTest : public ::testing::Test {
+class FrameStripTest : public FramePageTest {
  public:  // the cases of the table act through it
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    form.FrameFolder = dir.path().toStdString() + "/";
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    FramePageTest::SetUp();
     Control<TSpinEdit>(form, "latencyEdit")->SetValue(100);
     TBitmap picture;
     for (int i = 0; i < 8; ++i) {
@@ -52,8 +49,7 @@ class FrameStripTest : public ::testing::Test {
       form.AppendFrame(entry, thumbnail);
     }
     form.SetReferenceFrame(picture);
-    Control<QTabWidget>(form, "pages")->setTabVisible(1, true);
-    Control<QTabWidget>(form, "pages")->setCurrentWidget(Control<QWidget>(form, "animationPage"));
+    ShowFramePage();
   }
 
   TFrameStrip& Strip() { return *Control<TFrameStrip>(form, "frameList"); }
@@ -92,11 +88,6 @@ class FrameStripTest : public ::testing::Test {
     }
     return frames;
   }
-
-  QTemporaryDir dir;
-  TScriptedDialogs dialogs;
-  TVaglo vaglo{std::make_unique<TFakeGraph>()};
-  TForm1& form = *vaglo.Form1;
 };
 
 TEST_F(FrameStripTest, EachEditChangesTheListAsShownAndUndoesInOneStep) {

@@ -21,6 +21,7 @@
 #include "app/media_widgets.h"
 #include "app/spin_edit.h"
 #include "tests/app/controls.h"
+#include "tests/app/frame_page_fixture.h"
 #include "tests/app/fake_graph.h"
 #include "tests/app/scripted_dialogs.h"
 #include "tests/app/workflow_support.h"
@@ -35,22 +36,13 @@ double StatedSize(const QLabel& label) {
   return number.captured(1).toDouble() * scale;
 }
 
-class PreviewTest : public ::testing::Test {
+class PreviewTest : public FramePageTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    form.FrameFolder = dir.path().toStdString() + "/";
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    FramePageTest::SetUp();
     ListDrawnFrames(form, 10);  // 160 x 120 frames
-    Control<QTabWidget>(form, "pages")->setTabVisible(1, true);
-    Control<QTabWidget>(form, "pages")->setCurrentWidget(Control<QWidget>(form, "animationPage"));
+    ShowFramePage();
   }
-
-  QTemporaryDir dir;
-  TScriptedDialogs dialogs;
-  TVaglo vaglo{std::make_unique<TFakeGraph>()};
-  TForm1& form = *vaglo.Form1;
 };
 
 TEST_F(PreviewTest, AScaleShowsThePictureAtThatSizeAndTheBoxScrolls) {

@@ -21,6 +21,7 @@
 #include "app/form1.h"
 #include "app/frame_strip.h"
 #include "tests/app/controls.h"
+#include "tests/app/frame_page_fixture.h"
 #include "tests/app/fake_graph.h"
 #include "tests/app/scripted_dialogs.h"
 #include "tests/gif/giflib_oracle.h"
@@ -90,14 +91,12 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-class SourcesTest : public ::testing::Test {
+class SourcesTest : public FramePageTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
+    FramePageTest::SetUp();
     std::filesystem::create_directory(Path("frames"));
     form.FrameFolder = Path("frames") + "/";
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   }
 
   std::string Path(const char* name) { return dir.path().toStdString() + "/" + name; }
@@ -107,11 +106,6 @@ class SourcesTest : public ::testing::Test {
     for (const TFrameEntry& f : form.FrameList().frames) delays.push_back(f.delay_ms);
     return delays;
   }
-
-  QTemporaryDir dir;
-  TScriptedDialogs dialogs;
-  TVaglo vaglo{std::make_unique<TFakeGraph>()};
-  TForm1& form = *vaglo.Form1;
 };
 
 TEST_F(SourcesTest, AGifOpensAsItsFramesAndDelaysAndSavesTheKeptFramesExactly) {

@@ -415,7 +415,8 @@ std::vector<std::array<uint8_t, 3>> FullReduction(const std::string& file) {
 // exact; on a camera-like picture the moving part shows each frame's own
 // reduction pixel for pixel, while the part whose source stands still keeps
 // the colours first shown instead of taking a new dither pattern every frame.
-// A frame that changes nothing lengthens the one before.
+// A frame that changes nothing lengthens the one before. A still screen beside
+// a video keeps its colours while each frame's table follows the video.
 TEST_F(BuildTest, BestQualityStoresWhatChangesAndKeepsStillAreasStill) {
   const int w = 96, h = 64;
   // Noise that no palette of 256 colours renders exactly.
@@ -423,8 +424,9 @@ TEST_F(BuildTest, BestQualityStoresWhatChangesAndKeepsStillAreasStill) {
   struct Case {
     const char* what;
     bool camera;
+    bool video_beside = false;  // the left half a still screen, the right half a video
   };
-  for (const Case c : {Case{"screen", false}, Case{"camera", true}}) {
+  for (const Case c : {Case{"screen", false}, Case{"camera", true}, Case{"screen beside a video", true, true}}) {
     TempFolder temp;
     TFrameFolder folder(temp.path());
     const int files = 5;  // the fourth repeats the third
@@ -438,6 +440,8 @@ TEST_F(BuildTest, BestQualityStoresWhatChangesAndKeepsStillAreasStill) {
             // The left half stands still; the right half brightens by 12 levels a frame.
             const int lift = x >= w / 2 ? 12 * step : 0;
             colour = RGB(x * 2 + grain(x, y) + lift, y * 3 + grain(y, x), 100 + (x + y) / 2 + lift);
+            if (c.video_beside && x < w / 2)  // grey levels a table may lack, still
+              colour = (x / 4 + y) % 3 == 0 ? clWhite : RGB(60 + x + y, 60 + x + y, 70 + x + y);
           } else if (x >= 8 * step && x < 8 * step + 12 && y >= 40 && y < 52) {
             colour = clYellow;  // a block moving right under the still left part
           } else if (x < w / 2 && y < 16 && (x / 3 + y) % 4 == 0) {
