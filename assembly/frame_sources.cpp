@@ -10,7 +10,7 @@
 #include "assembly/gif_compositor.h"
 #include "capture/frame_files.h"
 #include "capture/frame_folder.h"
-#include "capture/time_text.h"
+#include "capture/range_text.h"
 #include "gif/gif_image.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
@@ -115,7 +115,8 @@ TOpenedFrames OpenGifFrames(const std::string& path, const TFrameFolder& folder)
     WriteFrameFile(picture, entry.file_name);
     entry.delay_ms = ViewerDelayMs(frame);
     entry.source_time = double(start_ms) / 1000.0;
-    entry.caption = std::to_string(i + 1) + " (" + TimeToText(int32_t(std::min<int64_t>(start_ms, INT32_MAX))) + "ms)";
+    // Captioned as captured frames are: the number and the time it is shown at.
+    entry.caption = FrameCaption(i + 1, int32_t(std::min<int64_t>(start_ms, INT32_MAX)), 0);
     start_ms += entry.delay_ms;
     opened.list.frames.push_back(std::move(entry));
   }

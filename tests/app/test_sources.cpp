@@ -31,7 +31,7 @@ namespace {
 constexpr int kWidth = 32;
 constexpr int kHeight = 24;
 const std::array<std::array<uint8_t, 3>, 4> kColours = {{{0, 0, 0}, {250, 30, 30}, {30, 200, 40}, {20, 40, 230}}};
-using Picture = std::vector<std::array<uint8_t, 3>>;
+using Picture = GiflibPicture;
 
 // Frame k: black with a block of colour k % 3 + 1 at x = 6k.
 std::vector<uint8_t> SourcePixels(int k) {
@@ -69,23 +69,6 @@ Picture SourcePicture(int k) {
   return picture;
 }
 
-// What a viewer shows after each frame of a saved GIF: each frame drawn over
-// the picture left before (its transparent pixels let it through).
-std::vector<Picture> Shown(const GiflibImage& gif) {
-  std::vector<Picture> shown;
-  Picture screen(size_t(gif.width) * gif.height);
-  for (const GiflibFrame& f : gif.frames) {
-    const auto& colours = f.localColors.empty() ? gif.globalColors : f.localColors;
-    for (int y = 0; y < f.height; ++y)
-      for (int x = 0; x < f.width; ++x) {
-        const uint8_t index = f.pixels[size_t(y) * f.width + x];
-        if (index != f.transparent) screen[size_t(y + f.top) * gif.width + x + f.left] = colours.at(index);
-      }
-    shown.push_back(screen);
-  }
-  return shown;
-}
-
 std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -114,6 +97,8 @@ TEST_F(SourcesTest, AGifOpensAsItsFramesAndDelaysAndSavesTheKeptFramesExactly) {
   Trigger("OpenGifAction");
   ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("\n").toStdString();
   EXPECT_EQ(Delays(), (std::vector<int>{100, 200, 300, 400}));
+  // Captioned as captured frames are, with the time each is shown at.
+  EXPECT_EQ(form.FrameList().frames[2].caption, "3 (0:00:00.300)");
   EXPECT_EQ(Control<QTabWidget>(form, "pages")->currentWidget(), Control<QWidget>(form, "animationPage"));
   EXPECT_EQ(form.Model().State().thumbnails.size(), 4u);
   EXPECT_NE(form.Animation().Animation(), nullptr);  // built and playing
@@ -129,7 +114,7 @@ TEST_F(SourcesTest, AGifOpensAsItsFramesAndDelaysAndSavesTheKeptFramesExactly) {
   ASSERT_EQ(saved.frames.size(), 2u);
   EXPECT_EQ(saved.frames[0].delay, 10);
   EXPECT_EQ(saved.frames[1].delay, 30);
-  const std::vector<Picture> shown = Shown(saved);
+  const std::vector<Picture> shown = ShownAfterEachFrame(saved);
   EXPECT_TRUE(shown[0] == SourcePicture(0));
   EXPECT_TRUE(shown[1] == SourcePicture(2));
 }
