@@ -15,6 +15,9 @@
 
 namespace {
 
+// The later frames built after each sample's first.
+constexpr int kSampleRun = 3;
+
 // A build with no window: the frames given, the options fixed, the animation kept.
 class TQuietBuild : public TBuildWindow {
  public:
@@ -105,9 +108,19 @@ uint64_t EstimateGifSize(const TFrameList& list, const TFrameOptions& options, i
   double first = 0, sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
   for (int k = 0; k < kSizeSamples; ++k) {
     const int at = steps[static_cast<size_t>(k) * (steps.size() - 1) / (kSizeSamples - 1)];
+    // A short run from the sample on, so that slow changes that build up
+    // over a few frames (and so get redrawn) are counted as a build does.
+    const int last = std::min(count - 1, at + kSampleRun);
+    std::vector<int> run;
+    double changed = 0;
+    for (int i = at; i <= last; ++i) {
+      run.push_back(shown[i]);
+      if (i > at) changed += double(changes[i - 1]);
+    }
     const uint64_t one = BuiltBytes(list, {shown[at]}, options, latency_ms);
-    const uint64_t two = BuiltBytes(list, {shown[at], shown[at + 1]}, options, latency_ms);
-    const double x = double(changes[at]), y = two > one ? double(two - one) : 0.0;
+    const uint64_t more = BuiltBytes(list, run, options, latency_ms);
+    const double steps = double(last - at);
+    const double x = changed / steps, y = more > one ? double(more - one) / steps : 0.0;
     first += double(one) / kSizeSamples;
     sumX += x, sumY += y, sumXX += x * x, sumXY += x * y;
   }
