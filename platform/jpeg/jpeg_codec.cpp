@@ -70,6 +70,21 @@ bool Protected(ErrorManager& err, Body&& body) {
   return true;
 }
 
+// A decompressor reporting through this file's error manager, destroyed with
+// its scope whether or not libjpeg jumped out.
+struct TDecompressor {
+  TDecompressor() {
+    InstallErrors(err);
+    info.err = &err.pub;
+  }
+  ~TDecompressor() { jpeg_destroy_decompress(&info); }
+  TDecompressor(const TDecompressor&) = delete;
+  TDecompressor& operator=(const TDecompressor&) = delete;
+
+  jpeg_decompress_struct info{};
+  ErrorManager err;
+};
+
 [[noreturn]] void Fail(const std::string& why) { throw EInvalidGraphic("JPEG error: " + why); }
 
 // Adobe CMYK as libjpeg hands it over (inverted) to blue, green, red.
@@ -89,14 +104,9 @@ void SetMaxDecodePixels(int64_t pixels) { max_decode_pixels.store(pixels); }
 
 bool ReadSize(const uint8_t* data, size_t size, int& width, int& height) {
   if (size == 0) return false;
-  jpeg_decompress_struct info{};
-  ErrorManager err;
-  InstallErrors(err);
-  info.err = &err.pub;
-  struct Guard {
-    jpeg_decompress_struct& info;
-    ~Guard() { jpeg_destroy_decompress(&info); }
-  } guard{info};
+  TDecompressor decompressor;
+  jpeg_decompress_struct& info = decompressor.info;
+  ErrorManager& err = decompressor.err;
   const bool ok = Protected(err, [&] {
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
@@ -110,14 +120,9 @@ bool ReadSize(const uint8_t* data, size_t size, int& width, int& height) {
 
 void Decode(const uint8_t* data, size_t size, TBitmap& out) {
   if (size == 0) Fail("the data is empty");
-  jpeg_decompress_struct info{};
-  ErrorManager err;
-  InstallErrors(err);
-  info.err = &err.pub;
-  struct Guard {
-    jpeg_decompress_struct& info;
-    ~Guard() { jpeg_destroy_decompress(&info); }
-  } guard{info};
+  TDecompressor decompressor;
+  jpeg_decompress_struct& info = decompressor.info;
+  ErrorManager& err = decompressor.err;
 
   TBitmap picture;
   std::vector<uint8_t> cmyk_row;
