@@ -1,5 +1,7 @@
 #include "platform/media/picture_colours.h"
 
+#include <cstring>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
@@ -10,8 +12,18 @@ extern "C" {
 namespace media_detail {
 namespace {
 
+// Decoders copy these tags from the stream as they stand, so a field may hold
+// a number its enum does not name; it is read as a plain int.
+template <typename Enum>
+int TagOf(const Enum& tag) {
+  static_assert(sizeof(Enum) == sizeof(int));
+  int value;
+  std::memcpy(&value, &tag, sizeof value);
+  return value;
+}
+
 int MatrixOf(const AVFrame& f) {
-  switch (f.colorspace) {
+  switch (TagOf(f.colorspace)) {
     case AVCOL_SPC_BT709:
       return SWS_CS_ITU709;
     case AVCOL_SPC_BT470BG:
@@ -49,13 +61,15 @@ bool IsJpegStyle(int format) {
 PictureColours ColoursOf(const AVFrame& f) {
   PictureColours c;
   c.Matrix = MatrixOf(f);
-  c.FullRange = f.color_range == AVCOL_RANGE_JPEG ||
-                (f.color_range == AVCOL_RANGE_UNSPECIFIED && IsJpegStyle(f.format));
+  const int range = TagOf(f.color_range);
+  c.FullRange = range == AVCOL_RANGE_JPEG ||
+                (range == AVCOL_RANGE_UNSPECIFIED && IsJpegStyle(f.format));
   const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(f.format));
   const bool subsampled = d && (d->log2_chroma_w > 0 || d->log2_chroma_h > 0);
   int x = 0, y = 0;
-  if (subsampled && f.chroma_location != AVCHROMA_LOC_UNSPECIFIED &&
-      avcodec_enum_to_chroma_pos(&x, &y, f.chroma_location) >= 0) {
+  const int location = TagOf(f.chroma_location);
+  if (subsampled && location > AVCHROMA_LOC_UNSPECIFIED && location < AVCHROMA_LOC_NB &&
+      avcodec_enum_to_chroma_pos(&x, &y, static_cast<AVChromaLocation>(location)) >= 0) {
     // Positions are given for 4:2:0; a format subsampled only across keeps
     // its chroma on the luma rows.
     c.ChromaX = d->log2_chroma_w > 0 ? x : 0;
