@@ -1,9 +1,12 @@
 #include "colour/colour_lookup.h"
 
-TColorLookup::TColorLookup(HPALETTE) {}
+#include <algorithm>
 
-TFastColorLookup::TFastColorLookup(HPALETTE palette) : TColorLookup(palette) {
-  ColorCount = palette ? int32_t(GetPaletteEntries(palette, 0, 256, FPalette)) : 0;
+TColorLookup::TColorLookup(const TPaletteColours&) {}
+
+TFastColorLookup::TFastColorLookup(const TPaletteColours& palette) : TColorLookup(palette) {
+  ColorCount = palette.count;
+  std::copy_n(palette.entries.begin(), ColorCount, FPalette);
   uint32_t colours[256];
   for (int32_t i = 0; i < ColorCount; ++i)
     colours[i] = uint32_t(FPalette[i].peRed) << 16 | uint32_t(FPalette[i].peGreen) << 8 |
@@ -11,14 +14,14 @@ TFastColorLookup::TFastColorLookup(HPALETTE palette) : TColorLookup(palette) {
   FSearch.SetPalette(colours, ColorCount);
 }
 
-TNetscapeColorLookup::TNetscapeColorLookup(HPALETTE palette) : TColorLookup(palette) {
+TNetscapeColorLookup::TNetscapeColorLookup(const TPaletteColours& palette) : TColorLookup(palette) {
   ColorCount = 216;
 }
 
-TGrayScaleLookup::TGrayScaleLookup(HPALETTE palette) : TColorLookup(palette) {
+TGrayScaleLookup::TGrayScaleLookup(const TPaletteColours& palette) : TColorLookup(palette) {
   ColorCount = 256;
 }
 
-TMonochromeLookup::TMonochromeLookup(HPALETTE palette) : TColorLookup(palette) {
+TMonochromeLookup::TMonochromeLookup(const TPaletteColours& palette) : TColorLookup(palette) {
   ColorCount = 2;
 }

@@ -11,13 +11,13 @@
 #include <memory>
 
 #include "colour/nearest_entry.h"
-#include "platform/palette.h"
+#include "colour/palettes.h"
 
 class TColorLookup {
  public:
-  // Lookups are picked at run time by class; every kind takes the palette
-  // handle, the fixed kinds ignore it.
-  explicit TColorLookup(HPALETTE palette);
+  // Lookups are picked at run time by class; every kind takes the palette's
+  // colours, the fixed kinds ignore them.
+  explicit TColorLookup(const TPaletteColours& palette);
   virtual ~TColorLookup() = default;
   TColorLookup(const TColorLookup&) = delete;
   TColorLookup& operator=(const TColorLookup&) = delete;
@@ -38,7 +38,7 @@ class TColorLookup {
 // most 256 colours comes back exactly. Answers are cached by full colour.
 class TFastColorLookup final : public TColorLookup {
  public:
-  explicit TFastColorLookup(HPALETTE palette);
+  explicit TFastColorLookup(const TPaletteColours& palette);
 
   uint8_t Match(uint8_t red, uint8_t green, uint8_t blue, uint8_t& matchedRed,
                 uint8_t& matchedGreen, uint8_t& matchedBlue) override {
@@ -59,7 +59,7 @@ class TFastColorLookup final : public TColorLookup {
 // (c + 3) div 51, so 0-47 -> 0, 48-98 -> 51, ..., 252-255 -> 255.
 class TNetscapeColorLookup final : public TColorLookup {
  public:
-  explicit TNetscapeColorLookup(HPALETTE palette);
+  explicit TNetscapeColorLookup(const TPaletteColours& palette);
 
   uint8_t Match(uint8_t red, uint8_t green, uint8_t blue, uint8_t& matchedRed,
                 uint8_t& matchedGreen, uint8_t& matchedBlue) override {
@@ -74,7 +74,7 @@ class TNetscapeColorLookup final : public TColorLookup {
 // 256 greys; the index is the luminance (77 R + 150 G + 29 B) shr 8.
 class TGrayScaleLookup final : public TColorLookup {
  public:
-  explicit TGrayScaleLookup(HPALETTE palette);
+  explicit TGrayScaleLookup(const TPaletteColours& palette);
 
   uint8_t Match(uint8_t red, uint8_t green, uint8_t blue, uint8_t& matchedRed,
                 uint8_t& matchedGreen, uint8_t& matchedBlue) override {
@@ -87,7 +87,7 @@ class TGrayScaleLookup final : public TColorLookup {
 // Black (index 0) up to a weighted sum of 127 x 256, white (index 1) above.
 class TMonochromeLookup final : public TColorLookup {
  public:
-  explicit TMonochromeLookup(HPALETTE palette);
+  explicit TMonochromeLookup(const TPaletteColours& palette);
 
   uint8_t Match(uint8_t red, uint8_t green, uint8_t blue, uint8_t& matchedRed,
                 uint8_t& matchedGreen, uint8_t& matchedBlue) override {

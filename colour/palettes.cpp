@@ -1,6 +1,8 @@
 #include "colour/palettes.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "colour/dib.h"
 #include "colour/octree_quantizer.h"
@@ -19,12 +21,17 @@ TPaletteEntry Entry(uint8_t red, uint8_t green, uint8_t blue, uint8_t flags) {
   return entry;
 }
 
-HPALETTE GreyRamp(std::initializer_list<uint8_t> greys) {
-  auto log = std::make_unique<TLogPalette>();
-  log->palNumEntries = uint16_t(greys.size());
-  int i = 0;
-  for (uint8_t grey : greys) log->palPalEntry[i++] = Entry(grey, grey, grey, PC_NOCOLLAPSE);
-  return CreatePalette(log.get());
+TPaletteColours GreyRamp(std::initializer_list<uint8_t> greys) {
+  TPaletteColours colours;
+  for (uint8_t grey : greys) colours.entries[size_t(colours.count++)] = Entry(grey, grey, grey, PC_NOCOLLAPSE);
+  return colours;
+}
+
+TPaletteColours FromTable(const std::vector<TPaletteEntry>& table) {
+  TPaletteColours colours;
+  colours.count = int(std::min<size_t>(table.size(), kMaxPaletteEntries));
+  std::copy_n(table.begin(), colours.count, colours.entries.begin());
+  return colours;
 }
 
 // Pixels the refinement looks at, at most: enough for stable means, few
@@ -33,38 +40,51 @@ constexpr int32_t kRefinementSample = 1 << 14;
 
 // The octree's leaf averages are a seed: Lloyd passes over the picture's
 // colours move entries first .. first + count - 1 to where they serve best.
-void RefineWithPicture(TLogPalette& log, int32_t first, int32_t count, TDIB& reader) {
+void RefineWithPicture(TPaletteColours& palette, int32_t first, int32_t count, TDIB& reader) {
   const int32_t width = reader.Width(), height = reader.Height();
   TColourSample sample(int64_t(width) * height, kRefinementSample);
   for (int32_t row = 0; row < height; ++row)
     sample.AddRow(static_cast<const uint8_t*>(reader.RowAddress(row)), width);
   uint32_t colours[256];
-  const int32_t size = log.palNumEntries;
+  const int32_t size = palette.count;
   for (int32_t i = 0; i < size; ++i) {
-    const TPaletteEntry& e = log.palPalEntry[i];
+    const TPaletteEntry& e = palette.entries[size_t(i)];
     colours[i] = uint32_t(e.peRed) << 16 | uint32_t(e.peGreen) << 8 | e.peBlue;
   }
   RefinePalette(colours, size, first, count, sample.Histogram());
   for (int32_t i = first; i < first + count; ++i)
-    log.palPalEntry[i] = Entry(uint8_t(colours[i] >> 16), uint8_t(colours[i] >> 8),
-                               uint8_t(colours[i]), log.palPalEntry[i].peFlags);
+    palette.entries[size_t(i)] = Entry(uint8_t(colours[i] >> 16), uint8_t(colours[i] >> 8), uint8_t(colours[i]),
+                                       palette.entries[size_t(i)].peFlags);
 }
 
 }  // namespace
 
-HPALETTE BuildOptimalPalette(TDIB& reader, int32_t colors, int32_t colorBits,
-                             bool withSystemColors) {
+TPaletteColours ColoursOf(HPALETTE palette) {
+  TPaletteColours colours;
+  if (palette) colours.count = int(GetPaletteEntries(palette, 0, kMaxPaletteEntries, colours.entries.data()));
+  return colours;
+}
+
+HPALETTE CreatePaletteOf(const TPaletteColours& colours) {
+  if (colours.count <= 0) return nullptr;
   auto log = std::make_unique<TLogPalette>();
-  log->palNumEntries = uint16_t(colors);
+  log->palNumEntries = uint16_t(colours.count);
+  std::copy_n(colours.entries.begin(), colours.count, log->palPalEntry);
+  return CreatePalette(log.get());
+}
+
+TPaletteColours OptimalColours(TDIB& reader, int32_t colors, int32_t colorBits, bool withSystemColors) {
+  TPaletteColours palette;
+  palette.count = colors;
   int32_t firstFree = 0;
   if (withSystemColors) {
     // The static colours frame the picture's own: 10 at each end.
-    HPALETTE stock = static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE));
-    GetPaletteEntries(stock, 0, 10, &log->palPalEntry[0]);
-    GetPaletteEntries(stock, 10, 10, &log->palPalEntry[246]);
+    const std::vector<TPaletteEntry>& fixed = StaticSystemColors();
+    std::copy_n(fixed.begin(), 10, palette.entries.begin());
+    std::copy_n(fixed.begin() + 10, 10, palette.entries.begin() + 246);
     colors = 236;
     firstFree = 10;
-    log->palNumEntries = 256;
+    palette.count = 256;
   }
 
   TRGBQuad table[256] = {};
@@ -74,45 +94,50 @@ HPALETTE BuildOptimalPalette(TDIB& reader, int32_t colors, int32_t colorBits,
     quantizer.ReadColorTable(table);
   }
   for (int32_t i = 0; i < colors; ++i)
-    log->palPalEntry[firstFree + i] = Entry(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 0);
-  RefineWithPicture(*log, firstFree, colors, reader);
-  return CreatePalette(log.get());
+    palette.entries[size_t(firstFree + i)] = Entry(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 0);
+  RefineWithPicture(palette, firstFree, colors, reader);
+  return palette;
 }
 
-HPALETTE BuildOptimalPalette(TBitmap* bitmap, int32_t colors, int32_t colorBits,
-                             bool withSystemColors) {
+TPaletteColours SystemColours() { return FromTable(StaticSystemColors()); }
+
+TPaletteColours GrayColours() {
+  TPaletteColours colours;
+  colours.count = 256;
+  for (int i = 0; i < 256; ++i) colours.entries[size_t(i)] = Entry(uint8_t(i), uint8_t(i), uint8_t(i), PC_NOCOLLAPSE);
+  return colours;
+}
+
+TPaletteColours BlackWhiteColours() { return GreyRamp({0, 255}); }
+
+TPaletteColours SystemGray4Colours() { return GreyRamp({0, 128, 192, 255}); }
+
+TPaletteColours SystemHalftoneColours() { return FromTable(HalftoneColors()); }
+
+TPaletteColours WebColours() {
+  TPaletteColours colours;
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 6; ++g)
+      for (int b = 0; b < 6; ++b)
+        colours.entries[size_t(colours.count++)] = Entry(uint8_t(r * 51), uint8_t(g * 51), uint8_t(b * 51), 0);
+  return colours;
+}
+
+HPALETTE BuildOptimalPalette(TDIB& reader, int32_t colors, int32_t colorBits, bool withSystemColors) {
+  return CreatePaletteOf(OptimalColours(reader, colors, colorBits, withSystemColors));
+}
+
+HPALETTE BuildOptimalPalette(TBitmap* bitmap, int32_t colors, int32_t colorBits, bool withSystemColors) {
   TDIBReader reader(bitmap, pf24bit);
   return BuildOptimalPalette(reader, colors, colorBits, withSystemColors);
 }
 
-HPALETTE MakeGrayPalette() {
-  auto log = std::make_unique<TLogPalette>();
-  log->palNumEntries = 256;
-  for (int i = 0; i < 256; ++i)
-    log->palPalEntry[i] = Entry(uint8_t(i), uint8_t(i), uint8_t(i), PC_NOCOLLAPSE);
-  return CreatePalette(log.get());
-}
+HPALETTE MakeGrayPalette() { return CreatePaletteOf(GrayColours()); }
 
-HPALETTE MakeBlackWhitePalette() { return GreyRamp({0, 255}); }
+HPALETTE MakeBlackWhitePalette() { return CreatePaletteOf(BlackWhiteColours()); }
 
-HPALETTE MakeSystemGray4Palette() { return GreyRamp({0, 128, 192, 255}); }
+HPALETTE MakeSystemGray4Palette() { return CreatePaletteOf(SystemGray4Colours()); }
 
-HPALETTE MakeSystemHalftonePalette() {
-  HDC dc = CheckGdiHandle(GetDC(nullptr));
-  struct Release {
-    HDC dc;
-    ~Release() { ReleaseDC(nullptr, dc); }
-  } release{dc};
-  return CreateHalftonePalette(dc);
-}
+HPALETTE MakeSystemHalftonePalette() { return CreatePaletteOf(SystemHalftoneColours()); }
 
-HPALETTE MakeWebPalette() {
-  auto log = std::make_unique<TLogPalette>();
-  log->palNumEntries = 216;
-  int i = 0;
-  for (int r = 0; r < 6; ++r)
-    for (int g = 0; g < 6; ++g)
-      for (int b = 0; b < 6; ++b)
-        log->palPalEntry[i++] = Entry(uint8_t(r * 51), uint8_t(g * 51), uint8_t(b * 51), 0);
-  return CreatePalette(log.get());
-}
+HPALETTE MakeWebPalette() { return CreatePaletteOf(WebColours()); }

@@ -1,5 +1,7 @@
 #include "colour/reduce_colors.h"
 
+#include <optional>
+
 #include "colour/colour_lookup.h"
 #include "colour/dib.h"
 #include "colour/dither_engines.h"
@@ -10,37 +12,37 @@
 
 namespace {
 
-// Null for an ordinal outside the enumeration.
+// Nothing for an ordinal outside the enumeration.
 // `colours`: the most crOptimized may have (0: 2^bits).
-HPALETTE MakeMethodPalette(TReductionMethod method, TDIB& reader, int32_t bits, HPALETTE given,
-                           int32_t colours = 0) {
+std::optional<TPaletteColours> MethodColours(TReductionMethod method, TDIB& reader, int32_t bits,
+                                             const TPaletteColours& given, int32_t colours = 0) {
   switch (method) {
     case crSystem20:
-      return static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE));
+      return SystemColours();
     case crSystemHalftone:
-      return MakeSystemHalftonePalette();
+      return SystemHalftoneColours();
     case crSystemGray4:
-      return MakeSystemGray4Palette();
+      return SystemGray4Colours();
     case crBlackWhite:
-      return MakeBlackWhitePalette();
+      return BlackWhiteColours();
     case crGray256:
-      return MakeGrayPalette();
+      return GrayColours();
     case crWebSafe216:
-      return MakeWebPalette();
+      return WebColours();
     case crOptimized:
       // 2^bits entries must fit a 256-entry colour table.
       if (bits < 1 || bits > 8) throw GIFException("Color bits must be 1 to 8");
-      return BuildOptimalPalette(reader, colours > 0 && colours < (1 << bits) ? colours : 1 << bits, 8, false);
+      return OptimalColours(reader, colours > 0 && colours < (1 << bits) ? colours : 1 << bits, 8, false);
     case crOptimizedWithSystem:
-      return BuildOptimalPalette(reader, 256, 8, true);
+      return OptimalColours(reader, 256, 8, true);
     case crGivenPalette:
-      return given ? CopyPalette(given) : nullptr;
+      return given;
     default:
-      return nullptr;
+      return std::nullopt;
   }
 }
 
-std::unique_ptr<TColorLookup> MakeLookup(TReductionMethod method, HPALETTE palette) {
+std::unique_ptr<TColorLookup> MakeLookup(TReductionMethod method, const TPaletteColours& palette) {
   switch (method) {
     case crBlackWhite:
       return std::make_unique<TMonochromeLookup>(palette);
@@ -86,10 +88,11 @@ TFloydSteinbergDitherer* ScanPlainAreas(TDitherMethod dither, TDitherEngine& eng
   return static_cast<TFloydSteinbergDitherer*>(&engine);
 }
 
+// Deletes a palette handle made here.
 struct PaletteHolder {
   HPALETTE handle = nullptr;
   ~PaletteHolder() {
-    if (handle) DeleteObject(handle);  // the stock palette ignores this
+    if (handle) DeleteObject(handle);
   }
 };
 
@@ -106,23 +109,23 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap* bitmap, TReductionMethod me
   }
 
   // Destroyed in reverse order: lookup, engine, writer (which stores the
-  // picture into the result), reader, then the palette.
+  // picture into the result), reader, then the palette handle.
   PaletteHolder methodPalette;
   TDIBReader reader(bitmap, pf24bit);
   std::unique_ptr<TDIBWriter> writer;
   std::unique_ptr<TDitherEngine> engine;
   std::unique_ptr<TColorLookup> lookup;
 
-  methodPalette.handle = MakeMethodPalette(method, reader, bits, palette);
-  if (!methodPalette.handle) return result;
-  lookup = MakeLookup(method, methodPalette.handle);
+  const std::optional<TPaletteColours> colours = MethodColours(method, reader, bits, ColoursOf(palette));
+  if (!colours) return result;
+  lookup = MakeLookup(method, *colours);
   if (lookup->ColorCount == 0) return result;
   const int32_t width = reader.Width();
   const int32_t height = reader.Height();
   engine = MakeEngine(dither, width, lookup.get());
   if (!engine) return result;
-  writer = std::make_unique<TDIBWriter>(result.get(), pf8bit, width, height,
-                                        methodPalette.handle);
+  methodPalette.handle = CreatePaletteOf(*colours);
+  writer = std::make_unique<TDIBWriter>(result.get(), pf8bit, width, height, methodPalette.handle);
 
   const auto* top = static_cast<const uint8_t*>(reader.RowAddress(0));
   const ptrdiff_t stride =
@@ -159,7 +162,7 @@ class TViewRows final : public TDIB {
 }  // namespace
 
 bool ReduceViewColors(const TPixelView& source, TReductionMethod method, TDitherMethod dither,
-                      int32_t bits, HPALETTE palette, const TMutablePixelView& indices,
+                      int32_t bits, const TPaletteColours* given, const TMutablePixelView& indices,
                       TPaletteColours& colors, TReducedRowObserver* observer, int32_t optimized_colours) {
   if (source.layout != TPixelLayout::Bgr24 || indices.layout != TPixelLayout::Indexed8 ||
       indices.width != source.width || indices.height != source.height) {
@@ -169,15 +172,15 @@ bool ReduceViewColors(const TPixelView& source, TReductionMethod method, TDither
   if (method == crKeepTrueColor) return false;
 
   TViewRows reader(source);
-  PaletteHolder methodPalette;
-  methodPalette.handle = MakeMethodPalette(method, reader, bits, palette, optimized_colours);
-  if (!methodPalette.handle) return false;
-  const std::unique_ptr<TColorLookup> lookup = MakeLookup(method, methodPalette.handle);
+  const std::optional<TPaletteColours> method_colours =
+      MethodColours(method, reader, bits, given ? *given : TPaletteColours{}, optimized_colours);
+  if (!method_colours) return false;
+  const std::unique_ptr<TColorLookup> lookup = MakeLookup(method, *method_colours);
   if (lookup->ColorCount == 0) return false;
   const std::unique_ptr<TDitherEngine> engine = MakeEngine(dither, source.width, lookup.get());
   if (!engine) return false;
 
-  colors.count = int(GetPaletteEntries(methodPalette.handle, 0, 256, colors.entries.data()));
+  colors = *method_colours;
   TScreenAreas areas;
   TFloydSteinbergDitherer* const plain = ScanPlainAreas(dither, *engine, source, areas);
   for (int32_t row = 0; row < source.height; ++row) {

@@ -41,7 +41,8 @@ class TReducedRowObserver {
 // ReduceBitmapColors over views, with the same palettes, lookups, dithering
 // and results: reads the Bgr24 `source` (left unchanged), writes one palette
 // index a pixel into `indices` (Indexed8, the source's size, rows the caller
-// owns) and the method palette's colours into `colors`. Nothing is allocated per row. False,
+// owns) and the method palette's colours into `colors`; `given` holds the
+// colours of crGivenPalette (none: null). Nothing is allocated per row. False,
 // with nothing written, where ReduceBitmapColors gives an empty bitmap (an
 // ordinal outside its enumeration, a palette without colours), for
 // crKeepTrueColor and for views of other layouts or sizes. Raises as
@@ -49,6 +50,6 @@ class TReducedRowObserver {
 // `optimized_colours` (1..256) caps crOptimized at that many colours instead
 // of 2^bits, say to keep an entry of the table free; 0 leaves 2^bits.
 bool ReduceViewColors(const TPixelView& source, TReductionMethod method, TDitherMethod dither,
-                      int32_t bits, HPALETTE palette, const TMutablePixelView& indices,
+                      int32_t bits, const TPaletteColours* given, const TMutablePixelView& indices,
                       TPaletteColours& colors, TReducedRowObserver* observer = nullptr,
                       int32_t optimized_colours = 0);

@@ -192,7 +192,7 @@ std::unique_ptr<TBitmap> TGIFSubImage::RenderDitheredWith(HPALETTE palette) {
       // The web-palette entry nearest the transparent colour, plus one.
       fill = static_cast<uint8_t>(b / 51 + (6 * g + 25) / 51 + (36 * r + 25) / 51 + 1);
     }
-    auto lookup = std::make_unique<TNetscapeColorLookup>(palette);
+    auto lookup = std::make_unique<TNetscapeColorLookup>(ColoursOf(palette));
     auto ditherer = std::make_unique<TFloydSteinbergDitherer>(width, lookup.get());
     return [width, transparent, fill, entries = colors->EntryCount, table = colors->Entries.get(),
             lookup = std::move(lookup),

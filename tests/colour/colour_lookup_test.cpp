@@ -25,7 +25,7 @@ void ExpectMatches(TColorLookup& lookup, const std::vector<MatchCase>& cases) {
 
 TEST(FastColorLookup, NearestBySquaredDistanceLowestIndexWinsTies) {
   OwnedPalette blackWhite(std::vector<Rgb>{{0, 0, 0}, {255, 255, 255}});
-  TFastColorLookup lookup(blackWhite.handle);
+  TFastColorLookup lookup(blackWhite.Colours());
   EXPECT_EQ(lookup.ColorCount, 2);
   ExpectMatches(lookup, {
                             {{127, 127, 127}, 0, {0, 0, 0}},
@@ -36,11 +36,11 @@ TEST(FastColorLookup, NearestBySquaredDistanceLowestIndexWinsTies) {
   // (60,0,0) is 60 levels from black in one channel and 30 from grey in
   // each: the grey is nearer by squared distance (2700 against 3600).
   OwnedPalette blackGrey(std::vector<Rgb>{{0, 0, 0}, {30, 30, 30}});
-  TFastColorLookup squared(blackGrey.handle);
+  TFastColorLookup squared(blackGrey.Colours());
   ExpectMatches(squared, {{{60, 0, 0}, 1, {30, 30, 30}}});
   // Equal distances: the lower index wins, whatever its colour.
   OwnedPalette greenRed(std::vector<Rgb>{{0, 100, 0}, {100, 0, 0}});
-  TFastColorLookup tie(greenRed.handle);
+  TFastColorLookup tie(greenRed.Colours());
   ExpectMatches(tie, {{{50, 50, 0}, 0, {0, 100, 0}}});
 }
 
@@ -49,7 +49,7 @@ TEST(FastColorLookup, EveryPaletteColourFindsItsOwnEntry) {
   // equal entries the lower index.
   OwnedPalette palette(std::vector<Rgb>{{0, 0, 0}, {1, 2, 3}, {9, 9, 9}, {255, 0, 0},
                                         {0, 255, 0}, {0, 0, 255}, {8, 8, 8}, {255, 0, 0}});
-  TFastColorLookup lookup(palette.handle);
+  TFastColorLookup lookup(palette.Colours());
   ExpectMatches(lookup, {
                             {{255, 0, 0}, 3, {255, 0, 0}},
                             {{1, 2, 3}, 1, {1, 2, 3}},
@@ -84,7 +84,7 @@ TEST(FastColorLookup, AgreesWithAFullSearchOnManyColoursAndPalettes) {
                            uint8_t(200 + random.Byte() % 4)});
     }
     OwnedPalette owned(palette);
-    TFastColorLookup lookup(owned.handle);
+    TFastColorLookup lookup(owned.Colours());
     // Every colour twice: the second answer comes from the cache.
     std::vector<Rgb> colours;
     for (int n = 0; n < 20000; ++n)
@@ -132,16 +132,17 @@ TEST(NearestEntrySearch, AgreesWithAFullSearchOnCubeEdgesAcrossPalettes) {
 }
 
 TEST(FastColorLookup, NoPaletteMeansNoColours) {
-  TFastColorLookup none(nullptr);
+  TFastColorLookup none(TPaletteColours{});
   EXPECT_EQ(none.ColorCount, 0);
+  // A null or dead handle holds no colours.
+  EXPECT_EQ(ColoursOf(nullptr).count, 0);
   HPALETTE dead = CreatePaletteFromEntries({PaletteColor(1, 2, 3)});
   DeleteObject(dead);
-  TFastColorLookup deleted(dead);
-  EXPECT_EQ(deleted.ColorCount, 0);
+  EXPECT_EQ(ColoursOf(dead).count, 0);
 }
 
 TEST(NetscapeColorLookup, LevelThresholdsUseABiasOfThree) {
-  TNetscapeColorLookup lookup(nullptr);
+  TNetscapeColorLookup lookup(TPaletteColours{});
   EXPECT_EQ(lookup.ColorCount, 216);
   const std::pair<int, int> levels[] = {{0, 0},   {47, 0},  {48, 1},  {98, 1},  {99, 2},
                                         {149, 2}, {150, 3}, {200, 3}, {201, 4}, {251, 4},
@@ -156,7 +157,7 @@ TEST(NetscapeColorLookup, LevelThresholdsUseABiasOfThree) {
 }
 
 TEST(GrayScaleLookup, IndexIsWeightedLuminance) {
-  TGrayScaleLookup lookup(nullptr);
+  TGrayScaleLookup lookup(TPaletteColours{});
   EXPECT_EQ(lookup.ColorCount, 256);
   ExpectMatches(lookup, {
                             {{255, 255, 255}, 255, {255, 255, 255}},
@@ -168,7 +169,7 @@ TEST(GrayScaleLookup, IndexIsWeightedLuminance) {
 }
 
 TEST(MonochromeLookup, BlackUpToHalfWhiteAbove) {
-  TMonochromeLookup lookup(nullptr);
+  TMonochromeLookup lookup(TPaletteColours{});
   EXPECT_EQ(lookup.ColorCount, 2);
   ExpectMatches(lookup, {
                             {{127, 127, 127}, 0, {0, 0, 0}},  // sum exactly 32512

@@ -19,7 +19,7 @@ constexpr int32_t kSpreadEverything = -1;
 class ScriptedLookup : public TColorLookup {
  public:
   explicit ScriptedLookup(std::vector<int> errors = {})
-      : TColorLookup(nullptr), errors_(std::move(errors)) {
+      : TColorLookup(TPaletteColours{}), errors_(std::move(errors)) {
     ColorCount = 256;
   }
   uint8_t Match(uint8_t red, uint8_t green, uint8_t blue, uint8_t& matchedRed,
@@ -228,7 +228,7 @@ TEST(FloydSteinberg, PlainPixelsTakeAndPassNoError) {
   OwnedPalette palette(colors);
   std::vector<uint8_t> flags(width);
   for (int x = 0; x < width; ++x) flags[size_t(x)] = x % 5 < 2;
-  TFastColorLookup pixelLookup(palette.handle), rowLookup(palette.handle);
+  TFastColorLookup pixelLookup(palette.Colours()), rowLookup(palette.Colours());
   TFloydSteinbergDitherer byPixel(width, &pixelLookup), byRow(width, &rowLookup);
   byPixel.SetPlainPixels(flags.data());
   byRow.SetPlainPixels(flags.data());
@@ -297,10 +297,10 @@ TEST(DitherEngines, RowWalkMatchesPixelWalk) {
   OwnedPalette palette(colors);
   const std::vector<std::pair<std::string, std::function<std::unique_ptr<TColorLookup>()>>>
       lookups = {
-          {"fast", [&] { return std::make_unique<TFastColorLookup>(palette.handle); }},
-          {"web", [] { return std::make_unique<TNetscapeColorLookup>(nullptr); }},
-          {"grey", [] { return std::make_unique<TGrayScaleLookup>(nullptr); }},
-          {"mono", [] { return std::make_unique<TMonochromeLookup>(nullptr); }},
+          {"fast", [&] { return std::make_unique<TFastColorLookup>(palette.Colours()); }},
+          {"web", [] { return std::make_unique<TNetscapeColorLookup>(TPaletteColours{}); }},
+          {"grey", [] { return std::make_unique<TGrayScaleLookup>(TPaletteColours{}); }},
+          {"mono", [] { return std::make_unique<TMonochromeLookup>(TPaletteColours{}); }},
       };
   for (const NamedEngine& named : AllEngines())
     for (const auto& [lookupName, makeLookup] : lookups) {

@@ -40,6 +40,19 @@ TEST(FixedPalettes, EntriesAndFlags) {
   }
 }
 
+TEST(PaletteColours, CrossTheHandleEdgeWithTheirFlagsAndCount) {
+  TPaletteColours colours;
+  colours.entries[0] = Flagged(1, 2, 3, PC_NOCOLLAPSE);
+  colours.entries[1] = Flagged(250, 251, 252, 0);
+  colours.count = 2;
+  OwnedPalette palette(CreatePaletteOf(colours));
+  EXPECT_EQ(palette.Entries(), (std::vector<TPaletteEntry>{colours.entries[0], colours.entries[1]}));
+  const TPaletteColours back = ColoursOf(palette.handle);
+  EXPECT_EQ(back.count, 2);
+  EXPECT_TRUE(back.entries == colours.entries);
+  EXPECT_EQ(CreatePaletteOf(TPaletteColours{}), nullptr);  // no colours, no handle
+}
+
 TEST(FixedPalettes, HalftoneIsThePlatformHalftonePalette) {
   OwnedPalette palette(MakeSystemHalftonePalette());
   EXPECT_EQ(palette.Entries(), HalftoneColors());

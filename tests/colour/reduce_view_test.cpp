@@ -30,7 +30,8 @@ TEST(ReduceViewColors, SameIndicesAndTableAsTheBitmapReduction) {
                                   static_cast<const uint8_t*>(view.pixels) + view.stride * height);
       std::vector<uint8_t> indices(size_t(width) * height);
       TPaletteColours table;
-      ASSERT_TRUE(ReduceViewColors(view, m, d, 8, given.handle,
+      const TPaletteColours given_colours = given.Colours();
+      ASSERT_TRUE(ReduceViewColors(view, m, d, 8, &given_colours,
                                    {TPixelLayout::Indexed8, width, height, width, indices.data()}, table));
       EXPECT_EQ(std::memcmp(before.data(), view.pixels, before.size()), 0) << "the source changed";
 
@@ -57,9 +58,10 @@ TEST(ReduceViewColors, RefusesWhatTheBitmapReductionLeavesEmpty) {
   std::vector<uint8_t> indices(16);
   const TMutablePixelView out{TPixelLayout::Indexed8, 4, 4, 4, indices.data()};
   TPaletteColours table;
-  OwnedPalette empty(nullptr);
+  const TPaletteColours empty;
   EXPECT_FALSE(ReduceViewColors(source->View(), crKeepTrueColor, dtNearest, 8, nullptr, out, table));
-  EXPECT_FALSE(ReduceViewColors(source->View(), crGivenPalette, dtNearest, 8, empty.handle, out, table));
+  EXPECT_FALSE(ReduceViewColors(source->View(), crGivenPalette, dtNearest, 8, nullptr, out, table));
+  EXPECT_FALSE(ReduceViewColors(source->View(), crGivenPalette, dtNearest, 8, &empty, out, table));
   EXPECT_FALSE(ReduceViewColors(source->View(), crGray256, static_cast<TDitherMethod>(7), 8, nullptr, out, table));
   EXPECT_FALSE(ReduceViewColors(source->View(), crGray256, dtNearest, 8, nullptr,
                                 {TPixelLayout::Indexed8, 3, 4, 4, indices.data()}, table));  // another size

@@ -104,8 +104,9 @@ struct Reduced {
       : dithered(colors.size()), nearest(colors.size()) {
     ViewOf picture(width, height, colors);
     TPaletteColours table;
+    const TPaletteColours given = palette.Colours();
     for (auto [dither, out] : {std::pair{dtFloydSteinberg, &dithered}, std::pair{dtNearest, &nearest}})
-      EXPECT_TRUE(ReduceViewColors(picture.view, crGivenPalette, dither, 8, palette.handle,
+      EXPECT_TRUE(ReduceViewColors(picture.view, crGivenPalette, dither, 8, &given,
                                    {TPixelLayout::Indexed8, width, height, width, out->data()}, table));
   }
 };

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "colour/palettes.h"
 #include "platform/bitmap.h"
 #include "platform/palette.h"
 
@@ -34,6 +35,7 @@ struct OwnedPalette {
   OwnedPalette(const OwnedPalette&) = delete;
   OwnedPalette& operator=(const OwnedPalette&) = delete;
   std::vector<TPaletteEntry> Entries() const { return PaletteEntries(handle); }
+  TPaletteColours Colours() const { return ColoursOf(handle); }
 };
 
 // A 24-bit bitmap whose pixel (x, y) is colors[y * width + x].
