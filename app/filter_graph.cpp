@@ -25,7 +25,7 @@ std::vector<TFilterDescription> TFilterGraph::Filters() {
     for (const TPinInfo& pinInfo : info.Pins) {
       TPinDescription pin;
       pin.output = pinInfo.Direction == TPinDirection::Output;
-      for (const TMediaTypeInfo& type : pinInfo.MediaTypes) pin.mediaTypes.push_back(type.Description());
+      for (const TMediaTypeInfo& type : pinInfo.MediaTypes) pin.media_types.push_back(type.Description());
       filter.pins.push_back(std::move(pin));
     }
     filters.push_back(std::move(filter));
