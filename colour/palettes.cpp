@@ -23,14 +23,14 @@ TPaletteEntry Entry(uint8_t red, uint8_t green, uint8_t blue, uint8_t flags) {
 
 TPaletteColours GreyRamp(std::initializer_list<uint8_t> greys) {
   TPaletteColours colours;
-  for (uint8_t grey : greys) colours.entries[size_t(colours.count++)] = Entry(grey, grey, grey, PC_NOCOLLAPSE);
+  for (uint8_t grey : greys) colours.Entries[size_t(colours.Count++)] = Entry(grey, grey, grey, PC_NOCOLLAPSE);
   return colours;
 }
 
 TPaletteColours FromTable(const std::vector<TPaletteEntry>& table) {
   TPaletteColours colours;
-  colours.count = int(std::min<size_t>(table.size(), kMaxPaletteEntries));
-  std::copy_n(table.begin(), colours.count, colours.entries.begin());
+  colours.Count = int(std::min<size_t>(table.size(), kMaxPaletteEntries));
+  std::copy_n(table.begin(), colours.Count, colours.Entries.begin());
   return colours;
 }
 
@@ -46,45 +46,45 @@ void RefineWithPicture(TPaletteColours& palette, int32_t first, int32_t count, T
   for (int32_t row = 0; row < height; ++row)
     sample.AddRow(static_cast<const uint8_t*>(reader.RowAddress(row)), width);
   uint32_t colours[256];
-  const int32_t size = palette.count;
+  const int32_t size = palette.Count;
   for (int32_t i = 0; i < size; ++i) {
-    const TPaletteEntry& e = palette.entries[size_t(i)];
+    const TPaletteEntry& e = palette.Entries[size_t(i)];
     colours[i] = uint32_t(e.peRed) << 16 | uint32_t(e.peGreen) << 8 | e.peBlue;
   }
   RefinePalette(colours, size, first, count, sample.Histogram());
   for (int32_t i = first; i < first + count; ++i)
-    palette.entries[size_t(i)] = Entry(uint8_t(colours[i] >> 16), uint8_t(colours[i] >> 8), uint8_t(colours[i]),
-                                       palette.entries[size_t(i)].peFlags);
+    palette.Entries[size_t(i)] = Entry(uint8_t(colours[i] >> 16), uint8_t(colours[i] >> 8), uint8_t(colours[i]),
+                                       palette.Entries[size_t(i)].peFlags);
 }
 
 }  // namespace
 
 TPaletteColours ColoursOf(HPALETTE palette) {
   TPaletteColours colours;
-  if (palette) colours.count = int(GetPaletteEntries(palette, 0, kMaxPaletteEntries, colours.entries.data()));
+  if (palette) colours.Count = int(GetPaletteEntries(palette, 0, kMaxPaletteEntries, colours.Entries.data()));
   return colours;
 }
 
 HPALETTE CreatePaletteOf(const TPaletteColours& colours) {
-  if (colours.count <= 0) return nullptr;
+  if (colours.Count <= 0) return nullptr;
   auto log = std::make_unique<TLogPalette>();
-  log->palNumEntries = uint16_t(colours.count);
-  std::copy_n(colours.entries.begin(), colours.count, log->palPalEntry);
+  log->palNumEntries = uint16_t(colours.Count);
+  std::copy_n(colours.Entries.begin(), colours.Count, log->palPalEntry);
   return CreatePalette(log.get());
 }
 
 TPaletteColours OptimalColours(TDIB& reader, int32_t colors, int32_t colorBits, bool withSystemColors) {
   TPaletteColours palette;
-  palette.count = colors;
+  palette.Count = colors;
   int32_t firstFree = 0;
   if (withSystemColors) {
     // The static colours frame the picture's own: 10 at each end.
     const std::vector<TPaletteEntry>& fixed = StaticSystemColors();
-    std::copy_n(fixed.begin(), 10, palette.entries.begin());
-    std::copy_n(fixed.begin() + 10, 10, palette.entries.begin() + 246);
+    std::copy_n(fixed.begin(), 10, palette.Entries.begin());
+    std::copy_n(fixed.begin() + 10, 10, palette.Entries.begin() + 246);
     colors = 236;
     firstFree = 10;
-    palette.count = 256;
+    palette.Count = 256;
   }
 
   TRGBQuad table[256] = {};
@@ -94,7 +94,7 @@ TPaletteColours OptimalColours(TDIB& reader, int32_t colors, int32_t colorBits, 
     quantizer.ReadColorTable(table);
   }
   for (int32_t i = 0; i < colors; ++i)
-    palette.entries[size_t(firstFree + i)] = Entry(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 0);
+    palette.Entries[size_t(firstFree + i)] = Entry(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 0);
   RefineWithPicture(palette, firstFree, colors, reader);
   return palette;
 }
@@ -103,8 +103,8 @@ TPaletteColours SystemColours() { return FromTable(StaticSystemColors()); }
 
 TPaletteColours GrayColours() {
   TPaletteColours colours;
-  colours.count = 256;
-  for (int i = 0; i < 256; ++i) colours.entries[size_t(i)] = Entry(uint8_t(i), uint8_t(i), uint8_t(i), PC_NOCOLLAPSE);
+  colours.Count = 256;
+  for (int i = 0; i < 256; ++i) colours.Entries[size_t(i)] = Entry(uint8_t(i), uint8_t(i), uint8_t(i), PC_NOCOLLAPSE);
   return colours;
 }
 
@@ -119,7 +119,7 @@ TPaletteColours WebColours() {
   for (int r = 0; r < 6; ++r)
     for (int g = 0; g < 6; ++g)
       for (int b = 0; b < 6; ++b)
-        colours.entries[size_t(colours.count++)] = Entry(uint8_t(r * 51), uint8_t(g * 51), uint8_t(b * 51), 0);
+        colours.Entries[size_t(colours.Count++)] = Entry(uint8_t(r * 51), uint8_t(g * 51), uint8_t(b * 51), 0);
   return colours;
 }
 

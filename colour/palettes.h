@@ -19,8 +19,8 @@ class TDIB;
 // in order and how many there are (at most 256). Handles (HPALETTE) stay at the
 // libraries' outer edge, for callers that hold one.
 struct TPaletteColours {
-  std::array<TPaletteEntry, kMaxPaletteEntries> entries{};
-  int count = 0;
+  std::array<TPaletteEntry, kMaxPaletteEntries> Entries{};
+  int Count = 0;
 };
 
 // The colours of a palette handle (none for a dead or null handle), and a new

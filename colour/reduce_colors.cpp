@@ -90,9 +90,9 @@ TFloydSteinbergDitherer* ScanPlainAreas(TDitherMethod dither, TDitherEngine& eng
 
 // Deletes a palette handle made here.
 struct PaletteHolder {
-  HPALETTE handle = nullptr;
+  HPALETTE Handle = nullptr;
   ~PaletteHolder() {
-    if (handle) DeleteObject(handle);
+    if (Handle) DeleteObject(Handle);
   }
 };
 
@@ -124,8 +124,8 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap* bitmap, TReductionMethod me
   const int32_t height = reader.Height();
   engine = MakeEngine(dither, width, lookup.get());
   if (!engine) return result;
-  methodPalette.handle = CreatePaletteOf(*colours);
-  writer = std::make_unique<TDIBWriter>(result.get(), pf8bit, width, height, methodPalette.handle);
+  methodPalette.Handle = CreatePaletteOf(*colours);
+  writer = std::make_unique<TDIBWriter>(result.get(), pf8bit, width, height, methodPalette.Handle);
 
   const auto* top = static_cast<const uint8_t*>(reader.RowAddress(0));
   const ptrdiff_t stride =
