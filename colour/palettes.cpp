@@ -36,8 +36,12 @@ constexpr int32_t kRefinementSample = 1 << 14;
 void RefineWithPicture(TLogPalette& log, int32_t first, int32_t count, TDIB& reader) {
   const int32_t width = reader.Width(), height = reader.Height();
   TColourSample sample(int64_t(width) * height, kRefinementSample);
-  for (int32_t row = 0; row < height; ++row)
-    sample.AddRow(static_cast<const uint8_t*>(reader.RowAddress(row)), width);
+  const uint8_t* above = nullptr;
+  for (int32_t row = 0; row < height; ++row) {
+    const auto* bgr = static_cast<const uint8_t*>(reader.RowAddress(row));
+    sample.AddRow(bgr, above, width);
+    above = bgr;
+  }
   uint32_t colours[256];
   const int32_t size = log.palNumEntries;
   for (int32_t i = 0; i < size; ++i) {
