@@ -111,8 +111,8 @@ HPALETTE MakeSystemGray4Palette() { return GreyRamp({0, 128, 192, 255}); }
 HPALETTE MakeSystemHalftonePalette() {
   HDC dc = CheckGdiHandle(GetDC(nullptr));
   struct Release {
-    HDC dc;
-    ~Release() { ReleaseDC(nullptr, dc); }
+    HDC DC;
+    ~Release() { ReleaseDC(nullptr, DC); }
   } release{dc};
   return CreateHalftonePalette(dc);
 }
