@@ -53,14 +53,22 @@ std::unique_ptr<TColorLookup> MakeLookup(TReductionMethod method, HPALETTE palet
   }
 }
 
-// Null for an ordinal outside the enumeration.
+// Whether the method fits its table to the picture.
+bool FitsThePicture(TReductionMethod method) {
+  return method == crOptimized || method == crOptimizedWithSystem;
+}
+
+// Null for an ordinal outside the enumeration. `fitted`: the table was fitted
+// to the picture (Floyd-Steinberg then limits the errors it spreads).
 std::unique_ptr<TDitherEngine> MakeEngine(TDitherMethod dither, int32_t width,
-                                          TColorLookup* lookup) {
+                                          TColorLookup* lookup, bool fitted) {
   switch (dither) {
     case dtNearest:
       return std::make_unique<TDitherEngine>(width, lookup);
     case dtFloydSteinberg:
-      return std::make_unique<TFloydSteinbergDitherer>(width, lookup);
+      return std::make_unique<TFloydSteinbergDitherer>(
+          width, lookup, TFloydSteinbergDitherer::kDeadZone,
+          fitted ? TFloydSteinbergDitherer::kFittedErrorLimit : TFloydSteinbergDitherer::kWholeErrors);
     case dtStucki:
       return std::make_unique<TStuckiDitherer>(width, lookup);
     case dtSierra:
@@ -119,7 +127,7 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap* bitmap, TReductionMethod me
   if (lookup->ColorCount == 0) return result;
   const int32_t width = reader.Width();
   const int32_t height = reader.Height();
-  engine = MakeEngine(dither, width, lookup.get());
+  engine = MakeEngine(dither, width, lookup.get(), FitsThePicture(method));
   if (!engine) return result;
   writer = std::make_unique<TDIBWriter>(result.get(), pf8bit, width, height,
                                         methodPalette.Handle);
@@ -174,7 +182,7 @@ bool ReduceViewColors(const TPixelView& source, TReductionMethod method, TDither
   if (!methodPalette.Handle) return false;
   const std::unique_ptr<TColorLookup> lookup = MakeLookup(method, methodPalette.Handle);
   if (lookup->ColorCount == 0) return false;
-  const std::unique_ptr<TDitherEngine> engine = MakeEngine(dither, source.width, lookup.get());
+  const std::unique_ptr<TDitherEngine> engine = MakeEngine(dither, source.width, lookup.get(), FitsThePicture(method));
   if (!engine) return false;
 
   colors.Count = int(GetPaletteEntries(methodPalette.Handle, 0, 256, colors.Entries.data()));
