@@ -34,17 +34,27 @@ TPaletteColours FromTable(const std::vector<TPaletteEntry>& table) {
   return colours;
 }
 
-// Pixels the refinement looks at, at most: enough for stable means, few
-// enough that its passes stay cheap on large frames.
+// Pixels the refinement looks at: one in kRefinementShare, but at least
+// kRefinementSample (all of a smaller picture). A share rather than a fixed
+// count: on large frames a fixed sample misses small features and moves the
+// table from frame to frame with its luck, which costs fidelity and bytes
+// (still pixels that change entry must be stored again); the passes cost
+// about what they save in writing.
 constexpr int32_t kRefinementSample = 1 << 14;
+constexpr int64_t kRefinementShare = 8;
 
 // The octree's leaf averages are a seed: Lloyd passes over the picture's
 // colours move entries first .. first + count - 1 to where they serve best.
 void RefineWithPicture(TPaletteColours& palette, int32_t first, int32_t count, TDIB& reader) {
   const int32_t width = reader.Width(), height = reader.Height();
-  TColourSample sample(int64_t(width) * height, kRefinementSample);
-  for (int32_t row = 0; row < height; ++row)
-    sample.AddRow(static_cast<const uint8_t*>(reader.RowAddress(row)), width);
+  const int64_t pixels = int64_t(width) * height;
+  TColourSample sample(pixels, int32_t(std::max<int64_t>(kRefinementSample, pixels / kRefinementShare)));
+  const uint8_t* above = nullptr;
+  for (int32_t row = 0; row < height; ++row) {
+    const auto* bgr = static_cast<const uint8_t*>(reader.RowAddress(row));
+    sample.AddRow(bgr, above, width);
+    above = bgr;
+  }
   uint32_t colours[256];
   const int32_t size = palette.Count;
   for (int32_t i = 0; i < size; ++i) {

@@ -55,14 +55,22 @@ std::unique_ptr<TColorLookup> MakeLookup(TReductionMethod method, const TPalette
   }
 }
 
-// Null for an ordinal outside the enumeration.
+// Whether the method fits its table to the picture.
+bool FitsThePicture(TReductionMethod method) {
+  return method == crOptimized || method == crOptimizedWithSystem;
+}
+
+// Null for an ordinal outside the enumeration. `fitted`: the table was fitted
+// to the picture (Floyd-Steinberg then limits the errors it spreads).
 std::unique_ptr<TDitherEngine> MakeEngine(TDitherMethod dither, int32_t width,
-                                          TColorLookup* lookup) {
+                                          TColorLookup* lookup, bool fitted) {
   switch (dither) {
     case dtNearest:
       return std::make_unique<TDitherEngine>(width, lookup);
     case dtFloydSteinberg:
-      return std::make_unique<TFloydSteinbergDitherer>(width, lookup);
+      return std::make_unique<TFloydSteinbergDitherer>(
+          width, lookup, TFloydSteinbergDitherer::kDeadZone,
+          fitted ? TFloydSteinbergDitherer::kFittedErrorLimit : TFloydSteinbergDitherer::kWholeErrors);
     case dtStucki:
       return std::make_unique<TStuckiDitherer>(width, lookup);
     case dtSierra:
@@ -122,7 +130,7 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap* bitmap, TReductionMethod me
   if (lookup->ColorCount == 0) return result;
   const int32_t width = reader.Width();
   const int32_t height = reader.Height();
-  engine = MakeEngine(dither, width, lookup.get());
+  engine = MakeEngine(dither, width, lookup.get(), FitsThePicture(method));
   if (!engine) return result;
   methodPalette.Handle = CreatePaletteOf(*colours);
   writer = std::make_unique<TDIBWriter>(result.get(), pf8bit, width, height, methodPalette.Handle);
@@ -177,7 +185,7 @@ bool ReduceViewColors(const TPixelView& source, TReductionMethod method, TDither
   if (!method_colours) return false;
   const std::unique_ptr<TColorLookup> lookup = MakeLookup(method, *method_colours);
   if (lookup->ColorCount == 0) return false;
-  const std::unique_ptr<TDitherEngine> engine = MakeEngine(dither, source.width, lookup.get());
+  const std::unique_ptr<TDitherEngine> engine = MakeEngine(dither, source.width, lookup.get(), FitsThePicture(method));
   if (!engine) return false;
 
   colors = *method_colours;

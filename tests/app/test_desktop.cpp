@@ -56,7 +56,7 @@ class DesktopTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    form.FrameFolder = dir.path().toStdString() + "/";
+    form.frameFolder = dir.path().toStdString() + "/";
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -143,7 +143,7 @@ TEST_F(DesktopTest, EscCancelsTheRunningOperationFromEitherWindow) {
     EXPECT_TRUE(vaglo.MessageForm->isVisible());  // the box goes when the operation ends
     form.Progress().ProgressEnd();
   }
-  EXPECT_TRUE(vaglo.MessageForm->CancelButton->toolTip().contains("(Esc)"));
+  EXPECT_TRUE(vaglo.MessageForm->cancelButton->toolTip().contains("(Esc)"));
 }
 
 TEST_F(DesktopTest, StepKeysDoNothingBeforeAVideoIsOpened) {
