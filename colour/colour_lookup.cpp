@@ -5,8 +5,8 @@
 TColorLookup::TColorLookup(const TPaletteColours&) {}
 
 TFastColorLookup::TFastColorLookup(const TPaletteColours& palette) : TColorLookup(palette) {
-  ColorCount = palette.count;
-  std::copy_n(palette.entries.begin(), ColorCount, FPalette);
+  ColorCount = palette.Count;
+  std::copy_n(palette.Entries.begin(), ColorCount, FPalette);
   uint32_t colours[256];
   for (int32_t i = 0; i < ColorCount; ++i)
     colours[i] = uint32_t(FPalette[i].peRed) << 16 | uint32_t(FPalette[i].peGreen) << 8 |

@@ -135,10 +135,10 @@ TEST(FastColorLookup, NoPaletteMeansNoColours) {
   TFastColorLookup none(TPaletteColours{});
   EXPECT_EQ(none.ColorCount, 0);
   // A null or dead handle holds no colours.
-  EXPECT_EQ(ColoursOf(nullptr).count, 0);
+  EXPECT_EQ(ColoursOf(nullptr).Count, 0);
   HPALETTE dead = CreatePaletteFromEntries({PaletteColor(1, 2, 3)});
   DeleteObject(dead);
-  EXPECT_EQ(ColoursOf(dead).count, 0);
+  EXPECT_EQ(ColoursOf(dead).Count, 0);
 }
 
 TEST(NetscapeColorLookup, LevelThresholdsUseABiasOfThree) {

@@ -42,14 +42,14 @@ TEST(FixedPalettes, EntriesAndFlags) {
 
 TEST(PaletteColours, CrossTheHandleEdgeWithTheirFlagsAndCount) {
   TPaletteColours colours;
-  colours.entries[0] = Flagged(1, 2, 3, PC_NOCOLLAPSE);
-  colours.entries[1] = Flagged(250, 251, 252, 0);
-  colours.count = 2;
+  colours.Entries[0] = Flagged(1, 2, 3, PC_NOCOLLAPSE);
+  colours.Entries[1] = Flagged(250, 251, 252, 0);
+  colours.Count = 2;
   OwnedPalette palette(CreatePaletteOf(colours));
-  EXPECT_EQ(palette.Entries(), (std::vector<TPaletteEntry>{colours.entries[0], colours.entries[1]}));
+  EXPECT_EQ(palette.Entries(), (std::vector<TPaletteEntry>{colours.Entries[0], colours.Entries[1]}));
   const TPaletteColours back = ColoursOf(palette.handle);
-  EXPECT_EQ(back.count, 2);
-  EXPECT_TRUE(back.entries == colours.entries);
+  EXPECT_EQ(back.Count, 2);
+  EXPECT_TRUE(back.Entries == colours.Entries);
   EXPECT_EQ(CreatePaletteOf(TPaletteColours{}), nullptr);  // no colours, no handle
 }
 
