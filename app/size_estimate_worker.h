@@ -1,0 +1,53 @@
+// The expected GIF size worked out away from the window's thread, so that
+// sampling large frames never holds the window. Each request cancels the one
+// before it; only the newest request's result is given, on the owner's
+// thread, and the results of older ones are dropped.
+// Thread rule: the owner's thread creates it, calls Request, Cancel and
+// Busy, receives the result and destroys it; each request runs on a thread
+// of its own that touches only its copies of the frames and options and the
+// frame files.
+#pragma once
+
+#include <QObject>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "assembly/frame_list.h"
+#include "assembly/frame_treatment.h"
+
+class TSizeEstimateWorker : public QObject {
+ public:
+  // `done` receives the newest request's bytes, or nothing when the
+  // estimate failed (a frame file that cannot be read).
+  using TDone = std::function<void(std::optional<uint64_t> bytes)>;
+  TSizeEstimateWorker(QObject* owner, TDone done);
+  // Cancels every request and waits for their threads.
+  ~TSizeEstimateWorker() override;
+
+  // Starts estimating the GIF of `list` with `options`; the request before
+  // is cancelled and its result will not be given.
+  void Request(TFrameList list, TFrameOptions options, int32_t latency_ms);
+  // Cancels the request running; no result is given until the next request.
+  void Cancel();
+  // Whether a request's result is still to come.
+  bool Busy() const { return waiting_; }
+
+ private:
+  struct TJob {
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> finished{false};
+    std::thread thread;
+  };
+  void Deliver(uint64_t request, std::optional<uint64_t> bytes);
+  void JoinFinished();
+
+  TDone done_;
+  std::vector<std::unique_ptr<TJob>> jobs_;  // owner's thread only
+  uint64_t newest_ = 0;                      // the number of the newest request
+  bool waiting_ = false;
+};
