@@ -1,11 +1,22 @@
 #include "app/size_estimate_worker.h"
 
-#include <exception>
+#include <QTimer>
 
 #include "app/size_estimate.h"
 #include "platform/exceptions.h"
 
-TSizeEstimateWorker::TSizeEstimateWorker(QObject* owner, TDone done) : QObject(owner), done_(std::move(done)) {}
+namespace {
+
+// How often the owner's thread looks for the result while a request runs.
+constexpr int kPollMs = 30;
+
+}  // namespace
+
+TSizeEstimateWorker::TSizeEstimateWorker(QObject* owner, TDone done)
+    : QObject(owner), done_(std::move(done)), poll_(new QTimer(this)) {
+  poll_->setInterval(kPollMs);
+  connect(poll_, &QTimer::timeout, this, [this] { Poll(); });
+}
 
 TSizeEstimateWorker::~TSizeEstimateWorker() {
   for (const auto& job : jobs_) job->cancelled = true;
@@ -15,38 +26,40 @@ TSizeEstimateWorker::~TSizeEstimateWorker() {
 void TSizeEstimateWorker::Request(TFrameList list, TFrameOptions options, int32_t latency_ms) {
   Cancel();
   JoinFinished();
-  const uint64_t request = ++newest_;
-  waiting_ = true;
   auto job = std::make_unique<TJob>();
   TJob* running = job.get();
-  running->thread = std::thread([this, running, request, list = std::move(list), options = std::move(options),
-                                 latency_ms] {
-    std::optional<uint64_t> bytes;
-    bool cancelled = false;
+  running->thread = std::thread([running, list = std::move(list), options = std::move(options), latency_ms] {
     try {
-      bytes = EstimateGifSize(list, options, latency_ms, &running->cancelled);
-    } catch (const EAbort&) {
-      cancelled = true;
-    } catch (const std::exception&) {
+      running->bytes = EstimateGifSize(list, options, latency_ms, &running->cancelled);
+    } catch (...) {
+      // Cancelled, or a frame file that cannot be read now: no size.
     }
-    // The owner joins every thread before it goes, so it is here to post to.
-    if (!cancelled)
-      QMetaObject::invokeMethod(this, [this, request, bytes] { Deliver(request, bytes); }, Qt::QueuedConnection);
     running->finished = true;
   });
   jobs_.push_back(std::move(job));
+  newest_ = running;
+  waiting_ = true;
+  poll_->start();
 }
 
 void TSizeEstimateWorker::Cancel() {
   for (const auto& job : jobs_) job->cancelled = true;
+  newest_ = nullptr;
   waiting_ = false;
 }
 
-void TSizeEstimateWorker::Deliver(uint64_t request, std::optional<uint64_t> bytes) {
+// Gives the newest request's result once its thread has finished; older
+// requests are only joined.
+void TSizeEstimateWorker::Poll() {
+  std::optional<std::optional<uint64_t>> result;
+  if (waiting_ && newest_ && newest_->finished) {
+    result = newest_->bytes;
+    newest_ = nullptr;
+    waiting_ = false;
+  }
   JoinFinished();
-  if (request != newest_ || !waiting_) return;  // a newer request, or a cancel, came since
-  waiting_ = false;
-  done_(bytes);
+  if (jobs_.empty()) poll_->stop();
+  if (result) done_(*result);
 }
 
 // Threads that have ended are joined and forgotten; running ones stay.

@@ -4,8 +4,10 @@
 // thread, and the results of older ones are dropped.
 // Thread rule: the owner's thread creates it, calls Request, Cancel and
 // Busy, receives the result and destroys it; each request runs on a thread
-// of its own that touches only its copies of the frames and options and the
-// frame files.
+// of its own that touches only its copies of the frames and options, the
+// frame files and its own result, which it publishes by setting `finished`.
+// The owner's thread looks for it on a short timer while a request runs, so
+// nothing but that flag passes between the threads.
 #pragma once
 
 #include <QObject>
@@ -19,6 +21,8 @@
 
 #include "assembly/frame_list.h"
 #include "assembly/frame_treatment.h"
+
+class QTimer;
 
 class TSizeEstimateWorker : public QObject {
  public:
@@ -40,14 +44,16 @@ class TSizeEstimateWorker : public QObject {
  private:
   struct TJob {
     std::atomic<bool> cancelled{false};
-    std::atomic<bool> finished{false};
+    std::atomic<bool> finished{false};     // set last: `bytes` is final then
+    std::optional<uint64_t> bytes;         // the job's thread writes it before `finished`
     std::thread thread;
   };
-  void Deliver(uint64_t request, std::optional<uint64_t> bytes);
+  void Poll();
   void JoinFinished();
 
   TDone done_;
+  QTimer* poll_;
   std::vector<std::unique_ptr<TJob>> jobs_;  // owner's thread only
-  uint64_t newest_ = 0;                      // the number of the newest request
+  TJob* newest_ = nullptr;                   // the newest request's job, while its result is awaited
   bool waiting_ = false;
 };
