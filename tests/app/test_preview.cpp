@@ -42,7 +42,7 @@ class PreviewTest : public FramePageTest {
  protected:
   void SetUp() override {
     FramePageTest::SetUp();
-    ListDrawnFrames(form, 10);  // 160 x 120 frames
+    ListDrawnFrames(10);  // 160 x 120 frames
     ShowFramePage();
   }
 };
