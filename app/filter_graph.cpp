@@ -25,7 +25,7 @@ std::vector<TFilterDescription> TFilterGraph::Filters() {
     for (const TPinInfo& pinInfo : info.Pins) {
       TPinDescription pin;
       pin.output = pinInfo.Direction == TPinDirection::Output;
-      for (const TMediaTypeInfo& type : pinInfo.MediaTypes) pin.mediaTypes.push_back(type.Description());
+      for (const TMediaTypeInfo& type : pinInfo.MediaTypes) pin.media_types.push_back(type.Description());
       filter.pins.push_back(std::move(pin));
     }
     filters.push_back(std::move(filter));
@@ -46,11 +46,11 @@ std::optional<QImage> TFilterGraph::TakeNewFrame() {
 }
 
 QImage FrameImage(const TVideoFramePtr& frame) {
-  if (!frame || frame->Width <= 0 || frame->Height <= 0) return {};
+  if (!frame || frame->width <= 0 || frame->height <= 0) return {};
   // The image keeps the frame alive for as long as it uses its pixels.
   auto* keeper = new TVideoFramePtr(frame);
   return QImage(
-      frame->Pixels(), frame->Width, frame->Height, frame->Stride, QImage::Format_BGR888,
+      frame->Pixels(), frame->width, frame->height, frame->stride, QImage::Format_BGR888,
       [](void* info) { delete static_cast<TVideoFramePtr*>(info); }, keeper);
 }
 

@@ -43,6 +43,8 @@ TCaptureResult Capture(TCaptureWindow& window, TCaptureGraph& graph, TSampleFlag
     graph.Pause();
     return TCaptureResult{TCaptureOutcome::Cancelled, captured, count};
   };
+  // The seek already asked for the frame taken next (-1: none).
+  int64_t asked = -1;
   for (int32_t n = 1; n <= count; ++n) {
     if (window.Cancelled()) return stopped(n - 1);
     // The marks and the latency are read anew: a live window may change them.
@@ -53,14 +55,25 @@ TCaptureResult Capture(TCaptureWindow& window, TCaptureGraph& graph, TSampleFlag
     window.SetProgress(static_cast<int>(int64_t{n} * 100 / now_count));
     window.PumpMessages();
 
-    flag.Clear();
-    graph.Seek(FrameSeekUnits(startpos, n, latency > 0 ? latency : 1));
+    const int64_t target = FrameSeekUnits(startpos, n, latency > 0 ? latency : 1);
+    if (target != asked) {  // marks moved since the early seek: that one is replaced
+      flag.Clear();
+      graph.Seek(target);
+    }
     WaitForSample(window, flag);  // without the flag, the grabber's last sample is taken
     if (window.Cancelled()) return stopped(n - 1);
 
     TBitmap frame;
     if (!graph.CopyLastSample(frame) || frame.Empty()) {
       throw EInvalidOperation(kNoPictureMessage);
+    }
+    // The next frame is asked for before this one is handed on, so the
+    // decoder works on it while the window or the build takes this one.
+    asked = -1;
+    if (n < count) {
+      asked = FrameSeekUnits(startpos, n + 1, latency > 0 ? latency : 1);
+      flag.Clear();
+      graph.Seek(asked);
     }
     window.SetReferenceFrame(frame);
     window.SetStatusText(std::to_string(n) + "/" + std::to_string(now_count));

@@ -50,7 +50,7 @@ std::string GetVideoInfo(TPlayerGraph& graph) {
     for (auto pin = filter->pins.rbegin(); pin != filter->pins.rend(); ++pin) {
       if (!pin->output) continue;
       text += filter->name + "\n";
-      for (auto type = pin->mediaTypes.rbegin(); type != pin->mediaTypes.rend(); ++type)
+      for (auto type = pin->media_types.rbegin(); type != pin->media_types.rend(); ++type)
         text += "   [" + *type + "]\n";
     }
   }

@@ -12,7 +12,7 @@
 // described on one line ("Major Type: ... - Sub Type: ... Format: ...").
 struct TPinDescription {
   bool output = false;
-  std::vector<std::string> mediaTypes;
+  std::vector<std::string> media_types;
 };
 
 // One filter of the graph, with its pins in the graph's order.

@@ -22,9 +22,9 @@ constexpr int32_t kFileHeaderSize = 14;
 
 TDIBReader::TDIBReader(TBitmap* bitmap, TPixelFormat pixelFormat) : TDIB(bitmap, pixelFormat) {
   if (bitmap->PixelFormat() != pixelFormat) {
-    converted_.Assign(bitmap);  // shares the pixels until the conversion below
-    converted_.SetPixelFormat(pixelFormat);
-    FBitmap = &converted_;
+    FConverted.Assign(bitmap);  // shares the pixels until the conversion below
+    FConverted.SetPixelFormat(pixelFormat);
+    FBitmap = &FConverted;
   }
   FWidth = FBitmap->GetWidth();
   FHeight = FBitmap->GetHeight();

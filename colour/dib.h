@@ -53,7 +53,7 @@ class TDIBReader final : public TDIB {
   void* RowAddress(int32_t row) override;
 
  private:
-  TBitmap converted_;  // the copy read when the bitmap's format is another
+  TBitmap FConverted;  // the copy read when the bitmap's format is another
 };
 
 // Builds a bottom-up picture of the given size in memory, 8 bits a pixel

@@ -157,11 +157,11 @@ void TDitherEngine::MapRow(const uint8_t* bgr, uint8_t* indices) {
 // Floyd-Steinberg
 
 TFloydSteinbergDitherer::TFloydSteinbergDitherer(int32_t width, TColorLookup* lookup)
-    : TFloydSteinbergDitherer(width, lookup, kDeadZone) {}
+    : TFloydSteinbergDitherer(width, lookup, kDeadZone, kWholeErrors) {}
 
 TFloydSteinbergDitherer::TFloydSteinbergDitherer(int32_t width, TColorLookup* lookup,
-                                                 int32_t deadZone)
-    : TDitherEngine(width, lookup), FDeadZone(deadZone) {
+                                                 int32_t deadZone, int32_t errorLimit)
+    : TDitherEngine(width, lookup), FDeadZone(deadZone), FErrorLimit(errorLimit) {
   const size_t stride = size_t(width) + 2;
   FErrors.assign(6 * stride, 0);
   for (int ch = 0; ch < 3; ++ch) {
@@ -172,10 +172,10 @@ TFloydSteinbergDitherer::TFloydSteinbergDitherer(int32_t width, TColorLookup* lo
   }
 }
 
-// One pixel: correct each channel by the errors reaching it, match,
-// then spread the new error unless it lies in the dead zone: 7/16 carried to
-// the next pixel of the row, 3/16, 5/16 and 1/16 to the pixels behind,
-// under and ahead of it in the next row.
+// One pixel: correct each channel by the errors reaching it, match, then
+// spread the new error, limited on each channel, unless it lies in the dead
+// zone: 7/16 carried to the next pixel of the row, 3/16, 5/16 and 1/16 to the
+// pixels behind, under and ahead of it in the next row.
 namespace {
 
 int32_t SquaredLength(const int32_t (&errors)[3]) {
@@ -190,7 +190,7 @@ int32_t SquaredLength(const int32_t (&errors)[3]) {
 // any other pixel, since its nearest colour alone would lose it.
 template <class Lookup>
 uint8_t TFloydSteinbergDitherer::Step(Channel (&c)[3], int32_t direction, int32_t deadZone,
-                                      bool plain, Lookup& lookup, uint8_t red, uint8_t green,
+                                      int32_t errorLimit, bool plain, Lookup& lookup, uint8_t red, uint8_t green,
                                       uint8_t blue, uint8_t& matchedRed, uint8_t& matchedGreen,
                                       uint8_t& matchedBlue) {
   const int32_t input[3] = {red, green, blue};
@@ -216,6 +216,7 @@ uint8_t TFloydSteinbergDitherer::Step(Channel (&c)[3], int32_t direction, int32_
     errors[1] = corrected[1] - matchedGreen;
     errors[2] = corrected[2] - matchedBlue;
     if (SquaredLength(errors) <= deadZone) errors[0] = errors[1] = errors[2] = 0;
+    for (int32_t& e : errors) e = std::clamp(e, -errorLimit, errorLimit);
   }
   for (int ch = 0; ch < 3; ++ch) {
     Channel& channel = c[ch];
@@ -234,7 +235,7 @@ uint8_t TFloydSteinbergDitherer::MapPixel(uint8_t red, uint8_t green, uint8_t bl
                                           uint8_t& matchedRed, uint8_t& matchedGreen,
                                           uint8_t& matchedBlue) {
   const bool plain = FPlain != nullptr && FPlain[FColumn] != 0;
-  const uint8_t index = Step(FChannels, FDirection, FDeadZone, plain, *FLookup, red, green, blue,
+  const uint8_t index = Step(FChannels, FDirection, FDeadZone, FErrorLimit, plain, *FLookup, red, green, blue,
                              matchedRed, matchedGreen, matchedBlue);
   StepColumn();
   return index;
@@ -246,13 +247,13 @@ void TFloydSteinbergDitherer::WalkRow(Lookup& lookup, const uint8_t* bgr, uint8_
   // can keep in registers: stores into the error rows cannot touch it.
   Channel channels[3] = {FChannels[0], FChannels[1], FChannels[2]};
   const int32_t direction = FDirection, width = FWidth;
-  const int32_t deadZone = FDeadZone;
+  const int32_t deadZone = FDeadZone, errorLimit = FErrorLimit;
   const uint8_t* plain = FPlain;
   uint8_t mr, mg, mb;
   int32_t x = FColumn;
   for (; x >= 0 && x < width; x += direction) {
     const uint8_t* px = bgr + 3 * x;
-    indices[x] = Step(channels, direction, deadZone, WithPlain && plain[x] != 0, lookup, px[2],
+    indices[x] = Step(channels, direction, deadZone, errorLimit, WithPlain && plain[x] != 0, lookup, px[2],
                       px[1], px[0], mr, mg, mb);
   }
   FColumn = x;

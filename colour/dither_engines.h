@@ -152,6 +152,17 @@ class TFloydSteinbergDitherer final : public TDitherEngine {
   // refined palette is that dense, spreading costs fidelity and bytes for
   // little the eye gains; sparser parts of the palette are still dithered.
   static constexpr int32_t kDeadZone = 3 * 8 * 8;
+  // With a table fitted to the picture (its entries lie around every colour
+  // the picture has), a spread error is best kept to 8 levels a channel.
+  // Where the nearest entries lie far apart (sparse parts of the table,
+  // colours beyond its hull) a whole error makes speckles of distant colours
+  // that the eye sees as noise the picture does not have, and errors that
+  // cannot be paid off pile up into smears. Measured on grainy, clean and
+  // camera clips: higher PSNR and butteraugli at once. A fixed table (black
+  // and white, web colours) needs its errors whole: nothing else renders the
+  // colours between its entries.
+  static constexpr int32_t kFittedErrorLimit = 8;
+  static constexpr int32_t kWholeErrors = 255;
   // A plain pixel (see SetPlainPixels) is shown undithered when its nearest
   // entry lies within 16 levels on every channel (squared length at most
   // this): a flat area then keeps one colour, a little off at most, instead
@@ -159,10 +170,13 @@ class TFloydSteinbergDitherer final : public TDitherEngine {
   // only dithering keeps it.
   static constexpr int32_t kPlainReach = 3 * 16 * 16;
 
+  // The dead zone and errors spread whole.
   TFloydSteinbergDitherer(int32_t width, TColorLookup* lookup);
   // deadZone: errors whose squared length is at most this are not spread;
-  // -1 spreads every error.
-  TFloydSteinbergDitherer(int32_t width, TColorLookup* lookup, int32_t deadZone);
+  // -1 spreads every error. errorLimit: the most of an error spread on each
+  // channel (kFittedErrorLimit, or kWholeErrors).
+  TFloydSteinbergDitherer(int32_t width, TColorLookup* lookup, int32_t deadZone,
+                          int32_t errorLimit = kWholeErrors);
 
   // Marks the pixels of the rows to come that are shown by their nearest
   // colour, undithered, where that colour is near (kPlainReach): they take
@@ -186,7 +200,8 @@ class TFloydSteinbergDitherer final : public TDitherEngine {
     int32_t Carried = 0;
   };
   template <class Lookup>
-  static uint8_t Step(Channel (&channels)[3], int32_t direction, int32_t deadZone, bool plain,
+  static uint8_t Step(Channel (&channels)[3], int32_t direction, int32_t deadZone,
+                      int32_t errorLimit, bool plain,
                       Lookup& lookup, uint8_t red, uint8_t green, uint8_t blue,
                       uint8_t& matchedRed, uint8_t& matchedGreen, uint8_t& matchedBlue);
   template <bool WithPlain, class Lookup>
@@ -196,6 +211,7 @@ class TFloydSteinbergDitherer final : public TDitherEngine {
   int32_t* FRows[3][2];          // per channel: this row's errors, the next row's
   Channel FChannels[3];
   int32_t FDeadZone;
+  int32_t FErrorLimit;
   const uint8_t* FPlain = nullptr;  // the caller's flags for the current row
 };
 

@@ -9,22 +9,22 @@ constexpr int32_t CubesAt(int32_t shift) { return 1 << (3 * (8 - shift)); }
 }  // namespace
 
 void TNearestEntrySearch::TLevel::Allocate(int32_t cubes, bool withColours) {
-  start.reset(new int32_t[size_t(cubes)]);
-  count.reset(new uint16_t[size_t(cubes)]);
-  plane = size_t(cubes) * 256;
-  indices.reset(new uint8_t[plane]);
-  if (withColours) colours.reset(new int16_t[plane * 3]);
+  Start.reset(new int32_t[size_t(cubes)]);
+  Count.reset(new uint16_t[size_t(cubes)]);
+  Plane = size_t(cubes) * 256;
+  Indices.reset(new uint8_t[Plane]);
+  if (withColours) Colours.reset(new int16_t[Plane * 3]);
 }
 
 void TNearestEntrySearch::TLevel::Forget(int32_t cubes) {
-  std::fill(start.get(), start.get() + cubes, -1);
-  used = 0;
+  std::fill(Start.get(), Start.get() + cubes, -1);
+  Used = 0;
 }
 
 TNearestEntrySearch::TEntryList TNearestEntrySearch::TLevel::ListAt(int32_t offset) const {
-  if (!colours) return {indices.get() + offset, nullptr, nullptr, nullptr};
-  int16_t* reds = colours.get() + offset;
-  return {indices.get() + offset, reds, reds + plane, reds + 2 * plane};
+  if (!Colours) return {Indices.get() + offset, nullptr, nullptr, nullptr};
+  int16_t* reds = Colours.get() + offset;
+  return {Indices.get() + offset, reds, reds + Plane, reds + 2 * Plane};
 }
 
 TNearestEntrySearch::TNearestEntrySearch() : FCache(new uint32_t[size_t(1) << kCacheBits]) {
@@ -64,7 +64,7 @@ int32_t TNearestEntrySearch::PickCandidates(int32_t loR, int32_t loG, int32_t lo
   int32_t farthest[256];
   for (int32_t k = 0; k < n; ++k) {
     // Offsets from the cube's low corner; the cube spans 0..top.
-    const int32_t r = from.reds[k] - loR, g = from.greens[k] - loG, b = from.blues[k] - loB;
+    const int32_t r = from.Reds[k] - loR, g = from.Greens[k] - loG, b = from.Blues[k] - loB;
     const int32_t gapR = r < 0 ? -r : r > top ? r - top : 0;
     const int32_t gapG = g < 0 ? -g : g > top ? g - top : 0;
     const int32_t gapB = b < 0 ? -b : b > top ? b - top : 0;
@@ -77,17 +77,17 @@ int32_t TNearestEntrySearch::PickCandidates(int32_t loR, int32_t loG, int32_t lo
   int32_t bound = 3 * 255 * 255 + 1;
   for (int32_t k = 0; k < n; ++k) bound = farthest[k] < bound ? farthest[k] : bound;
   int32_t kept = 0;
-  if (out.reds) {
+  if (out.Reds) {
     for (int32_t k = 0; k < n; ++k) {
-      out.indices[kept] = from.indices[k];
-      out.reds[kept] = from.reds[k];
-      out.greens[kept] = from.greens[k];
-      out.blues[kept] = from.blues[k];
+      out.Indices[kept] = from.Indices[k];
+      out.Reds[kept] = from.Reds[k];
+      out.Greens[kept] = from.Greens[k];
+      out.Blues[kept] = from.Blues[k];
       kept += nearest[k] <= bound;
     }
   } else {
     for (int32_t k = 0; k < n; ++k) {
-      out.indices[kept] = from.indices[k];
+      out.Indices[kept] = from.Indices[k];
       kept += nearest[k] <= bound;
     }
   }
@@ -100,28 +100,28 @@ void TNearestEntrySearch::BuildCube(int32_t level, int32_t red, int32_t green, i
   if (level > 0) {
     const TLevel& outer = FLevels[level - 1];
     const int32_t cube = CubeOf(level - 1, red, green, blue);
-    if (outer.start[cube] < 0) BuildCube(level - 1, red, green, blue);
-    from = outer.ListAt(outer.start[cube]);
-    n = outer.count[cube];
+    if (outer.Start[cube] < 0) BuildCube(level - 1, red, green, blue);
+    from = outer.ListAt(outer.Start[cube]);
+    n = outer.Count[cube];
   }
   TLevel& here = FLevels[level];
   const int32_t shift = kLevelShift[level];
   const int32_t mask = ~((1 << shift) - 1);
   const int32_t cube = CubeOf(level, red, green, blue);
   const int32_t kept =
-      PickCandidates(red & mask, green & mask, blue & mask, 1 << shift, from, n, here.ListAt(here.used));
-  here.start[cube] = here.used;
-  here.count[cube] = uint16_t(kept);
-  here.used += kept;
+      PickCandidates(red & mask, green & mask, blue & mask, 1 << shift, from, n, here.ListAt(here.Used));
+  here.Start[cube] = here.Used;
+  here.Count[cube] = uint16_t(kept);
+  here.Used += kept;
 }
 
 int32_t TNearestEntrySearch::Search(uint8_t red, uint8_t green, uint8_t blue) {
   if (FCount == 0) return 0;
   const TLevel& last = FLevels[kLevels - 1];
   const int32_t cube = CubeOf(kLevels - 1, red, green, blue);
-  if (last.start[cube] < 0) BuildCube(kLevels - 1, red, green, blue);
-  const uint8_t* list = last.indices.get() + last.start[cube];
-  const int32_t n = last.count[cube];
+  if (last.Start[cube] < 0) BuildCube(kLevels - 1, red, green, blue);
+  const uint8_t* list = last.Indices.get() + last.Start[cube];
+  const int32_t n = last.Count[cube];
   int32_t best = list[0];
   int32_t bestDistance = 0x7FFFFFFF;
   for (int32_t k = 0; k < n; ++k) {

@@ -53,10 +53,10 @@ class TNearestEntrySearch {
   // Entries with their colours side by side, so that the loops over them
   // vectorise.
   struct TEntryList {
-    uint8_t* indices;
-    int16_t* reds;
-    int16_t* greens;
-    int16_t* blues;
+    uint8_t* Indices;
+    int16_t* Reds;
+    int16_t* Greens;
+    int16_t* Blues;
   };
   // The cubes of one side, each with the list of the only entries that can
   // be nearest to some colour inside it, built when first asked.
@@ -66,14 +66,14 @@ class TNearestEntrySearch {
     TEntryList ListAt(int32_t offset) const;
 
     // Start of each cube's list, -1 until built.
-    std::unique_ptr<int32_t[]> start;
-    std::unique_ptr<uint16_t[]> count;
+    std::unique_ptr<int32_t[]> Start;
+    std::unique_ptr<uint16_t[]> Count;
     // Room for every cube to list every entry, so building never
     // allocates; pages that no list reaches are never touched.
-    std::unique_ptr<uint8_t[]> indices;
-    std::unique_ptr<int16_t[]> colours;  // reds, then greens, then blues; none on the last level
-    size_t plane = 0;
-    int32_t used = 0;
+    std::unique_ptr<uint8_t[]> Indices;
+    std::unique_ptr<int16_t[]> Colours;  // reds, then greens, then blues; none on the last level
+    size_t Plane = 0;
+    int32_t Used = 0;
   };
 
   // Copies into `out` the entries of `from` (n of them, ascending) that can

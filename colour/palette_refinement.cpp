@@ -1,6 +1,7 @@
 #include "colour/palette_refinement.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "colour/nearest_entry.h"
@@ -12,7 +13,21 @@ constexpr int kMaxPasses = 10;
 // A pass that lowers the error by less than 1/kStopRatio of it ends the work.
 constexpr int64_t kStopRatio = 500;
 
-// Sorts 24-bit keys in two passes of 12 bits.
+static_assert(1 + TColourSample::kSmoothBoost < 256, "a weight fits the key's top byte");
+
+// How much a pixel's colour counts: see TColourSample.
+uint32_t SmoothWeight(const uint8_t* px, const uint8_t* left, const uint8_t* right, const uint8_t* up) {
+  int32_t step = 0;
+  for (const uint8_t* other : {left, right, up}) {
+    if (!other) continue;
+    for (int ch = 0; ch < 3; ++ch) step = std::max(step, std::abs(int32_t(px[ch]) - int32_t(other[ch])));
+  }
+  const int32_t span = TColourSample::kSmoothSpan;
+  return uint32_t(1 + TColourSample::kSmoothBoost * std::max(0, span - step) / span);
+}
+
+// Sorts keys by their low 24 bits in two passes of 12 bits; the order is
+// stable, and the top byte rides along.
 void SortKeys(std::vector<uint32_t>& keys) {
   std::vector<uint32_t> other(keys.size());
   std::vector<uint32_t> counts(4096);
@@ -45,11 +60,14 @@ TColourSample::TColourSample(int64_t pixels, int32_t limit) {
   FKeys.reserve(size_t(std::min<int64_t>(pixels, limit) + 1));
 }
 
-void TColourSample::AddRow(const uint8_t* bgr, int32_t width) {
+void TColourSample::AddRow(const uint8_t* bgr, const uint8_t* above, int32_t width) {
   const int64_t end = FPosition + width;
   while (FNext < end) {
-    const uint8_t* px = bgr + 3 * (FNext - FPosition);
-    FKeys.push_back(uint32_t(px[2]) << 16 | uint32_t(px[1]) << 8 | px[0]);
+    const int64_t x = FNext - FPosition;
+    const uint8_t* px = bgr + 3 * x;
+    const uint32_t weight = SmoothWeight(px, x > 0 ? px - 3 : nullptr, x + 1 < width ? px + 3 : nullptr,
+                                         above ? above + 3 * x : nullptr);
+    FKeys.push_back(weight << 24 | uint32_t(px[2]) << 16 | uint32_t(px[1]) << 8 | px[0]);
     if (FStep == 256) {
       ++FNext;
       continue;
@@ -67,9 +85,11 @@ std::vector<TWeightedColour> TColourSample::Histogram() {
   SortKeys(FKeys);
   std::vector<TWeightedColour> colours;
   for (size_t i = 0; i < FKeys.size();) {
-    size_t j = i + 1;
-    while (j < FKeys.size() && FKeys[j] == FKeys[i]) ++j;
-    colours.push_back({FKeys[i], uint32_t(j - i)});
+    const uint32_t colour = FKeys[i] & 0xFFFFFF;
+    uint32_t weight = 0;
+    size_t j = i;
+    for (; j < FKeys.size() && (FKeys[j] & 0xFFFFFF) == colour; ++j) weight += FKeys[j] >> 24;
+    colours.push_back({colour, weight});
     i = j;
   }
   return colours;

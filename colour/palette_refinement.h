@@ -18,18 +18,30 @@ struct TWeightedColour {
 
 // Collects the colours of a picture, or of a sample of at most `limit`
 // pixels spread evenly over it when it has more, row by row.
+//
+// A sampled pixel counts more the smoother its surroundings: 1 beside a step
+// of kSmoothSpan levels or more (largest channel difference to its left,
+// right and upper neighbours), up to 1 + kSmoothBoost where it equals them.
+// In smooth areas every level of error shows, as bands or as dither noise;
+// beside edges and in fine detail the eye forgives it. Counted plainly, the
+// detail's spread of colours draws most entries and leaves smooth areas
+// (gradients, grainy skin and sky) with too few.
 class TColourSample {
  public:
+  static constexpr int32_t kSmoothSpan = 16;
+  static constexpr int32_t kSmoothBoost = 32;
+
   TColourSample(int64_t pixels, int32_t limit);
 
-  // Adds the sampled pixels of one row (3 bytes a pixel: blue, green, red).
-  void AddRow(const uint8_t* bgr, int32_t width);
+  // Adds the sampled pixels of one row (3 bytes a pixel: blue, green, red);
+  // `above` is the row before it in the picture, null for the first row.
+  void AddRow(const uint8_t* bgr, const uint8_t* above, int32_t width);
 
-  // The distinct colours met, sorted by colour, with their counts.
+  // The distinct colours met, sorted by colour, with their weights.
   std::vector<TWeightedColour> Histogram();
 
  private:
-  std::vector<uint32_t> FKeys;
+  std::vector<uint32_t> FKeys;  // colour in the low 24 bits, weight above
   int64_t FPosition = 0;  // pixels seen so far
   int64_t FNext = 0;      // position of the next pixel to take
   int64_t FStep;          // pixels between samples, in 1/256

@@ -1,5 +1,6 @@
 #include "colour/palettes.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "colour/dib.h"
@@ -27,17 +28,27 @@ HPALETTE GreyRamp(std::initializer_list<uint8_t> greys) {
   return CreatePalette(log.get());
 }
 
-// Pixels the refinement looks at, at most: enough for stable means, few
-// enough that its passes stay cheap on large frames.
+// Pixels the refinement looks at: one in kRefinementShare, but at least
+// kRefinementSample (all of a smaller picture). A share rather than a fixed
+// count: on large frames a fixed sample misses small features and moves the
+// table from frame to frame with its luck, which costs fidelity and bytes
+// (still pixels that change entry must be stored again); the passes cost
+// about what they save in writing.
 constexpr int32_t kRefinementSample = 1 << 14;
+constexpr int64_t kRefinementShare = 8;
 
 // The octree's leaf averages are a seed: Lloyd passes over the picture's
 // colours move entries first .. first + count - 1 to where they serve best.
 void RefineWithPicture(TLogPalette& log, int32_t first, int32_t count, TDIB& reader) {
   const int32_t width = reader.Width(), height = reader.Height();
-  TColourSample sample(int64_t(width) * height, kRefinementSample);
-  for (int32_t row = 0; row < height; ++row)
-    sample.AddRow(static_cast<const uint8_t*>(reader.RowAddress(row)), width);
+  const int64_t pixels = int64_t(width) * height;
+  TColourSample sample(pixels, int32_t(std::max<int64_t>(kRefinementSample, pixels / kRefinementShare)));
+  const uint8_t* above = nullptr;
+  for (int32_t row = 0; row < height; ++row) {
+    const auto* bgr = static_cast<const uint8_t*>(reader.RowAddress(row));
+    sample.AddRow(bgr, above, width);
+    above = bgr;
+  }
   uint32_t colours[256];
   const int32_t size = log.palNumEntries;
   for (int32_t i = 0; i < size; ++i) {
@@ -100,8 +111,8 @@ HPALETTE MakeSystemGray4Palette() { return GreyRamp({0, 128, 192, 255}); }
 HPALETTE MakeSystemHalftonePalette() {
   HDC dc = CheckGdiHandle(GetDC(nullptr));
   struct Release {
-    HDC dc;
-    ~Release() { ReleaseDC(nullptr, dc); }
+    HDC DC;
+    ~Release() { ReleaseDC(nullptr, DC); }
   } release{dc};
   return CreateHalftonePalette(dc);
 }

@@ -17,8 +17,8 @@ class TDIB;
 // in order and how many there are (at most 256). Handles (HPALETTE) stay at the
 // libraries' outer edge, for callers that hold one.
 struct TPaletteColours {
-  std::array<TPaletteEntry, kMaxPaletteEntries> entries{};
-  int count = 0;
+  std::array<TPaletteEntry, kMaxPaletteEntries> Entries{};
+  int Count = 0;
 };
 
 // An octree palette of `colors` entries (1..256) for the picture; leaves are

@@ -53,14 +53,22 @@ std::unique_ptr<TColorLookup> MakeLookup(TReductionMethod method, HPALETTE palet
   }
 }
 
-// Null for an ordinal outside the enumeration.
+// Whether the method fits its table to the picture.
+bool FitsThePicture(TReductionMethod method) {
+  return method == crOptimized || method == crOptimizedWithSystem;
+}
+
+// Null for an ordinal outside the enumeration. `fitted`: the table was fitted
+// to the picture (Floyd-Steinberg then limits the errors it spreads).
 std::unique_ptr<TDitherEngine> MakeEngine(TDitherMethod dither, int32_t width,
-                                          TColorLookup* lookup) {
+                                          TColorLookup* lookup, bool fitted) {
   switch (dither) {
     case dtNearest:
       return std::make_unique<TDitherEngine>(width, lookup);
     case dtFloydSteinberg:
-      return std::make_unique<TFloydSteinbergDitherer>(width, lookup);
+      return std::make_unique<TFloydSteinbergDitherer>(
+          width, lookup, TFloydSteinbergDitherer::kDeadZone,
+          fitted ? TFloydSteinbergDitherer::kFittedErrorLimit : TFloydSteinbergDitherer::kWholeErrors);
     case dtStucki:
       return std::make_unique<TStuckiDitherer>(width, lookup);
     case dtSierra:
@@ -87,9 +95,9 @@ TFloydSteinbergDitherer* ScanPlainAreas(TDitherMethod dither, TDitherEngine& eng
 }
 
 struct PaletteHolder {
-  HPALETTE handle = nullptr;
+  HPALETTE Handle = nullptr;
   ~PaletteHolder() {
-    if (handle) DeleteObject(handle);  // the stock palette ignores this
+    if (Handle) DeleteObject(Handle);  // the stock palette ignores this
   }
 };
 
@@ -113,16 +121,16 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap* bitmap, TReductionMethod me
   std::unique_ptr<TDitherEngine> engine;
   std::unique_ptr<TColorLookup> lookup;
 
-  methodPalette.handle = MakeMethodPalette(method, reader, bits, palette);
-  if (!methodPalette.handle) return result;
-  lookup = MakeLookup(method, methodPalette.handle);
+  methodPalette.Handle = MakeMethodPalette(method, reader, bits, palette);
+  if (!methodPalette.Handle) return result;
+  lookup = MakeLookup(method, methodPalette.Handle);
   if (lookup->ColorCount == 0) return result;
   const int32_t width = reader.Width();
   const int32_t height = reader.Height();
-  engine = MakeEngine(dither, width, lookup.get());
+  engine = MakeEngine(dither, width, lookup.get(), FitsThePicture(method));
   if (!engine) return result;
   writer = std::make_unique<TDIBWriter>(result.get(), pf8bit, width, height,
-                                        methodPalette.handle);
+                                        methodPalette.Handle);
 
   const auto* top = static_cast<const uint8_t*>(reader.RowAddress(0));
   const ptrdiff_t stride =
@@ -146,14 +154,14 @@ namespace {
 // Rows of a view as the quantizer reads them.
 class TViewRows final : public TDIB {
  public:
-  explicit TViewRows(const TPixelView& view) : TDIB(nullptr, pf24bit), view_(view) {
+  explicit TViewRows(const TPixelView& view) : TDIB(nullptr, pf24bit), FView(view) {
     FWidth = view.width;
     FHeight = view.height;
   }
-  void* RowAddress(int32_t row) override { return const_cast<uint8_t*>(view_.Row(row)); }
+  void* RowAddress(int32_t row) override { return const_cast<uint8_t*>(FView.Row(row)); }
 
  private:
-  TPixelView view_;
+  TPixelView FView;
 };
 
 }  // namespace
@@ -170,14 +178,14 @@ bool ReduceViewColors(const TPixelView& source, TReductionMethod method, TDither
 
   TViewRows reader(source);
   PaletteHolder methodPalette;
-  methodPalette.handle = MakeMethodPalette(method, reader, bits, palette, optimized_colours);
-  if (!methodPalette.handle) return false;
-  const std::unique_ptr<TColorLookup> lookup = MakeLookup(method, methodPalette.handle);
+  methodPalette.Handle = MakeMethodPalette(method, reader, bits, palette, optimized_colours);
+  if (!methodPalette.Handle) return false;
+  const std::unique_ptr<TColorLookup> lookup = MakeLookup(method, methodPalette.Handle);
   if (lookup->ColorCount == 0) return false;
-  const std::unique_ptr<TDitherEngine> engine = MakeEngine(dither, source.width, lookup.get());
+  const std::unique_ptr<TDitherEngine> engine = MakeEngine(dither, source.width, lookup.get(), FitsThePicture(method));
   if (!engine) return false;
 
-  colors.count = int(GetPaletteEntries(methodPalette.handle, 0, 256, colors.entries.data()));
+  colors.Count = int(GetPaletteEntries(methodPalette.Handle, 0, 256, colors.Entries.data()));
   TScreenAreas areas;
   TFloydSteinbergDitherer* const plain = ScanPlainAreas(dither, *engine, source, areas);
   for (int32_t row = 0; row < source.height; ++row) {

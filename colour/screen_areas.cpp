@@ -24,31 +24,31 @@ void CountSteps(const uint8_t* a, const uint8_t* b, int count, uint32_t& equal, 
 }  // namespace
 
 bool TScreenAreas::Scan(const TPixelView& picture) {
-  width_ = picture.width;
-  height_ = picture.height;
-  columns_ = (width_ + kBlockSize - 1) / kBlockSize;
-  rows_ = (height_ + kBlockSize - 1) / kBlockSize;
-  const size_t count = size_t(columns_) * size_t(rows_);
-  steps_.assign(count, TSteps{});
-  blocks_.assign(count, 0);
-  row_.resize(size_t(std::max(width_, 0)));
-  picture_ = picture;
+  FWidth = picture.width;
+  FHeight = picture.height;
+  FColumns = (FWidth + kBlockSize - 1) / kBlockSize;
+  FRows = (FHeight + kBlockSize - 1) / kBlockSize;
+  const size_t count = size_t(FColumns) * size_t(FRows);
+  FSteps.assign(count, TSteps{});
+  FBlocks.assign(count, 0);
+  FRow.resize(size_t(std::max(FWidth, 0)));
+  FPicture = picture;
   if (picture.Empty()) return false;
 
   // Each pixel's steps to its right and lower neighbours, counted in its block.
-  for (int y = 0; y < height_; ++y) {
+  for (int y = 0; y < FHeight; ++y) {
     const uint8_t* row = picture.Row(y);
-    const uint8_t* below = y + 1 < height_ ? picture.Row(y + 1) : nullptr;
-    TSteps* band = steps_.data() + size_t(y / kBlockSize) * size_t(columns_);
-    for (int bx = 0; bx < columns_; ++bx) {
+    const uint8_t* below = y + 1 < FHeight ? picture.Row(y + 1) : nullptr;
+    TSteps* band = FSteps.data() + size_t(y / kBlockSize) * size_t(FColumns);
+    for (int bx = 0; bx < FColumns; ++bx) {
       TSteps& steps = band[bx];
-      const int x0 = bx * kBlockSize, x1 = std::min(x0 + kBlockSize, width_);
-      const int across = std::min(x1, width_ - 1) - x0;  // pairs with a right neighbour
-      CountSteps(row + 3 * x0, row + 3 * x0 + 3, across, steps.equal, steps.gentle);
-      steps.pairs += uint32_t(across);
+      const int x0 = bx * kBlockSize, x1 = std::min(x0 + kBlockSize, FWidth);
+      const int across = std::min(x1, FWidth - 1) - x0;  // pairs with a right neighbour
+      CountSteps(row + 3 * x0, row + 3 * x0 + 3, across, steps.Equal, steps.Gentle);
+      steps.Pairs += uint32_t(across);
       if (below) {
-        CountSteps(row + 3 * x0, below + 3 * x0, x1 - x0, steps.equal, steps.gentle);
-        steps.pairs += uint32_t(x1 - x0);
+        CountSteps(row + 3 * x0, below + 3 * x0, x1 - x0, steps.Equal, steps.Gentle);
+        steps.Pairs += uint32_t(x1 - x0);
       }
     }
   }
@@ -57,13 +57,13 @@ bool TScreenAreas::Scan(const TPixelView& picture) {
   // steps are far apart is not taken for a flat area between two steps;
   // where even those show no step, with the blocks around them.
   bool any = false;
-  for (int by = 0; by < rows_; ++by)
-    for (int bx = 0; bx < columns_; ++bx) {
+  for (int by = 0; by < FRows; ++by)
+    for (int bx = 0; bx < FColumns; ++bx) {
       TSteps sum = Around(bx, by, 1);
-      if (sum.equal == sum.pairs) sum = Around(bx, by, 3);
-      const uint32_t sharp = sum.pairs - sum.equal - sum.gentle;
-      const bool screen = 2 * sum.equal >= sum.pairs && sum.gentle <= sharp;
-      blocks_[size_t(by) * size_t(columns_) + size_t(bx)] = screen ? 1 : 0;
+      if (sum.Equal == sum.Pairs) sum = Around(bx, by, 3);
+      const uint32_t sharp = sum.Pairs - sum.Equal - sum.Gentle;
+      const bool screen = 2 * sum.Equal >= sum.Pairs && sum.Gentle <= sharp;
+      FBlocks[size_t(by) * size_t(FColumns) + size_t(bx)] = screen ? 1 : 0;
       any = any || screen;
     }
   return any;
@@ -71,33 +71,33 @@ bool TScreenAreas::Scan(const TPixelView& picture) {
 
 TScreenAreas::TSteps TScreenAreas::Around(int bx, int by, int radius) const {
   TSteps sum;
-  for (int y = std::max(by - radius, 0); y <= std::min(by + radius, rows_ - 1); ++y)
-    for (int x = std::max(bx - radius, 0); x <= std::min(bx + radius, columns_ - 1); ++x) {
-      const TSteps& s = steps_[size_t(y) * size_t(columns_) + size_t(x)];
-      sum.equal += s.equal;
-      sum.gentle += s.gentle;
-      sum.pairs += s.pairs;
+  for (int y = std::max(by - radius, 0); y <= std::min(by + radius, FRows - 1); ++y)
+    for (int x = std::max(bx - radius, 0); x <= std::min(bx + radius, FColumns - 1); ++x) {
+      const TSteps& s = FSteps[size_t(y) * size_t(FColumns) + size_t(x)];
+      sum.Equal += s.Equal;
+      sum.Gentle += s.Gentle;
+      sum.Pairs += s.Pairs;
     }
   return sum;
 }
 
 const uint8_t* TScreenAreas::Row(int y) {
-  const uint8_t* blocks = blocks_.data() + size_t(y / kBlockSize) * size_t(columns_);
-  const uint8_t* row = picture_.Row(y);
-  const uint8_t* above = y > 0 ? picture_.Row(y - 1) : nullptr;
-  const uint8_t* below = y + 1 < height_ ? picture_.Row(y + 1) : nullptr;
+  const uint8_t* blocks = FBlocks.data() + size_t(y / kBlockSize) * size_t(FColumns);
+  const uint8_t* row = FPicture.Row(y);
+  const uint8_t* above = y > 0 ? FPicture.Row(y - 1) : nullptr;
+  const uint8_t* below = y + 1 < FHeight ? FPicture.Row(y + 1) : nullptr;
   auto same = [](const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 3) == 0; };
-  for (int bx = 0; bx < columns_; ++bx) {
-    const int x0 = bx * kBlockSize, x1 = std::min(x0 + kBlockSize, width_);
+  for (int bx = 0; bx < FColumns; ++bx) {
+    const int x0 = bx * kBlockSize, x1 = std::min(x0 + kBlockSize, FWidth);
     if (!blocks[bx]) {
-      std::memset(row_.data() + x0, 0, size_t(x1 - x0));
+      std::memset(FRow.data() + x0, 0, size_t(x1 - x0));
       continue;
     }
     for (int x = x0; x < x1; ++x) {
       const uint8_t* pixel = row + 3 * x;
-      row_[size_t(x)] = (x > 0 && same(pixel, pixel - 3)) || (x + 1 < width_ && same(pixel, pixel + 3)) ||
+      FRow[size_t(x)] = (x > 0 && same(pixel, pixel - 3)) || (x + 1 < FWidth && same(pixel, pixel + 3)) ||
                         (above && same(pixel, above + 3 * x)) || (below && same(pixel, below + 3 * x));
     }
   }
-  return row_.data();
+  return FRow.data();
 }

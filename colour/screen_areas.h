@@ -45,13 +45,13 @@ class TScreenAreas {
 
  private:
   struct TSteps {
-    uint32_t equal = 0, gentle = 0, pairs = 0;  // the rest of the pairs are sharp
+    uint32_t Equal = 0, Gentle = 0, Pairs = 0;  // the rest of the Pairs are sharp
   };
   // The steps of the blocks within `radius` blocks of block (bx, by).
   TSteps Around(int bx, int by, int radius) const;
-  int width_ = 0, height_ = 0, columns_ = 0, rows_ = 0;
-  std::vector<TSteps> steps_;     // per block: the steps from its pixels to the right and down
-  std::vector<uint8_t> blocks_;   // per block: 1 when screen-like
-  std::vector<uint8_t> row_;      // the flags of one pixel row
-  TPixelView picture_;            // the picture scanned last
+  int FWidth = 0, FHeight = 0, FColumns = 0, FRows = 0;
+  std::vector<TSteps> FSteps;     // per block: the steps from its pixels to the right and down
+  std::vector<uint8_t> FBlocks;   // per block: 1 when screen-like
+  std::vector<uint8_t> FRow;      // the flags of one pixel row
+  TPixelView FPicture;            // the picture scanned last
 };

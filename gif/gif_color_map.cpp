@@ -145,15 +145,15 @@ void TGIFColorMap::ImportFromRGBQuads(const TRGBQuad* table, int count) {
 
 void TGIFColorMap::ImportColours(const TPaletteColours& colours, int size) {
   EmptyMap();
-  size = std::min(std::max(size, colours.count), kMaxEntries);
+  size = std::min(std::max(size, colours.Count), kMaxEntries);
   if (size <= 0) return;
   Reserve(size);
   std::fill(Entries.get(), Entries.get() + size * 3, uint8_t{0});
-  for (int i = 0; i < std::min(colours.count, size); ++i) {
+  for (int i = 0; i < std::min(colours.Count, size); ++i) {
     uint8_t* e = Entries.get() + i * 3;
-    e[0] = colours.entries[i].peRed;
-    e[1] = colours.entries[i].peGreen;
-    e[2] = colours.entries[i].peBlue;
+    e[0] = colours.Entries[i].peRed;
+    e[1] = colours.Entries[i].peGreen;
+    e[2] = colours.Entries[i].peBlue;
   }
   EntryCount = size;
   MapChanged();

@@ -21,45 +21,45 @@ namespace {
 class StreamLzwInput final : public gif_detail::LzwInput {
  public:
   StreamLzwInput(TStream* stream, TGIFSubImage* frame)
-      : stream_(stream), frame_(frame), position_(stream->Position()), size_(stream->Size()) {}
+      : Stream(stream), Frame(frame), Position(stream->Position()), Size(stream->Size()) {}
 
   bool ReadByte(uint8_t& byte) override {
-    if (stream_->Read(&byte, 1) != 1) {
-      ended_ = true;
+    if (Stream->Read(&byte, 1) != 1) {
+      StreamEnded = true;
       return false;
     }
-    ++position_;
+    ++Position;
     return true;
   }
-  uint64_t Remaining() override { return position_ < size_ ? uint64_t(size_ - position_) : 0; }
+  uint64_t Remaining() override { return Position < Size ? uint64_t(Size - Position) : 0; }
   void ReadExact(uint8_t* dst, size_t count) override {
-    gif_io::ReadExact(stream_, dst, static_cast<int64_t>(count));
-    position_ += static_cast<int64_t>(count);
+    gif_io::ReadExact(Stream, dst, static_cast<int64_t>(count));
+    Position += static_cast<int64_t>(count);
   }
   void Skip(uint64_t count) override {
     const uint64_t step = count < Remaining() ? count : Remaining();
     if (step == 0) return;
-    stream_->Seek(static_cast<int64_t>(step), soCurrent);
-    position_ += static_cast<int64_t>(step);
+    Stream->Seek(static_cast<int64_t>(step), soCurrent);
+    Position += static_cast<int64_t>(step);
   }
   void Warning(const char* message) override {
-    if (std::strcmp(message, kMsgPrematureEnd) == 0) warnedEnd_ = true;
-    frame_->ReportWarning(1, message);
+    if (std::strcmp(message, kMsgPrematureEnd) == 0) EndWarned = true;
+    Frame->ReportWarning(1, message);
   }
   [[noreturn]] void Fail(const char* message) override { throw GIFException(message); }
 
   // The stream ended where a sub-block's length byte was due.
-  bool Ended() const { return ended_; }
+  bool Ended() const { return StreamEnded; }
   // "Premature end of data" has been reported for this frame.
-  bool WarnedEnd() const { return warnedEnd_; }
+  bool WarnedEnd() const { return EndWarned; }
 
  private:
-  TStream* stream_;
-  TGIFSubImage* frame_;
-  int64_t position_;
-  int64_t size_;
-  bool ended_ = false;
-  bool warnedEnd_ = false;
+  TStream* Stream;
+  TGIFSubImage* Frame;
+  int64_t Position;
+  int64_t Size;
+  bool StreamEnded = false;
+  bool EndWarned = false;
 };
 
 // Rows in the order interlaced data stores them: every 8th row from 0, every

@@ -24,22 +24,22 @@ int MulDiv(int a, int b, int c) {
 
 // Releases what a masked blit created, also when drawing fails.
 struct SelectedObject {
-  HDC dc;
-  HGDIOBJ previous;
+  HDC DC;
+  HGDIOBJ Previous;
   ~SelectedObject() {
-    if (dc != nullptr && previous != nullptr) SelectObject(dc, previous);
+    if (DC != nullptr && Previous != nullptr) SelectObject(DC, Previous);
   }
 };
 struct OwnedDC {
-  HDC dc;
+  HDC DC;
   ~OwnedDC() {
-    if (dc != nullptr) DeleteDC(dc);
+    if (DC != nullptr) DeleteDC(DC);
   }
 };
 struct OwnedObject {
-  HGDIOBJ object;
+  HGDIOBJ Object;
   ~OwnedObject() {
-    if (object != nullptr) DeleteObject(object);
+    if (Object != nullptr) DeleteObject(Object);
   }
 };
 
@@ -62,7 +62,7 @@ bool MaskedStretchBlt(HDC dstDC, int dstX, int dstY, int dstW, int dstH, HDC src
     // Same size: one masked blit. The mask is taken out of its context for
     // the call (a 1 x 1 bitmap stands in) and put back afterwards.
     OwnedObject standIn{CheckGdiHandle(CreateCompatibleBitmap(srcDC, 1, 1))};
-    auto mask = static_cast<HBITMAP>(SelectObject(maskDC, standIn.object));
+    auto mask = static_cast<HBITMAP>(SelectObject(maskDC, standIn.Object));
     SelectedObject restore{maskDC, mask};
     // A set mask bit keeps the destination; a clear one takes the source.
     MaskBlt(dstDC, dstX, dstY, dstW, dstH, srcDC, srcX, srcY, mask, maskX, maskY,
@@ -75,20 +75,20 @@ bool MaskedStretchBlt(HDC dstDC, int dstX, int dstY, int dstW, int dstH, HDC src
   // needs) would snap to whatever entries lie nearest.
   OwnedDC colourDC{CheckGdiHandle(CreateCompatibleDC(dstDC))};
   OwnedObject colourBitmap{CheckGdiHandle(CreateBitmap(srcW, srcH, 1, 32, nullptr))};
-  SelectedObject colourSelection{colourDC.dc, SelectObject(colourDC.dc, colourBitmap.object)};
+  SelectedObject colourSelection{colourDC.DC, SelectObject(colourDC.DC, colourBitmap.Object)};
   {
     OwnedDC monoDC{CheckGdiHandle(CreateCompatibleDC(dstDC))};
     OwnedObject monoBitmap{CheckGdiHandle(CreateBitmap(srcW, srcH, 1, 1, nullptr))};
-    SelectedObject monoSelection{monoDC.dc, SelectObject(monoDC.dc, monoBitmap.object)};
-    BitBlt(monoDC.dc, srcX, srcY, srcW, srcH, maskDC, srcX, srcY, NOTSRCCOPY);
+    SelectedObject monoSelection{monoDC.DC, SelectObject(monoDC.DC, monoBitmap.Object)};
+    BitBlt(monoDC.DC, srcX, srcY, srcW, srcH, maskDC, srcX, srcY, NOTSRCCOPY);
     // Source where opaque, black where transparent.
-    BitBlt(colourDC.dc, 0, 0, srcW, srcH, monoDC.dc, 0, 0, SRCCOPY);
-    BitBlt(colourDC.dc, 0, 0, srcW, srcH, srcDC, srcX, srcY, SRCAND);
+    BitBlt(colourDC.DC, 0, 0, srcW, srcH, monoDC.DC, 0, 0, SRCCOPY);
+    BitBlt(colourDC.DC, 0, 0, srcW, srcH, srcDC, srcX, srcY, SRCAND);
   }
   const TColor oldText = SetTextColor(dstDC, 0x000000);
   const TColor oldBack = SetBkColor(dstDC, 0xFFFFFF);
   StretchBlt(dstDC, dstX, dstY, dstW, dstH, maskDC, maskX, maskY, srcW, srcH, SRCAND);
-  StretchBlt(dstDC, dstX, dstY, dstW, dstH, colourDC.dc, 0, 0, srcW, srcH, SRCPAINT);
+  StretchBlt(dstDC, dstX, dstY, dstW, dstH, colourDC.DC, 0, 0, srcW, srcH, SRCPAINT);
   SetTextColor(dstDC, oldText);
   SetBkColor(dstDC, oldBack);
   return true;
@@ -115,12 +115,12 @@ void TGIFSubImage::DrawFrameInto(TCanvas* canvas, const TRect& rect, bool transp
     TBitmap* rendered = RenderedBitmap();
     if (rendered == nullptr) return;
     OwnedDC maskDC{CheckGdiHandle(CreateCompatibleDC(nullptr))};
-    SelectedObject maskSelection{maskDC.dc, SelectObject(maskDC.dc, MaskBitmap->Handle())};
+    SelectedObject maskSelection{maskDC.DC, SelectObject(maskDC.DC, MaskBitmap->Handle())};
     HDC source = rendered->Canvas()->Handle();
     HDC target = canvas->Handle();
     auto blit = [&](const TRect& cell) {
       MaskedStretchBlt(target, cell.Left, cell.Top, cell.Width(), cell.Height(), source, 0, 0, width, height,
-                       maskDC.dc, 0, 0);
+                       maskDC.DC, 0, 0);
     };
     if (tiled)
       ForEachTile(rect, rect.Left + ImageLeft(), rect.Top + ImageTop(), screenWidth, screenHeight, width, height,
@@ -193,12 +193,12 @@ void TGIFImage::Draw(TCanvas* canvas, const TRect& rect) {
   if (DrawBusy || Frames->ItemCount() == 0) return;
   DrawBusy = true;
   struct ClearBusy {
-    bool& busy;
-    std::weak_ptr<char> alive;
+    bool& Busy;
+    std::weak_ptr<char> Alive;
     ~ClearBusy() {
-      if (!alive.expired()) busy = false;
+      if (!Alive.expired()) Busy = false;
     }
-  } clearBusy{DrawBusy, lifetime_};
+  } clearBusy{DrawBusy, Lifetime};
   if (Frames->ItemCount() == 1 || !HasPaintOption(PaintOptions, paintAnimated)) {
     Frames->Frame(0)->DrawFrame(canvas, rect, HasPaintOption(PaintOptions, paintTransparent),
                                 HasPaintOption(PaintOptions, paintTiled));

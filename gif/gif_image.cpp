@@ -113,7 +113,7 @@ int TGIFImage::MaxDepthBits() {
 }
 
 int TGIFImage::DepthBitsForFrames() {
-  return savingDepthBits_ >= 0 ? savingDepthBits_ : MaxDepthBits();
+  return SavingDepthBits >= 0 ? SavingDepthBits : MaxDepthBits();
 }
 
 int TGIFImage::MaxColorResolution() {
@@ -137,8 +137,8 @@ HPALETTE TGIFImage::GetPalette() {
   if (InPaletteQuery) throw GIFException(kMsgNoColorTable);
   InPaletteQuery = true;
   struct ClearFlag {
-    bool& flag;
-    ~ClearFlag() { flag = false; }
+    bool& Flag;
+    ~ClearFlag() { Flag = false; }
   } clear{InPaletteQuery};
 
   if (ScreenBitmapCache && ScreenBitmapCache->GetPalette() != nullptr)
@@ -259,10 +259,10 @@ void TGIFImage::SaveToStream(TStream* stream) {
   const TRect none{};
   Progress(this, psStarting, 0, false, none, kMsgSaving);
   struct SavingDepth {
-    int& bits;
-    ~SavingDepth() { bits = -1; }
-  } savingDepth{savingDepthBits_};
-  savingDepthBits_ = MaxDepthBits();
+    int& Bits;
+    ~SavingDepth() { Bits = -1; }
+  } savingDepth{SavingDepthBits};
+  SavingDepthBits = MaxDepthBits();
   try {
     ScreenHeader->WriteTo(stream);
     const int count = Frames->ItemCount();

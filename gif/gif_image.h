@@ -148,11 +148,11 @@ class TGIFImage : public TGraphic {
  private:
   void AssignImage(TGIFImage* source);
 
-  int savingDepthBits_ = -1;  // MaxDepthBits while SaveToStream runs, else -1
+  int SavingDepthBits = -1;  // MaxDepthBits while SaveToStream runs, else -1
 
   // Expires when the image is destroyed: an event handler run inside Draw
   // may destroy the image, and Draw must not touch it afterwards.
-  std::shared_ptr<char> lifetime_ = std::make_shared<char>();
+  std::shared_ptr<char> Lifetime = std::make_shared<char>();
 };
 
 // Unit start-up and shutdown: registration of the "GIF" picture format and the "GIF Image"

@@ -45,7 +45,7 @@ TGIFPainter* TGIFImage::StartPainter(TGIFPainter** OwnerVar, TCanvas* ACanvas, c
     painter->Priority = static_cast<TThreadPriority>(PainterPriority);
     return painter;  // still suspended: the caller launches it
   }
-  const std::weak_ptr<char> alive = lifetime_;
+  const std::weak_ptr<char> alive = Lifetime;
   painter->Execute();  // the whole run; the painter frees itself
   if (alive.expired()) return nullptr;  // a handler destroyed the image
   if (OwnerVar) *OwnerVar = nullptr;
@@ -92,9 +92,9 @@ void TGIFImage::StopPainting() {
 void TGIFImage::DrawAnimated(TCanvas* ACanvas, const TRect& ARect) {
   RunningPainters.LockList();
   struct Unlock {
-    TThreadList* list;
+    TThreadList* List;
     ~Unlock() {
-      if (list) list->UnlockList();
+      if (List) List->UnlockList();
     }
   } unlock{&RunningPainters};
 
@@ -115,7 +115,7 @@ void TGIFImage::DrawAnimated(TCanvas* ACanvas, const TRect& ARect) {
   if (Frames->ItemCount() == 1 || !HasPaintOption(PaintOptions, paintThreaded)) {
     // The whole run happens inside StartPainter, and a handler may destroy
     // the image meanwhile: the list is not held across it.
-    unlock.list = nullptr;
+    unlock.List = nullptr;
     RunningPainters.UnlockList();
     StartPainter(&OwnPainter, target, area, PaintOptions);
     return;
@@ -127,9 +127,9 @@ void TGIFImage::DrawAnimated(TCanvas* ACanvas, const TRect& ARect) {
   // The painter's first steps and events run in the queue served here, and a
   // handler may destroy the image: the list is let go before, and the image
   // is not touched once it has gone.
-  unlock.list = nullptr;
+  unlock.List = nullptr;
   RunningPainters.UnlockList();
-  const std::weak_ptr<char> alive = lifetime_;
+  const std::weak_ptr<char> alive = Lifetime;
   while (!alive.expired() && OwnPainter && !OwnPainter->Terminated() && !OwnPainter->HasPainted())
     ServeQueueOrYield();
   if (alive.expired()) return;

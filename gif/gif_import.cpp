@@ -151,8 +151,8 @@ void TGIFSubImage::ImportIndexed1(TDIBReader& reader) {
 void TGIFSubImage::ImportTrueColor(TDIBReader& reader) {
   LocalColorMap->EmptyMap();
   struct Slot {
-    uint32_t color;
-    int index;
+    uint32_t Color;
+    int Index;
   };
   Slot ring[8];
   for (Slot& slot : ring) slot = {0, -1};
@@ -168,9 +168,9 @@ void TGIFSubImage::ImportTrueColor(TDIBReader& reader) {
       const uint32_t color = src[0] | (uint32_t{src[1]} << 8) | (uint32_t{src[2]} << 16);
       int index = -1;
       for (int step = 0, slot = current; step < 8; ++step, slot = (slot + 7) & 7) {
-        if (ring[slot].index < 0) break;
-        if (ring[slot].color == color) {
-          index = ring[slot].index;
+        if (ring[slot].Index < 0) break;
+        if (ring[slot].Color == color) {
+          index = ring[slot].Index;
           current = slot;
           break;
         }
@@ -240,10 +240,10 @@ void TGIFSubImage::ApplyIconMask(TIcon* icon) {
   TIconInfo info;
   if (!GetIconInfo(icon->Handle(), &info)) return;
   struct DeleteBitmaps {
-    TIconInfo& info;
+    TIconInfo& Info;
     ~DeleteBitmaps() {
-      DeleteObject(info.hbmMask);
-      DeleteObject(info.hbmColor);
+      DeleteObject(Info.hbmMask);
+      DeleteObject(Info.hbmColor);
     }
   } cleanup{info};
   ApplyMaskHandle(info.hbmMask);

@@ -15,11 +15,11 @@ namespace {
 template <class OnRow>
 class TRowCallback final : public TReducedRowObserver {
  public:
-  explicit TRowCallback(OnRow onRow) : onRow_(onRow) {}
-  void RowDone(int32_t row, const uint8_t*) override { onRow_(row); }
+  explicit TRowCallback(OnRow onRow) : Handler(onRow) {}
+  void RowDone(int32_t row, const uint8_t*) override { Handler(row); }
 
  private:
-  OnRow onRow_;
+  OnRow Handler;
 };
 
 }  // namespace

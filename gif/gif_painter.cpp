@@ -44,60 +44,60 @@ std::unique_ptr<TBitmap> CopyOfArea(TCanvas* canvas, const TRect& area) {
 // steps and events go to the GUI thread, time comes from the clock.
 class TGIFPainter::Host final : public painter_run::Host {
  public:
-  explicit Host(TGIFPainter& painter) : p_(painter) {}
+  explicit Host(TGIFPainter& painter) : Painter(painter) {}
 
-  int FrameCount() override { return p_.Image ? p_.Image->Frames->ItemCount() : 0; }
+  int FrameCount() override { return Painter.Image ? Painter.Image->Frames->ItemCount() : 0; }
 
   painter_run::FrameFacts FactsOf(int index) override {
     painter_run::FrameFacts facts;
-    TGIFSubImage* frame = FrameOf(p_.Image, index);
-    facts.empty = frame->IsEmptyFrame();
+    TGIFSubImage* frame = FrameOf(Painter.Image, index);
+    facts.Empty = frame->IsEmptyFrame();
     for (int i = 0; i < frame->ExtensionBlocks->ItemCount(); ++i) {
       TGIFExtension* extension = frame->ExtensionBlocks->Extension(i);
       if (auto* loop = dynamic_cast<TGIFAppExtNSLoop*>(extension)) {
-        if (!facts.hasLoopExtension) {
-          facts.hasLoopExtension = true;
-          facts.repeatCount = loop->RepeatCount;
+        if (!facts.HasLoopExtension) {
+          facts.HasLoopExtension = true;
+          facts.RepeatCount = loop->RepeatCount;
         }
       } else if (auto* control = dynamic_cast<TGIFGraphicControlExtension*>(extension)) {
-        facts.disposal = control->FrameDisposal();
+        facts.Disposal = control->FrameDisposal();
       }
     }
     if (frame->ControlExtension) {
-      facts.hasControl = true;
-      facts.delayCentiseconds = frame->ControlExtension->DelayCentiseconds();
+      facts.HasControl = true;
+      facts.DelayCentiseconds = frame->ControlExtension->DelayCentiseconds();
     }
     return facts;
   }
 
-  bool Terminated() override { return p_.Terminated(); }
+  bool Terminated() override { return Painter.Terminated(); }
 
   void Fire(painter_run::Event event) override {
     using painter_run::Event;
     switch (event) {
       case Event::BeginAnimation:
-        p_.FireEvent(p_.OnBeginAnimation);
+        Painter.FireEvent(Painter.OnBeginAnimation);
         break;
       case Event::BeforeFrame:
-        p_.FireEvent(p_.OnBeforeFrame);
+        Painter.FireEvent(Painter.OnBeforeFrame);
         break;
       case Event::AfterFrame:
-        p_.FireEvent(p_.OnAfterFrame);
+        Painter.FireEvent(Painter.OnAfterFrame);
         break;
       case Event::NextLoop:
-        p_.FireEvent(p_.OnNextLoop);
+        Painter.FireEvent(Painter.OnNextLoop);
         break;
       case Event::EndAnimation:
-        p_.FireEvent(p_.OnEndAnimation);
+        Painter.FireEvent(Painter.OnEndAnimation);
         break;
     }
   }
 
   void PaintActiveFrame() override {
-    if (p_.Composite)
-      p_.RunInGuiThread([this] { p_.PaintFrameBuffered(); });
+    if (Painter.Composite)
+      Painter.RunInGuiThread([this] { Painter.PaintFrameBuffered(); });
     else
-      p_.RunInGuiThread([this] { p_.PaintFrameDirect(); });
+      Painter.RunInGuiThread([this] { Painter.PaintFrameDirect(); });
   }
 
   // Frames cache their rendering. Painters of one image may render the same
@@ -107,9 +107,9 @@ class TGIFPainter::Host final : public painter_run::Host {
   // painter was made, and a frame that shows in the image's palette gets it
   // from the GUI thread, where the image makes and caches it.
   void RenderAhead(int index) override {
-    if (!p_.Image) return;
-    TGIFSubImage* frame = FrameOf(p_.Image, index);
-    if (!p_.Threaded()) {
+    if (!Painter.Image) return;
+    TGIFSubImage* frame = FrameOf(Painter.Image, index);
+    if (!Painter.Threaded()) {
       frame->RenderedBitmap();
       return;
     }
@@ -118,44 +118,44 @@ class TGIFPainter::Host final : public painter_run::Host {
     std::lock_guard lock(renderLock);
     if (frame->FrameBitmap || frame->IsEmptyFrame()) return;
     HPALETTE imagePalette = nullptr;
-    if (!p_.DitheredOnWebPalette && frame->LocalColorMap->EntryCount == 0) {
-      p_.RunInGuiThread([&] {
-        if (p_.Image) imagePalette = p_.Image->GetPalette();
+    if (!Painter.DitheredOnWebPalette && frame->LocalColorMap->EntryCount == 0) {
+      Painter.RunInGuiThread([&] {
+        if (Painter.Image) imagePalette = Painter.Image->GetPalette();
       });
-      if (p_.Terminated()) return;
+      if (Painter.Terminated()) return;
     }
-    frame->RenderQuietly(p_.DitheredOnWebPalette, imagePalette);
+    frame->RenderQuietly(Painter.DitheredOnWebPalette, imagePalette);
   }
 
   // The millisecond timer wraps after 49 days; the run sees it widened.
   int64_t NowMs() override {
     const uint32_t raw = timeGetTime();
-    if (!timerStarted_) {
-      timerStarted_ = true;
-      lastRaw_ = raw;
+    if (!TimerStarted) {
+      TimerStarted = true;
+      LastRaw = raw;
     }
-    elapsed_ += static_cast<uint32_t>(raw - lastRaw_);
-    lastRaw_ = raw;
-    return elapsed_;
+    Elapsed += static_cast<uint32_t>(raw - LastRaw);
+    LastRaw = raw;
+    return Elapsed;
   }
 
   bool WaitForWake(int32_t ms) override {
-    if (!p_.WakeEvent) return false;
-    return p_.WakeEvent->WaitFor(ms < 0 ? INFINITE : static_cast<uint32_t>(ms)) == wrTimeout;
+    if (!Painter.WakeEvent) return false;
+    return Painter.WakeEvent->WaitFor(ms < 0 ? INFINITE : static_cast<uint32_t>(ms)) == wrTimeout;
   }
 
   void Sleep(int32_t ms) override { ::Sleep(static_cast<uint32_t>(std::max(ms, 0))); }
 
   void PumpMessages() override {
     // A quit request stays pending for the application and ends this painter.
-    if (!ProcessPendingMessages()) p_.Terminate();
+    if (!ProcessPendingMessages()) Painter.Terminate();
   }
 
  private:
-  TGIFPainter& p_;
-  bool timerStarted_ = false;
-  uint32_t lastRaw_ = 0;
-  int64_t elapsed_ = 0;
+  TGIFPainter& Painter;
+  bool TimerStarted = false;
+  uint32_t LastRaw = 0;
+  int64_t Elapsed = 0;
 };
 
 TGIFPainter::TGIFPainter(TGIFImage* AImage, TCanvas* ACanvas, const TRect& ARect,
@@ -195,8 +195,8 @@ TGIFPainter::TGIFPainter(TGIFImage* AImage, TCanvas* ACanvas, const TRect& ARect
   const auto needs =
       painter_disposal::NeedsFor(disposals, HasPaintOption(Options, paintEraseOnLoop),
                                  HasPaintOption(Options, paintTransparent));
-  if (needs.backdrop) Backdrop = CopyOfArea(Canvas, PaintRect);
-  if (needs.composite) {
+  if (needs.Backdrop) Backdrop = CopyOfArea(Canvas, PaintRect);
+  if (needs.Composite) {
     Composite = CopyOfArea(Canvas, PaintRect);
     Scratch = std::make_unique<TBitmap>(PaintRect.Width(), PaintRect.Height(), pf32bit);
     for (TBitmap* buffer : {Composite.get(), Scratch.get()}) {
@@ -218,9 +218,9 @@ TGIFPainter::~TGIFPainter() {
 void TGIFPainter::Execute() {
   // A synchronous painter frees itself however the run ends.
   struct SelfFree {
-    TGIFPainter* painter;
+    TGIFPainter* Painter;
     ~SelfFree() {
-      if (painter) delete painter;
+      if (Painter) delete Painter;
     }
   } selfFree{Threaded() ? nullptr : this};
 
@@ -229,11 +229,11 @@ void TGIFPainter::Execute() {
     if (HasPaintOption(Options, paintCheckCanvas))
       RunInGuiThread([this] { CanvasHandle = Canvas->Handle(); });
     painter_run::LoopOptions loop;
-    loop.threaded = Threaded();
-    loop.animated = HasPaintOption(Options, paintAnimated);
-    loop.looped = HasPaintOption(Options, paintLooped);
-    loop.loopForever = HasPaintOption(Options, paintLoopForever);
-    loop.speedPercent = Speed;
+    loop.Threaded = Threaded();
+    loop.Animated = HasPaintOption(Options, paintAnimated);
+    loop.Looped = HasPaintOption(Options, paintLooped);
+    loop.LoopForever = HasPaintOption(Options, paintLoopForever);
+    loop.SpeedPercent = Speed;
     Host host(*this);
     painter_run::RunAnimation(host, State, loop);
   } catch (const Exception& error) {
@@ -250,7 +250,7 @@ void TGIFPainter::Execute() {
 void TGIFPainter::KeepError(std::exception_ptr Error, const std::string& Message) {
   PendingError = std::move(Error);
   PendingErrorMessage = Message;
-  PendingErrorFrame = State.activeFrame;
+  PendingErrorFrame = State.ActiveFrame;
 }
 
 // An error that ended the run is never raised again (on a painter's thread it
@@ -285,8 +285,8 @@ void TGIFPainter::RunInGuiThread(const std::function<void()>& Step) {
     if (Terminated()) return;
     InGuiStepNow = true;
     struct Reset {
-      bool& flag;
-      ~Reset() { flag = false; }
+      bool& Flag;
+      ~Reset() { Flag = false; }
     } reset{InGuiStepNow};
     Step();
   });
@@ -295,8 +295,8 @@ void TGIFPainter::RunInGuiThread(const std::function<void()>& Step) {
 void TGIFPainter::FireEvent(const TNotifyEvent& Event) {
   if (!Event) return;
   struct Clear {
-    const TNotifyEvent*& current;
-    ~Clear() { current = nullptr; }
+    const TNotifyEvent*& Current;
+    ~Clear() { Current = nullptr; }
   } clear{CurrentEvent};
   CurrentEvent = &Event;
   RunInGuiThread([this] { (*CurrentEvent)(this); });
@@ -326,10 +326,10 @@ void TGIFPainter::ForgetImage() {
 }
 
 void TGIFPainter::PaintFrameDirect() {
-  TGIFSubImage* frame = FrameOf(Image, State.activeFrame);
+  TGIFSubImage* frame = FrameOf(Image, State.ActiveFrame);
   frame->DrawFrame(Canvas, PaintRect, HasPaintOption(Options, paintTransparent),
                    HasPaintOption(Options, paintTiled));
-  State.hasPainted = true;
+  State.HasPainted = true;
 }
 
 void TGIFPainter::PaintFrameBuffered() {
@@ -337,37 +337,37 @@ void TGIFPainter::PaintFrameBuffered() {
     Terminate();
     return;
   }
-  TGIFSubImage* frame = FrameOf(Image, State.activeFrame);
-  const bool eraseFirst = HasPaintOption(Options, paintEraseOnLoop) && State.activeFrame == 0;
-  const auto plan = painter_disposal::PlanFor(State.currentDisposal, State.previousDisposal);
+  TGIFSubImage* frame = FrameOf(Image, State.ActiveFrame);
+  const bool eraseFirst = HasPaintOption(Options, paintEraseOnLoop) && State.ActiveFrame == 0;
+  const auto plan = painter_disposal::PlanFor(State.CurrentDisposal, State.PreviousDisposal);
 
   TCanvas* surface = Composite->Canvas();
   TRect area = Extent(*Composite);
-  if (plan.surface == Surface::Canvas) {
+  if (plan.PaintSurface == Surface::Canvas) {
     surface = Canvas;
     area = PaintRect;
-  } else if (plan.surface == Surface::Scratch) {
+  } else if (plan.PaintSurface == Surface::Scratch) {
     surface = Scratch->Canvas();
     area = Extent(*Scratch);
   }
 
   if (eraseFirst) EraseFrameArea();
-  if (plan.copyCompositeToScratchFirst)
+  if (plan.CopyCompositeToScratchFirst)
     Scratch->Canvas()->CopyRect(Extent(*Scratch), Composite->Canvas(), Extent(*Composite));
   frame->DrawFrame(surface, area, HasPaintOption(Options, paintTransparent),
                    HasPaintOption(Options, paintTiled));
-  if (plan.copyToCanvas) {
+  if (plan.CopyToCanvas) {
     Canvas->CopyMode = SRCCOPY;
     Canvas->CopyRect(PaintRect, surface, area);
   }
-  if (plan.eraseAfter) EraseFrameArea();
-  State.hasPainted = true;
+  if (plan.EraseAfter) EraseFrameArea();
+  State.HasPainted = true;
 }
 
 // Restores the active frame's area of the composite to what lay under the
 // image (transparent painting) or to the background colour.
 void TGIFPainter::EraseFrameArea() {
-  TGIFSubImage* frame = FrameOf(Image, State.activeFrame);
+  TGIFSubImage* frame = FrameOf(Image, State.ActiveFrame);
   TCanvas* target = Composite->Canvas();
   const TRect extent = Extent(*Composite);
   const int screenWidth = Image->Width();

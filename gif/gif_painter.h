@@ -72,11 +72,11 @@ class TGIFPainter : public TThread {
 
   // Read by the events' handlers (GUI thread); OnAfterFrame may move
   // ActiveFrame to choose the next frame.
-  int32_t ActiveFrame() const { return State.activeFrame; }
-  void SetActiveFrame(int32_t Value) { State.activeFrame = Value; }
-  TFrameDisposal CurrentDisposal() const { return TFrameDisposal(State.currentDisposal); }
-  TFrameDisposal PreviousDisposal() const { return TFrameDisposal(State.previousDisposal); }
-  bool HasPainted() const { return State.hasPainted; }
+  int32_t ActiveFrame() const { return State.ActiveFrame; }
+  void SetActiveFrame(int32_t Value) { State.ActiveFrame = Value; }
+  TFrameDisposal CurrentDisposal() const { return TFrameDisposal(State.CurrentDisposal); }
+  TFrameDisposal PreviousDisposal() const { return TFrameDisposal(State.PreviousDisposal); }
+  bool HasPainted() const { return State.HasPainted; }
 
   // The image played; null once the painter has ended or the image is gone.
   TGIFImage* Image = nullptr;

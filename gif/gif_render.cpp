@@ -32,9 +32,9 @@ constexpr int64_t kLargeFramePixels = 500000;
 class MaskRows {
  public:
   MaskRows(int width, int height)
-      : stride_(((width + 15) / 16) * 2), rows_(static_cast<size_t>(stride_) * height, 0) {}
-  uint8_t* Row(int y) { return rows_.data() + static_cast<size_t>(y) * stride_; }
-  int Stride() const { return stride_; }
+      : RowBytes(((width + 15) / 16) * 2), Rows(static_cast<size_t>(RowBytes) * height, 0) {}
+  uint8_t* Row(int y) { return Rows.data() + static_cast<size_t>(y) * RowBytes; }
+  int Stride() const { return RowBytes; }
   // Marks pixel x of a row as transparent.
   static void Mark(uint8_t* row, int x) { row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7)); }
   // A monochrome bitmap of width x height holding these rows.
@@ -48,8 +48,8 @@ class MaskRows {
   }
 
  private:
-  int stride_;
-  std::vector<uint8_t> rows_;
+  int RowBytes;
+  std::vector<uint8_t> Rows;
 };
 
 // Rounded row * 100 / height, as the progress reports count.
@@ -81,17 +81,17 @@ HPALETTE TGIFSubImage::OwnFramePalette(bool dithered) {
 }
 
 void TGIFSubImage::ReportRenderProgress(TProgressStage stage, uint8_t percent, bool redraw) {
-  if (OwnerImage != nullptr && !renderingQuietly_)
+  if (OwnerImage != nullptr && !RenderingQuietly)
     OwnerImage->Progress(this, stage, percent, redraw, TRect{}, kMsgRendering);
 }
 
 void TGIFSubImage::RenderQuietly(bool dithered, HPALETTE imagePalette) {
   if (FrameBitmap || IsEmptyFrame()) return;
-  renderingQuietly_ = true;
+  RenderingQuietly = true;
   struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{renderingQuietly_};
+    bool& Flag;
+    ~Reset() { Flag = false; }
+  } reset{RenderingQuietly};
   HPALETTE palette = OwnFramePalette(dithered);
   if (palette == nullptr) palette = imagePalette;
   FrameBitmap = dithered ? RenderDitheredWith(palette) : RenderPlainWith(palette);

@@ -24,59 +24,59 @@ void WriteHeader(TStream& stream, TGIFFormatVersion version, int width, int heig
 }  // namespace
 
 TGifStreamWriter::TGifStreamWriter(TStream& stream, const TGifEncodeSettings& settings, TWorkerPool* workers)
-    : stream_(stream), settings_(settings), workers_(workers) {}
+    : Stream(stream), Settings(settings), Workers(workers) {}
 
 TGifStreamWriter::~TGifStreamWriter() = default;
 
 void TGifStreamWriter::Add(std::unique_ptr<TGIFSubImage> frame) {
-  width_ = std::max(width_, frame->ImageLeft() + frame->ImageWidth());
-  height_ = std::max(height_, frame->ImageTop() + frame->ImageHeight());
-  depth_ = std::max(depth_, frame->LocalColorMap->DepthBits());
-  version_ = std::max(version_, frame->RequiredVersion());
-  if (frames_ == 0) {
-    header_position_ = stream_.Position();
-    WriteHeader(stream_, version_, width_, height_, depth_);
-    written_version_ = version_;
-    written_width_ = width_;
-    written_height_ = height_;
-    written_depth_ = depth_;
+  Width = std::max(Width, frame->ImageLeft() + frame->ImageWidth());
+  Height = std::max(Height, frame->ImageTop() + frame->ImageHeight());
+  Depth = std::max(Depth, frame->LocalColorMap->DepthBits());
+  Version = std::max(Version, frame->RequiredVersion());
+  if (Frames == 0) {
+    HeaderPosition = Stream.Position();
+    WriteHeader(Stream, Version, Width, Height, Depth);
+    WrittenVersion = Version;
+    WrittenWidth = Width;
+    WrittenHeight = Height;
+    WrittenDepth = Depth;
   }
-  ++frames_;
+  ++Frames;
   // Each frame is encoded whole into memory (the encoder hands out sub-blocks
   // of 256 bytes), then written in one go.
-  auto encode = [frame = std::move(frame), settings = settings_] {
+  auto encode = [frame = std::move(frame), settings = Settings] {
     auto bytes = std::make_unique<TMemoryStream>();
     frame->WriteTo(bytes.get(), settings);
     return bytes;
   };
-  if (workers_ == nullptr) {
+  if (Workers == nullptr) {
     std::promise<std::unique_ptr<TMemoryStream>> done;
     done.set_value(encode());
-    encoding_.push_back(done.get_future());
+    Encoding.push_back(done.get_future());
   } else {
-    encoding_.push_back(workers_->Run(std::move(encode)));
+    Encoding.push_back(Workers->Run(std::move(encode)));
   }
-  const size_t in_flight = workers_ ? static_cast<size_t>(workers_->Threads()) + 1 : 1;
-  while (encoding_.size() >= in_flight) WriteOldest();
+  const size_t in_flight = Workers ? static_cast<size_t>(Workers->Threads()) + 1 : 1;
+  while (Encoding.size() >= in_flight) WriteOldest();
 }
 
 void TGifStreamWriter::WriteOldest() {
-  const std::unique_ptr<TMemoryStream> bytes = encoding_.front().get();
-  encoding_.pop_front();
-  stream_.WriteBuffer(bytes->Memory(), bytes->Size());
+  const std::unique_ptr<TMemoryStream> bytes = Encoding.front().get();
+  Encoding.pop_front();
+  Stream.WriteBuffer(bytes->Memory(), bytes->Size());
 }
 
 void TGifStreamWriter::Finish() {
-  if (frames_ == 0) throw GIFException(kMsgUnsupportedVersion);
-  while (!encoding_.empty()) WriteOldest();
+  if (Frames == 0) throw GIFException(kMsgUnsupportedVersion);
+  while (!Encoding.empty()) WriteOldest();
   TGIFTrailer trailer(nullptr);
-  trailer.WriteTo(&stream_);
-  if (version_ == written_version_ && width_ == written_width_ && height_ == written_height_ &&
-      depth_ == written_depth_) {
+  trailer.WriteTo(&Stream);
+  if (Version == WrittenVersion && Width == WrittenWidth && Height == WrittenHeight &&
+      Depth == WrittenDepth) {
     return;
   }
-  const int64_t end = stream_.Position();
-  stream_.SetPosition(header_position_);
-  WriteHeader(stream_, version_, width_, height_, depth_);
-  stream_.SetPosition(end);
+  const int64_t end = Stream.Position();
+  Stream.SetPosition(HeaderPosition);
+  WriteHeader(Stream, Version, Width, Height, Depth);
+  Stream.SetPosition(end);
 }

@@ -39,18 +39,18 @@ class TGifStreamWriter {
   // header where later frames need it. Without frames, writes nothing and
   // raises "Unsupported GIF version", as saving an empty image does.
   void Finish();
-  int FrameCount() const { return frames_; }
+  int FrameCount() const { return Frames; }
 
  private:
   void WriteOldest();
 
-  TStream& stream_;
-  const TGifEncodeSettings settings_;
-  TWorkerPool* workers_;  // not owned
-  std::deque<std::future<std::unique_ptr<TMemoryStream>>> encoding_;  // in animation order
-  int64_t header_position_ = 0;
-  int frames_ = 0;
-  TGIFFormatVersion written_version_ = fvUnknown, version_ = fvUnknown;
-  int written_width_ = 0, written_height_ = 0, width_ = 0, height_ = 0;  // the screen
-  int written_depth_ = 0, depth_ = 0;  // the deepest frame table
+  TStream& Stream;
+  const TGifEncodeSettings Settings;
+  TWorkerPool* Workers;  // not owned
+  std::deque<std::future<std::unique_ptr<TMemoryStream>>> Encoding;  // in animation order
+  int64_t HeaderPosition = 0;
+  int Frames = 0;
+  TGIFFormatVersion WrittenVersion = fvUnknown, Version = fvUnknown;
+  int WrittenWidth = 0, WrittenHeight = 0, Width = 0, Height = 0;  // the screen
+  int WrittenDepth = 0, Depth = 0;  // the deepest frame table
 };

@@ -148,14 +148,14 @@ void TGIFSubImage::EncodePixels(TStream* stream, const TGifEncodeSettings& setti
   if (depth == 0) depth = PixelDepthBits();
   const int colorLimit = ColorLimit();
   std::unique_ptr<TGIFEncoder> encoder;
-  if (settings.compression == cmRLE) {
+  if (settings.Compression == cmRLE) {
     encoder = std::make_unique<TRLEEncoder>();
   } else {
     auto lzw = std::make_unique<TLZWEncoder>();
     const TGIFColorMap* table = ActiveColorMap();
-    if (settings.lossy_level > 0 && table->EntryCount > 0) {
+    if (settings.LossyLevel > 0 && table->EntryCount > 0) {
       const bool transparent = HasTransparency && ControlExtension != nullptr;
-      lzw->SetLossy(settings.lossy_level, table->Entries.get(), table->EntryCount,
+      lzw->SetLossy(settings.LossyLevel, table->Entries.get(), table->EntryCount,
                     transparent ? ControlExtension->TransparentIndex() : -1);
     }
     encoder = std::move(lzw);

@@ -209,5 +209,5 @@ class TGIFSubImage : public TGIFItem {
   std::unique_ptr<TBitmap> RenderDitheredWith(HPALETTE palette);
 
   HPALETTE CachedFramePalette = nullptr;  // owned
-  bool renderingQuietly_ = false;         // RenderQuietly runs: no progress reports
+  bool RenderingQuietly = false;          // RenderQuietly runs: no progress reports
 };

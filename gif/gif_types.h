@@ -74,10 +74,10 @@ inline bool OptimizeOnStreaming = false;
 #pragma pack(push, 1)
 // How a frame's image data is encoded.
 struct TGifEncodeSettings {
-  TCompressionMethod compression = cmLZW;
+  TCompressionMethod Compression = cmLZW;
   // Lossy LZW: a pixel may be coded as a colour within this distance (0..255)
   // of its own; 0 is exact. Ignored for RLE.
-  int lossy_level = 0;
+  int LossyLevel = 0;
 };
 
 struct TGIFScreenDescriptor {

@@ -13,17 +13,17 @@ constexpr int kMaxOffered = 15;       // alternatives looked at per pixel
 class TChooser {
  public:
   TChooser(uint8_t* pixels, int64_t count, const TLzwAlternatives& offered)
-      : pixels_(pixels), count_(count), offered_(offered) {}
+      : Pixels(pixels), Count(count), Offered(offered) {}
 
   // The string `code` extended by pixel `at`: the code of the first of the
   // pixel's indices the table holds, or -1; `index` takes that index.
   int Extend(uint32_t code, int64_t at, uint32_t& index) const {
-    index = pixels_[at];
-    int next = dict_->FetchSlot(THashTable::SlotOf(code, index));
+    index = Pixels[at];
+    int next = Dictionary->FetchSlot(THashTable::SlotOf(code, index));
     if (next >= 0) return next;
-    const uint8_t* alt = offered_.alternatives + at * offered_.stride;
-    for (int k = 0; k < offered_.counts[at]; ++k) {
-      next = dict_->FetchSlot(THashTable::SlotOf(code, alt[k]));
+    const uint8_t* alt = Offered.Alternatives + at * Offered.Stride;
+    for (int k = 0; k < Offered.Counts[at]; ++k) {
+      next = Dictionary->FetchSlot(THashTable::SlotOf(code, alt[k]));
       if (next >= 0) {
         index = alt[k];
         return next;
@@ -34,10 +34,10 @@ class TChooser {
 
   // Whether pixel `at` may take `index`.
   bool Offers(int64_t at, uint32_t index) const {
-    if (at >= count_) return false;
-    if (pixels_[at] == index) return true;
-    const uint8_t* alt = offered_.alternatives + at * offered_.stride;
-    for (int k = 0; k < offered_.counts[at]; ++k)
+    if (at >= Count) return false;
+    if (Pixels[at] == index) return true;
+    const uint8_t* alt = Offered.Alternatives + at * Offered.Stride;
+    for (int k = 0; k < Offered.Counts[at]; ++k)
       if (alt[k] == index) return true;
     return false;
   }
@@ -47,7 +47,7 @@ class TChooser {
   int Reach(uint32_t code, int64_t at) const {
     int steps = 0;
     uint32_t index;
-    for (; steps < kLookAhead && at < count_; ++steps, ++at) {
+    for (; steps < kLookAhead && at < Count; ++steps, ++at) {
       const int next = Extend(code, at, index);
       if (next < 0) break;
       code = uint32_t(next);
@@ -59,14 +59,14 @@ class TChooser {
   // the index alone when `current` is negative) reaches furthest; `code` takes
   // that string's code. Answers false when no index extends `current`.
   bool Best(int64_t i, int64_t current, uint32_t& index, uint32_t& code) const {
-    const uint8_t* alt = offered_.alternatives + i * offered_.stride;
+    const uint8_t* alt = Offered.Alternatives + i * Offered.Stride;
     uint32_t found_index[1 + kMaxOffered];
     uint32_t found_code[1 + kMaxOffered];
     int found = 0;
-    for (int k = -1; k < offered_.counts[i] && k < kMaxOffered; ++k) {
-      const uint32_t candidate = k < 0 ? pixels_[i] : alt[k];
+    for (int k = -1; k < Offered.Counts[i] && k < kMaxOffered; ++k) {
+      const uint32_t candidate = k < 0 ? Pixels[i] : alt[k];
       int string = int(candidate);
-      if (current >= 0) string = dict_->FetchSlot(THashTable::SlotOf(uint32_t(current), candidate));
+      if (current >= 0) string = Dictionary->FetchSlot(THashTable::SlotOf(uint32_t(current), candidate));
       if (string < 0) continue;
       found_index[found] = candidate;
       found_code[found++] = uint32_t(string);
@@ -77,7 +77,7 @@ class TChooser {
     // then the earliest offered.
     int best = 0;
     if (found > 1) {
-      const uint32_t before = i > 0 ? pixels_[i - 1] : ~0u;
+      const uint32_t before = i > 0 ? Pixels[i - 1] : ~0u;
       int best_score = -1;
       for (int k = 0; k < found; ++k) {
         const int score = 4 * Reach(found_code[k], i + 1) + 2 * Offers(i + 1, found_index[k]) +
@@ -94,37 +94,37 @@ class TChooser {
   }
 
   void Run(int depth) {
-    dict_ = std::make_unique<THashTable>();
+    Dictionary = std::make_unique<THashTable>();
     const uint32_t min_code_size = depth <= 1 ? 2u : uint32_t(depth);
     const uint32_t first_free = (1u << min_code_size) + 2;
     uint32_t next = first_free;
     uint32_t index = 0, code = 0;
     Best(0, -1, index, code);
-    pixels_[0] = uint8_t(index);
+    Pixels[0] = uint8_t(index);
     uint32_t current = index;
-    for (int64_t i = 1; i < count_; ++i) {
-      if (offered_.counts[i] == 0) {
+    for (int64_t i = 1; i < Count; ++i) {
+      if (Offered.Counts[i] == 0) {
         // No choice: the encoder's own step.
-        const int string = dict_->FetchSlot(THashTable::SlotOf(current, pixels_[i]));
+        const int string = Dictionary->FetchSlot(THashTable::SlotOf(current, Pixels[i]));
         if (string >= 0) {
           current = uint32_t(string);
           continue;
         }
       } else if (Best(i, current, index, code)) {
-        pixels_[i] = uint8_t(index);
+        Pixels[i] = uint8_t(index);
         current = code;
         continue;
       } else {
         // The string ends here: the next one starts with the index that reaches furthest.
         Best(i, -1, index, code);
-        pixels_[i] = uint8_t(index);
+        Pixels[i] = uint8_t(index);
       }
-      const uint32_t c = pixels_[i];
+      const uint32_t c = Pixels[i];
       if (next >= kLastCode) {
-        dict_->EmptyAll();
+        Dictionary->EmptyAll();
         next = first_free;
       } else {
-        dict_->StoreSlot(THashTable::SlotOf(current, c), int(next));
+        Dictionary->StoreSlot(THashTable::SlotOf(current, c), int(next));
         ++next;
       }
       current = c;
@@ -132,15 +132,15 @@ class TChooser {
   }
 
  private:
-  uint8_t* pixels_;
-  int64_t count_;
-  TLzwAlternatives offered_;
-  std::unique_ptr<THashTable> dict_;
+  uint8_t* Pixels;
+  int64_t Count;
+  TLzwAlternatives Offered;
+  std::unique_ptr<THashTable> Dictionary;
 };
 
 }  // namespace
 
 void ChooseLzwIndices(uint8_t* pixels, int64_t count, const TLzwAlternatives& offered, int depth) {
-  if (count <= 0 || offered.counts == nullptr) return;
+  if (count <= 0 || offered.Counts == nullptr) return;
   TChooser(pixels, count, offered).Run(depth);
 }

@@ -15,11 +15,11 @@
 #include <cstdint>
 
 // The indices a frame's pixels may take besides their own: for pixel i,
-// counts[i] (at most `stride`) alternatives at alternatives[i * stride].
+// Counts[i] (at most `Stride`) alternatives at Alternatives[i * Stride].
 struct TLzwAlternatives {
-  const uint8_t* counts = nullptr;
-  const uint8_t* alternatives = nullptr;
-  int stride = 0;
+  const uint8_t* Counts = nullptr;
+  const uint8_t* Alternatives = nullptr;
+  int Stride = 0;
 };
 
 // `pixels` (count indices in coding order) holds each pixel's own index and is

@@ -5,106 +5,106 @@
 namespace gif_detail {
 
 LzwDecoder::LzwDecoder(LzwInput& input, int minCodeSize)
-    : input_(input),
-      minCodeSize_(minCodeSize),
-      clearCode_(1 << minCodeSize),
-      endCode_((1 << minCodeSize) + 1),
-      codeWidth_(minCodeSize + 1),
-      widthLimit_(2 << minCodeSize),
-      nextFree_((1 << minCodeSize) + 2) {
-  std::memset(block_, 0, sizeof block_);
-  blockPos_ = blockEnd_ = block_;
+    : Input(input),
+      MinCodeSize(minCodeSize),
+      ClearCode(1 << minCodeSize),
+      EndCode((1 << minCodeSize) + 1),
+      CodeWidth(minCodeSize + 1),
+      WidthLimit(2 << minCodeSize),
+      NextFree((1 << minCodeSize) + 2) {
+  std::memset(Block, 0, sizeof Block);
+  BlockPos = BlockEnd = Block;
 }
 
-// Takes the next data sub-block into block_. Answers false when no length
+// Takes the next data sub-block into Block. Answers false when no length
 // byte can be read. A zero length marks the terminator; a length beyond the
 // input is cut to what is left, with a warning.
 bool LzwDecoder::NextSubBlock() {
   uint8_t length = 0;
-  if (!input_.ReadByte(length)) return false;
+  if (!Input.ReadByte(length)) return false;
   if (length == 0) {
-    terminatorSeen_ = true;
+    TerminatorSeen = true;
     return true;
   }
   uint64_t count = length;
-  const uint64_t left = input_.Remaining();
+  const uint64_t left = Input.Remaining();
   if (count > left) {
-    input_.Warning(kMsgDecoderPrematureEnd);
+    Input.Warning(kMsgDecoderPrematureEnd);
     count = left;
   }
-  input_.ReadExact(block_, static_cast<size_t>(count));
+  Input.ReadExact(Block, static_cast<size_t>(count));
   // Zeroed padding lets the refill load 8 bytes at a time past the end.
-  std::memset(block_ + count, 0, kBlockPadding);
-  blockPos_ = block_;
-  blockEnd_ = block_ + count;
+  std::memset(Block + count, 0, kBlockPadding);
+  BlockPos = Block;
+  BlockEnd = Block + count;
   return true;
 }
 
-// Makes at least `width` bits available. The bits above bitCount_ are either
+// Makes at least `width` bits available. The bits above BitCount are either
 // the bytes that follow (loaded again at the same place) or zero, so OR-ing
 // eight bytes at once keeps the accumulator exact.
 bool LzwDecoder::RefillBits(int width) {
-  while (bitCount_ < width) {
-    if (blockPos_ == blockEnd_) {
-      if (terminatorSeen_) {
-        if (bitCount_ == 0) input_.Warning(kMsgDecoderUnderrun);
+  while (BitCount < width) {
+    if (BlockPos == BlockEnd) {
+      if (TerminatorSeen) {
+        if (BitCount == 0) Input.Warning(kMsgDecoderUnderrun);
         return false;
       }
       if (!NextSubBlock()) return false;
       continue;
     }
     uint64_t chunk;
-    std::memcpy(&chunk, blockPos_, sizeof chunk);
-    bits_ |= chunk << bitCount_;
-    const ptrdiff_t left = blockEnd_ - blockPos_;
-    ptrdiff_t take = (63 - bitCount_) >> 3;
+    std::memcpy(&chunk, BlockPos, sizeof chunk);
+    Bits |= chunk << BitCount;
+    const ptrdiff_t left = BlockEnd - BlockPos;
+    ptrdiff_t take = (63 - BitCount) >> 3;
     if (take > left) take = left;
-    blockPos_ += take;
-    bitCount_ += static_cast<int>(take) * 8;
+    BlockPos += take;
+    BitCount += static_cast<int>(take) * 8;
   }
   return true;
 }
 
 int LzwDecoder::ReadCode(int width) {
-  if (firstCall_) {
-    firstCall_ = false;
-    return clearCode_;
+  if (FirstCall) {
+    FirstCall = false;
+    return ClearCode;
   }
-  if (bitCount_ < width && !RefillBits(width)) return kLzwDataExhausted;
-  const int code = static_cast<int>(bits_ & ((1u << width) - 1));
-  bits_ >>= width;
-  bitCount_ -= width;
+  if (BitCount < width && !RefillBits(width)) return kLzwDataExhausted;
+  const int code = static_cast<int>(Bits & ((1u << width) - 1));
+  Bits >>= width;
+  BitCount -= width;
   return code;
 }
 
 void LzwDecoder::ResetTable() {
-  for (int code = 0; code < clearCode_; ++code) {
-    prefix_[code] = 0;
-    suffix_[code] = static_cast<uint8_t>(code);
-    length_[code] = 1;
+  for (int code = 0; code < ClearCode; ++code) {
+    Prefix[code] = 0;
+    Suffix[code] = static_cast<uint8_t>(code);
+    Length[code] = 1;
   }
-  const size_t rest = kTableSize - clearCode_;
-  std::memset(prefix_ + clearCode_, 0, rest * sizeof prefix_[0]);
-  std::memset(suffix_ + clearCode_, 0, rest * sizeof suffix_[0]);
-  std::memset(length_ + clearCode_, 0, rest * sizeof length_[0]);
-  codeWidth_ = minCodeSize_ + 1;
-  widthLimit_ = 2 * clearCode_;
-  nextFree_ = clearCode_ + 2;
-  stackTop_ = 0;
-  damaged_ = false;
+  const size_t rest = kTableSize - ClearCode;
+  std::memset(Prefix + ClearCode, 0, rest * sizeof Prefix[0]);
+  std::memset(Suffix + ClearCode, 0, rest * sizeof Suffix[0]);
+  std::memset(Length + ClearCode, 0, rest * sizeof Length[0]);
+  CodeWidth = MinCodeSize + 1;
+  WidthLimit = 2 * ClearCode;
+  NextFree = ClearCode + 2;
+  StackTop = 0;
+  Damaged = false;
 }
 
 void LzwDecoder::SkipRemainingBlocks() {
-  blockPos_ = blockEnd_;
-  bits_ = 0;
-  bitCount_ = 0;
+  BlockPos = BlockEnd;
+  Bits = 0;
+  BitCount = 0;
   uint8_t length = 0;
-  while (input_.ReadByte(length) && length != 0) input_.Skip(length);
-  terminatorSeen_ = true;
+  while (Input.ReadByte(length) && length != 0) Input.Skip(length);
+  TerminatorSeen = true;
 }
 
 int LzwDecoder::HandleEnd() {
-  if (!terminatorSeen_) SkipRemainingBlocks();
+  if (!TerminatorSeen) SkipRemainingBlocks();
   return kLzwEndCode;
 }
 
@@ -112,106 +112,106 @@ int LzwDecoder::HandleClear() {
   ResetTable();
   int code;
   do {
-    code = ReadCode(codeWidth_);
-  } while (code == clearCode_);
+    code = ReadCode(CodeWidth);
+  } while (code == ClearCode);
   if (code < 0) return code;
   // An end code right after a clear code ends the data; it names no pixel.
-  if (code == endCode_) return HandleEnd();
+  if (code == EndCode) return HandleEnd();
   // Any other code at or above the clear code names no string yet.
-  if (code > clearCode_) damaged_ = true;
-  firstPixel_ = static_cast<uint8_t>(code);
-  previousCode_ = code;
-  return firstPixel_;
+  if (code > ClearCode) Damaged = true;
+  FirstPixel = static_cast<uint8_t>(code);
+  PreviousCode = code;
+  return FirstPixel;
 }
 
 void LzwDecoder::AddEntry(int prefix, uint8_t firstPixel, const uint8_t* written) {
-  if (nextFree_ >= kTableSize) return;
-  prefix_[nextFree_] = static_cast<uint16_t>(prefix);
-  suffix_[nextFree_] = firstPixel;
-  written_[nextFree_] = written;
-  length_[nextFree_] = static_cast<uint16_t>(length_[prefix] + 1);
-  ++nextFree_;
-  if (nextFree_ >= widthLimit_ && widthLimit_ < kTableSize) {
-    widthLimit_ *= 2;
-    ++codeWidth_;
+  if (NextFree >= kTableSize) return;
+  Prefix[NextFree] = static_cast<uint16_t>(prefix);
+  Suffix[NextFree] = firstPixel;
+  Written[NextFree] = written;
+  Length[NextFree] = static_cast<uint16_t>(Length[prefix] + 1);
+  ++NextFree;
+  if (NextFree >= WidthLimit && WidthLimit < kTableSize) {
+    WidthLimit *= 2;
+    ++CodeWidth;
   }
 }
 
 // Pushes the string of `code` on the pixel stack (last pixel at the bottom),
 // extends the table and answers the string's first pixel.
 int LzwDecoder::ProcessCode(int code) {
-  if (code == clearCode_) return HandleClear();
-  if (code == endCode_) return HandleEnd();
+  if (code == ClearCode) return HandleClear();
+  if (code == EndCode) return HandleEnd();
   const int incoming = code;
-  if (code >= nextFree_) {
-    if (code > nextFree_) damaged_ = true;
-    stack_[stackTop_++] = firstPixel_;
-    code = previousCode_;
+  if (code >= NextFree) {
+    if (code > NextFree) Damaged = true;
+    Stack[StackTop++] = FirstPixel;
+    code = PreviousCode;
   }
   // Without loops a chain visits each table entry at most once; a longer
   // walk has looped. The bound also keeps the stack (8191) from overflowing.
   int steps = 0;
-  while (code >= clearCode_) {
-    stack_[stackTop_++] = suffix_[code];
-    const int prefix = prefix_[code];
-    if (prefix == code || ++steps > kTableSize) input_.Fail(kMsgCircularDecoderEntry);
+  while (code >= ClearCode) {
+    Stack[StackTop++] = Suffix[code];
+    const int prefix = Prefix[code];
+    if (prefix == code || ++steps > kTableSize) Input.Fail(kMsgCircularDecoderEntry);
     code = prefix;
   }
-  firstPixel_ = suffix_[code];
-  stack_[stackTop_++] = firstPixel_;
-  AddEntry(previousCode_, firstPixel_);
-  previousCode_ = incoming;
-  lastStart_ = lastEnd_ = nullptr;
-  return stack_[--stackTop_];
+  FirstPixel = Suffix[code];
+  Stack[StackTop++] = FirstPixel;
+  AddEntry(PreviousCode, FirstPixel);
+  PreviousCode = incoming;
+  LastStart = LastEnd = nullptr;
+  return Stack[--StackTop];
 }
 
 int LzwDecoder::DecodeNextCode() {
-  if (finished_) return lastResult_;
-  const int code = ReadCode(codeWidth_);
+  if (Finished) return LastAnswer;
+  const int code = ReadCode(CodeWidth);
   const int result = code < 0 ? code : ProcessCode(code);
   if (result < 0) {
-    finished_ = true;
-    lastResult_ = result;
-    stackTop_ = 0;
+    Finished = true;
+    LastAnswer = result;
+    StackTop = 0;
   }
   return result;
 }
 
 int LzwDecoder::NextPixel() {
-  if (stackTop_ > 0) return stack_[--stackTop_];
+  if (StackTop > 0) return Stack[--StackTop];
   return DecodeNextCode();
 }
 
 size_t LzwDecoder::DecodeRun(uint8_t* dst, size_t count) {
-  if (dst + count > outputEnd_) outputEnd_ = dst + count;
+  if (dst + count > OutputEnd) OutputEnd = dst + count;
   size_t done = 0;
-  while (done < count && stackTop_ > 0) dst[done++] = stack_[--stackTop_];
+  while (done < count && StackTop > 0) dst[done++] = Stack[--StackTop];
   while (done < count) {
-    if (finished_) return done;
+    if (Finished) return done;
     int code;
-    if (bitCount_ >= codeWidth_ && !firstCall_) {
-      code = static_cast<int>(bits_ & ((1u << codeWidth_) - 1));
-      bits_ >>= codeWidth_;
-      bitCount_ -= codeWidth_;
+    if (BitCount >= CodeWidth && !FirstCall) {
+      code = static_cast<int>(Bits & ((1u << CodeWidth) - 1));
+      Bits >>= CodeWidth;
+      BitCount -= CodeWidth;
     } else {
-      code = ReadCode(codeWidth_);
+      code = ReadCode(CodeWidth);
     }
 
     // Fast path: with an intact table, a string that fits is written straight
     // into dst: copied from an earlier place that holds it, or walked back
     // from its last pixel.
-    if (!damaged_ && code >= 0 && code != clearCode_ && code != endCode_ && code <= nextFree_) {
-      const bool known = code < nextFree_;
-      const int base = known ? code : previousCode_;
-      const size_t baseLength = length_[base];
+    if (!Damaged && code >= 0 && code != ClearCode && code != EndCode && code <= NextFree) {
+      const bool known = code < NextFree;
+      const int base = known ? code : PreviousCode;
+      const size_t baseLength = Length[base];
       const size_t length = known ? baseLength : baseLength + 1;
       if (length <= count - done) {
         uint8_t* out = dst + done;
-        if (base < clearCode_) {
-          out[0] = suffix_[base];
-        } else if (const uint8_t* source = written_[base]) {
+        if (base < ClearCode) {
+          out[0] = Suffix[base];
+        } else if (const uint8_t* source = Written[base]) {
           const size_t words = (baseLength + 7) & ~size_t{7};
-          if (count - done >= baseLength + kOvercopy && source + words <= outputEnd_) {
+          if (count - done >= baseLength + kOvercopy && source + words <= OutputEnd) {
             // Whole 8-byte words: the bytes past the string are rewritten
             // by the strings that follow. The source string lies whole in
             // another part of the output (an earlier stretch, or another
@@ -223,20 +223,20 @@ size_t LzwDecoder::DecodeRun(uint8_t* dst, size_t count) {
         } else {
           uint8_t* p = out + baseLength - 1;
           int c = base;
-          while (c >= clearCode_) {
-            *p-- = suffix_[c];
-            c = prefix_[c];
+          while (c >= ClearCode) {
+            *p-- = Suffix[c];
+            c = Prefix[c];
           }
-          *p = suffix_[c];
+          *p = Suffix[c];
         }
-        firstPixel_ = out[0];
-        if (!known) out[length - 1] = firstPixel_;
+        FirstPixel = out[0];
+        if (!known) out[length - 1] = FirstPixel;
         // The new entry (previous string + this first pixel) sits where the
         // previous string was written, when this string follows it directly.
-        AddEntry(previousCode_, firstPixel_, lastEnd_ == out ? lastStart_ : nullptr);
-        previousCode_ = code;
-        lastStart_ = out;
-        lastEnd_ = out + length;
+        AddEntry(PreviousCode, FirstPixel, LastEnd == out ? LastStart : nullptr);
+        PreviousCode = code;
+        LastStart = out;
+        LastEnd = out + length;
         done += length;
         continue;
       }
@@ -244,18 +244,18 @@ size_t LzwDecoder::DecodeRun(uint8_t* dst, size_t count) {
 
     const int result = code < 0 ? code : ProcessCode(code);
     if (result < 0) {
-      finished_ = true;
-      lastResult_ = result;
-      stackTop_ = 0;
+      Finished = true;
+      LastAnswer = result;
+      StackTop = 0;
       return done;
     }
     uint8_t* start = dst + done;
     dst[done++] = static_cast<uint8_t>(result);
-    while (done < count && stackTop_ > 0) dst[done++] = stack_[--stackTop_];
+    while (done < count && StackTop > 0) dst[done++] = Stack[--StackTop];
     // A string that came out whole can serve the next entry's position.
-    if (stackTop_ == 0) {
-      lastStart_ = start;
-      lastEnd_ = dst + done;
+    if (StackTop == 0) {
+      LastStart = start;
+      LastEnd = dst + done;
     }
   }
   return done;
@@ -263,7 +263,7 @@ size_t LzwDecoder::DecodeRun(uint8_t* dst, size_t count) {
 
 void LzwDecoder::Finish() {
   (void)NextPixel();
-  if (!terminatorSeen_) SkipRemainingBlocks();
+  if (!TerminatorSeen) SkipRemainingBlocks();
 }
 
 }  // namespace gif_detail

@@ -84,7 +84,7 @@ class LzwDecoder {
   // outlives the decoder (the frame's pixels). When fewer than `count`
   // pixels come, up to kOvercopy bytes after them may have been overwritten.
   size_t DecodeRun(uint8_t* dst, size_t count);
-  int LastResult() const { return lastResult_; }
+  int LastResult() const { return LastAnswer; }
   static constexpr size_t kOvercopy = 8;
 
   // Ends the frame: asks one more pixel (which normally reads the end code)
@@ -106,47 +106,47 @@ class LzwDecoder {
   bool NextSubBlock();
   void SkipRemainingBlocks();
 
-  LzwInput& input_;
-  int minCodeSize_;
-  int clearCode_;
-  int endCode_;
-  int codeWidth_;
-  int widthLimit_;
-  int nextFree_;
-  int previousCode_ = 0;
-  uint8_t firstPixel_ = 0;
-  bool firstCall_ = true;
-  bool terminatorSeen_ = false;
-  // A finished decoder (end code or exhausted data) answers lastResult_ again
+  LzwInput& Input;
+  int MinCodeSize;
+  int ClearCode;
+  int EndCode;
+  int CodeWidth;
+  int WidthLimit;
+  int NextFree;
+  int PreviousCode = 0;
+  uint8_t FirstPixel = 0;
+  bool FirstCall = true;
+  bool TerminatorSeen = false;
+  // A finished decoder (end code or exhausted data) answers LastAnswer again
   // without reading, so the extra pixel of Finish never reads past the data.
-  bool finished_ = false;
-  int lastResult_ = 0;
+  bool Finished = false;
+  int LastAnswer = 0;
   // An undefined code was used since the last clear: prefixes may point
   // forward and string lengths are not trusted.
-  bool damaged_ = false;
+  bool Damaged = false;
 
   // Bit reader: up to 64 bits not yet consumed, fed from the current block.
-  uint64_t bits_ = 0;
-  int bitCount_ = 0;
-  const uint8_t* blockPos_ = nullptr;
-  const uint8_t* blockEnd_ = nullptr;
+  uint64_t Bits = 0;
+  int BitCount = 0;
+  const uint8_t* BlockPos = nullptr;
+  const uint8_t* BlockEnd = nullptr;
 
-  int stackTop_ = 0;
+  int StackTop = 0;
 
   // Where the last string went when it was written whole into the output;
   // null when it went through the stack.
-  const uint8_t* lastStart_ = nullptr;
-  const uint8_t* lastEnd_ = nullptr;
+  const uint8_t* LastStart = nullptr;
+  const uint8_t* LastEnd = nullptr;
   // The furthest end of any output so far: word copies read no further.
-  const uint8_t* outputEnd_ = nullptr;
+  const uint8_t* OutputEnd = nullptr;
 
-  uint16_t prefix_[kTableSize];
-  uint16_t length_[kTableSize];
-  uint8_t suffix_[kTableSize];
+  uint16_t Prefix[kTableSize];
+  uint16_t Length[kTableSize];
+  uint8_t Suffix[kTableSize];
   // An earlier place in the output that holds the entry's string, or null.
-  const uint8_t* written_[kTableSize];
-  uint8_t stack_[kStackSize];
-  uint8_t block_[255 + kBlockPadding];
+  const uint8_t* Written[kTableSize];
+  uint8_t Stack[kStackSize];
+  uint8_t Block[255 + kBlockPadding];
 };
 
 }  // namespace gif_detail

@@ -105,8 +105,8 @@ void TLZWEncoder::EmitClear() {
 void TLZWEncoder::CompressPixels() {
   Dictionary = std::make_unique<THashTable>();
   struct DropDictionary {
-    std::unique_ptr<THashTable>& d;
-    ~DropDictionary() { d.reset(); }
+    std::unique_ptr<THashTable>& Dictionary;
+    ~DropDictionary() { Dictionary.reset(); }
   } drop{Dictionary};
 
   EmitClear();

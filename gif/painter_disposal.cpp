@@ -14,8 +14,8 @@ BufferNeeds NeedsFor(std::span<const uint8_t> disposals, bool eraseOnLoop, bool 
     toPrevious |= d == kToPrevious;
   }
   BufferNeeds needs;
-  needs.backdrop = toBackground && transparent;
-  needs.composite = toBackground || toPrevious;
+  needs.Backdrop = toBackground && transparent;
+  needs.Composite = toBackground || toPrevious;
   return needs;
 }
 
@@ -24,17 +24,17 @@ SurfacePlan PlanFor(uint8_t current, uint8_t previous) {
   previous = Effective(previous);
   SurfacePlan plan;
   if (current == kToBackground) {
-    plan.eraseAfter = true;
+    plan.EraseAfter = true;
   } else if (current == kToPrevious) {
     if (previous == kToBackground || previous == kToPrevious) {
       // Paint on a copy so the composite keeps the picture before this frame.
-      plan.surface = Surface::Scratch;
-      plan.copyCompositeToScratchFirst = true;
+      plan.PaintSurface = Surface::Scratch;
+      plan.CopyCompositeToScratchFirst = true;
     } else {
       // The composite already holds the picture before this frame: paint on
       // the canvas only.
-      plan.surface = Surface::Canvas;
-      plan.copyToCanvas = false;
+      plan.PaintSurface = Surface::Canvas;
+      plan.CopyToCanvas = false;
     }
   }
   return plan;

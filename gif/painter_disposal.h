@@ -19,8 +19,8 @@ inline constexpr uint8_t kToPrevious = 3;
 uint8_t Effective(uint8_t disposal);
 
 struct BufferNeeds {
-  bool backdrop = false;   // what lay under the painted area, to erase to
-  bool composite = false;  // the picture between frames, plus its scratch copy
+  bool Backdrop = false;   // what lay under the painted area, to erase to
+  bool Composite = false;  // the picture between frames, plus its scratch copy
 };
 
 // `disposals` holds the disposal of every frame's control extension.
@@ -30,10 +30,10 @@ BufferNeeds NeedsFor(std::span<const uint8_t> disposals, bool eraseOnLoop, bool 
 enum class Surface : uint8_t { Composite, Canvas, Scratch };
 
 struct SurfacePlan {
-  Surface surface = Surface::Composite;
-  bool copyCompositeToScratchFirst = false;
-  bool copyToCanvas = true;
-  bool eraseAfter = false;  // erase the frame area of the composite afterwards
+  Surface PaintSurface = Surface::Composite;
+  bool CopyCompositeToScratchFirst = false;
+  bool CopyToCanvas = true;
+  bool EraseAfter = false;  // erase the frame area of the composite afterwards
 };
 
 // The surface a frame with disposal `current` is painted on, given the

@@ -10,120 +10,120 @@ using painter_timing::FrameWaitTimer;
 class Run {
  public:
   Run(Host& host, RunState& state, const LoopOptions& options)
-      : host_(host), state_(state), options_(options) {}
+      : PainterHost(host), State(state), Options(options) {}
 
   void Play() {
     Begin();
     do {
       if (!PlayPass()) break;
-      if (loopCounter_ > 0) --loopCounter_;
-    } while (options_.animated && options_.looped && (loopCounter_ != 0 || options_.loopForever) &&
-             !host_.Terminated());
+      if (LoopCounter > 0) --LoopCounter;
+    } while (Options.Animated && Options.Looped && (LoopCounter != 0 || Options.LoopForever) &&
+             !PainterHost.Terminated());
     End();
   }
 
  private:
   void Begin() {
-    state_.activeFrame = 0;
-    host_.Fire(Event::BeginAnimation);
-    state_.hasPainted = false;
-    loopCounter_ = 1;
-    loopStart_ = state_.activeFrame;
-    loopExtensionSeen_ = false;
+    State.ActiveFrame = 0;
+    PainterHost.Fire(Event::BeginAnimation);
+    State.HasPainted = false;
+    LoopCounter = 1;
+    LoopStart = State.ActiveFrame;
+    LoopExtensionSeen = false;
     // A threaded painter shows its first frame at once; a synchronous one
     // yields to the caller's messages first.
-    pendingDelay_ = options_.threaded ? 0 : 1;
-    state_.previousDisposal = 1;
-    timer_.Start(host_.NowMs());
+    PendingDelay = Options.Threaded ? 0 : 1;
+    State.PreviousDisposal = 1;
+    Timer.Start(PainterHost.NowMs());
   }
 
   // One pass over the frames from the loop start. Answers false when the pass
   // showed no frame at all: looping again would only spin.
   bool PlayPass() {
-    state_.activeFrame = loopStart_;
-    if (state_.hasPainted) host_.Fire(Event::NextLoop);
+    State.ActiveFrame = LoopStart;
+    if (State.HasPainted) PainterHost.Fire(Event::NextLoop);
     bool showedFrame = false;
     // A handler may move the active frame anywhere; below 0 ends the pass.
-    while (!host_.Terminated() && state_.activeFrame >= 0 &&
-           state_.activeFrame < host_.FrameCount()) {
-      const FrameFacts facts = host_.FactsOf(state_.activeFrame);
-      if (facts.empty) break;
+    while (!PainterHost.Terminated() && State.ActiveFrame >= 0 &&
+           State.ActiveFrame < PainterHost.FrameCount()) {
+      const FrameFacts facts = PainterHost.FactsOf(State.ActiveFrame);
+      if (facts.Empty) break;
       WaitBeforeFrame();
       showedFrame = true;
-      if (host_.Terminated()) break;
-      host_.Fire(Event::BeforeFrame);
-      if (host_.Terminated()) break;
+      if (PainterHost.Terminated()) break;
+      PainterHost.Fire(Event::BeforeFrame);
+      if (PainterHost.Terminated()) break;
       TakeFrameFacts(facts);
-      host_.PaintActiveFrame();
-      state_.previousDisposal = state_.currentDisposal;
-      if (host_.Terminated()) break;
-      pendingDelay_ = painter_timing::NextFrameDelay(facts.hasControl, facts.delayCentiseconds,
-                                                     !options_.threaded);
-      const int32_t before = state_.activeFrame;
-      host_.Fire(Event::AfterFrame);
-      if (host_.Terminated()) break;
-      if (state_.activeFrame == before) ++state_.activeFrame;
-      if (!options_.animated) break;
+      PainterHost.PaintActiveFrame();
+      State.PreviousDisposal = State.CurrentDisposal;
+      if (PainterHost.Terminated()) break;
+      PendingDelay = painter_timing::NextFrameDelay(facts.HasControl, facts.DelayCentiseconds,
+                                                     !Options.Threaded);
+      const int32_t before = State.ActiveFrame;
+      PainterHost.Fire(Event::AfterFrame);
+      if (PainterHost.Terminated()) break;
+      if (State.ActiveFrame == before) ++State.ActiveFrame;
+      if (!Options.Animated) break;
     }
     return showedFrame;
   }
 
   void TakeFrameFacts(const FrameFacts& facts) {
-    state_.currentDisposal = facts.disposal;
-    if (facts.hasLoopExtension && !loopExtensionSeen_) {
-      loopExtensionSeen_ = true;
-      const bool endless = options_.threaded && (facts.repeatCount == 0 || options_.loopForever);
-      loopCounter_ = endless ? -1 : facts.repeatCount;
-      loopStart_ = state_.activeFrame;
+    State.CurrentDisposal = facts.Disposal;
+    if (facts.HasLoopExtension && !LoopExtensionSeen) {
+      LoopExtensionSeen = true;
+      const bool endless = Options.Threaded && (facts.RepeatCount == 0 || Options.LoopForever);
+      LoopCounter = endless ? -1 : facts.RepeatCount;
+      LoopStart = State.ActiveFrame;
     }
   }
 
   void WaitBeforeFrame() {
     // Every frame is rendered here, also one shown at once, so that a
     // threaded painter's GUI steps only ever read finished renderings.
-    host_.RenderAhead(state_.activeFrame);
-    if (pendingDelay_ <= 0) {
-      host_.Sleep(0);
+    PainterHost.RenderAhead(State.ActiveFrame);
+    if (PendingDelay <= 0) {
+      PainterHost.Sleep(0);
       return;
     }
     const int32_t wait =
-        timer_.Compute(pendingDelay_, host_.NowMs(), options_.speedPercent, options_.threaded);
-    if (options_.threaded)
+        Timer.Compute(PendingDelay, PainterHost.NowMs(), Options.SpeedPercent, Options.Threaded);
+    if (Options.Threaded)
       WaitThreaded(wait);
     else
       WaitSynchronous(wait);
   }
 
   void WaitThreaded(int32_t wait) {
-    if (wait <= 0 && options_.speedPercent != 0) return;
-    if (!host_.WaitForWake(wait)) timer_.WokenEarly(host_.NowMs());
+    if (wait <= 0 && Options.SpeedPercent != 0) return;
+    if (!PainterHost.WaitForWake(wait)) Timer.WokenEarly(PainterHost.NowMs());
   }
 
   // Sleeps in slices and serves the caller's messages between them, so the
   // program stays responsive while a synchronous painter waits.
   void WaitSynchronous(int32_t wait) {
     int64_t left = std::max(wait, 1);
-    while (left > 0 && !host_.Terminated()) {
-      const int64_t start = host_.NowMs();
-      host_.Sleep(static_cast<int32_t>(std::min<int64_t>(left, painter_timing::kSleepSliceMs)));
-      left -= host_.NowMs() - start;
-      host_.PumpMessages();
+    while (left > 0 && !PainterHost.Terminated()) {
+      const int64_t start = PainterHost.NowMs();
+      PainterHost.Sleep(static_cast<int32_t>(std::min<int64_t>(left, painter_timing::kSleepSliceMs)));
+      left -= PainterHost.NowMs() - start;
+      PainterHost.PumpMessages();
     }
   }
 
   void End() {
-    state_.activeFrame = -1;
-    host_.Fire(Event::EndAnimation);
+    State.ActiveFrame = -1;
+    PainterHost.Fire(Event::EndAnimation);
   }
 
-  Host& host_;
-  RunState& state_;
-  const LoopOptions options_;
-  FrameWaitTimer timer_;
-  int loopCounter_ = 1;
-  int32_t loopStart_ = 0;
-  bool loopExtensionSeen_ = false;
-  int pendingDelay_ = 0;
+  Host& PainterHost;
+  RunState& State;
+  const LoopOptions Options;
+  FrameWaitTimer Timer;
+  int LoopCounter = 1;
+  int32_t LoopStart = 0;
+  bool LoopExtensionSeen = false;
+  int PendingDelay = 0;
 };
 
 }  // namespace

@@ -19,33 +19,33 @@ enum class Event : uint8_t { BeginAnimation, BeforeFrame, AfterFrame, NextLoop, 
 
 // What the loop needs to know of one frame.
 struct FrameFacts {
-  bool empty = false;
+  bool Empty = false;
   // The frame's first loop extension, if any, and its repeat count.
-  bool hasLoopExtension = false;
-  uint16_t repeatCount = 0;
+  bool HasLoopExtension = false;
+  uint16_t RepeatCount = 0;
   // Disposal of the frame's last graphic control extension (keep when none).
-  uint8_t disposal = 1;
+  uint8_t Disposal = 1;
   // Delay of the frame's own control extension.
-  bool hasControl = false;
-  uint16_t delayCentiseconds = 0;
+  bool HasControl = false;
+  uint16_t DelayCentiseconds = 0;
 };
 
 // Paint-option bits the loop reads (same bit numbers as the image's options).
 struct LoopOptions {
-  bool threaded = false;
-  bool animated = false;
-  bool looped = false;
-  bool loopForever = false;
-  int speedPercent = 100;
+  bool Threaded = false;
+  bool Animated = false;
+  bool Looped = false;
+  bool LoopForever = false;
+  int SpeedPercent = 100;
 };
 
 // The painter's state the loop maintains and the host's paint steps read.
 struct RunState {
-  int32_t activeFrame = -1;
-  uint8_t currentDisposal = 1;
-  uint8_t previousDisposal = 1;
+  int32_t ActiveFrame = -1;
+  uint8_t CurrentDisposal = 1;
+  uint8_t PreviousDisposal = 1;
   // Also polled by the GUI thread while it waits for a first frame.
-  std::atomic<bool> hasPainted{false};
+  std::atomic<bool> HasPainted{false};
 };
 
 class Host {
@@ -56,7 +56,7 @@ class Host {
   virtual bool Terminated() = 0;
   virtual void Fire(Event event) = 0;
   // Paints the active frame (the host picks direct or buffered painting) and
-  // sets hasPainted.
+  // sets HasPainted.
   virtual void PaintActiveFrame() = 0;
   // Renders a frame before its delay, so rendering time falls in the delay.
   // Called for every frame before it is painted.

@@ -22,35 +22,35 @@ int64_t MulDivRounded(int64_t a, int64_t b, int64_t c) {
 }
 
 void FrameWaitTimer::Start(int64_t nowMs) {
-  lastTime_ = nowMs;
-  lastWait_ = 0;
+  LastTimeMs = nowMs;
+  LastWaitMs = 0;
 }
 
 int32_t FrameWaitTimer::Compute(int delay, int64_t nowMs, int speedPercent, bool threaded) {
   int32_t wait;
   if (speedPercent > 0) {
     // Half of the time spent since the last computation beyond the last wait.
-    const int64_t overrun = (nowMs - lastTime_ - lastWait_) / 2;
+    const int64_t overrun = (nowMs - LastTimeMs - LastWaitMs) / 2;
     const int64_t scaled =
         MulDivRounded(int64_t{delay} * kMsPerDelayUnit - overrun, 100, speedPercent);
     if (scaled > std::numeric_limits<int32_t>::max() ||
         scaled < std::numeric_limits<int32_t>::min()) {
       wait = kFallbackWaitMs;
-      lastWait_ = 0;
+      LastWaitMs = 0;
     } else {
       wait = static_cast<int32_t>(scaled);
-      lastWait_ = wait;
+      LastWaitMs = wait;
     }
   } else {
     wait = threaded ? -1 : kFallbackWaitMs;
   }
-  lastTime_ = nowMs;
+  LastTimeMs = nowMs;
   return wait;
 }
 
 void FrameWaitTimer::WokenEarly(int64_t nowMs) {
-  lastWait_ = 0;
-  lastTime_ = nowMs;
+  LastWaitMs = 0;
+  LastTimeMs = nowMs;
 }
 
 }  // namespace painter_timing

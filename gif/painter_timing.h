@@ -48,12 +48,12 @@ class FrameWaitTimer {
   // A wait ended early (woken, not timed out): nothing to take off next time.
   void WokenEarly(int64_t nowMs);
 
-  int64_t LastTime() const { return lastTime_; }
-  int32_t LastWait() const { return lastWait_; }
+  int64_t LastTime() const { return LastTimeMs; }
+  int32_t LastWait() const { return LastWaitMs; }
 
  private:
-  int64_t lastTime_ = 0;
-  int32_t lastWait_ = 0;
+  int64_t LastTimeMs = 0;
+  int32_t LastWaitMs = 0;
 };
 
 }  // namespace painter_timing

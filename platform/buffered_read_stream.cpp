@@ -8,22 +8,22 @@
 TBufferedReadStream::TBufferedReadStream(TStream* Source, int64_t BufferSize)
     : source_(Source),
       buffer_(static_cast<size_t>(std::max<int64_t>(BufferSize, 1))),
-      bufferStart_(Source->Position()),
-      position_(bufferStart_),
-      sourcePosition_(bufferStart_) {}
+      buffer_start_(Source->Position()),
+      position_(buffer_start_),
+      source_position_(buffer_start_) {}
 
 // Refills the buffer from the source at the current position.
 void TBufferedReadStream::Fill() {
-  if (sourcePosition_ != position_) {
+  if (source_position_ != position_) {
     source_->SetPosition(position_);
-    sourcePosition_ = position_;
+    source_position_ = position_;
   }
-  bufferStart_ = position_;
-  bufferFill_ = 0;
+  buffer_start_ = position_;
+  buffer_fill_ = 0;
   const int64_t n = source_->Read(buffer_.data(), static_cast<int64_t>(buffer_.size()));
   if (n > 0) {
-    bufferFill_ = static_cast<size_t>(n);
-    sourcePosition_ += n;
+    buffer_fill_ = static_cast<size_t>(n);
+    source_position_ += n;
   }
 }
 
@@ -31,9 +31,9 @@ int64_t TBufferedReadStream::Read(void* Buffer, int64_t Count) {
   auto* out = static_cast<uint8_t*>(Buffer);
   int64_t done = 0;
   while (done < Count) {
-    const int64_t offset = position_ - bufferStart_;
-    if (offset >= 0 && offset < static_cast<int64_t>(bufferFill_)) {
-      const int64_t take = std::min<int64_t>(Count - done, static_cast<int64_t>(bufferFill_) - offset);
+    const int64_t offset = position_ - buffer_start_;
+    if (offset >= 0 && offset < static_cast<int64_t>(buffer_fill_)) {
+      const int64_t take = std::min<int64_t>(Count - done, static_cast<int64_t>(buffer_fill_) - offset);
       std::memcpy(out + done, buffer_.data() + offset, static_cast<size_t>(take));
       done += take;
       position_ += take;
@@ -41,16 +41,16 @@ int64_t TBufferedReadStream::Read(void* Buffer, int64_t Count) {
     }
     // Large reads go straight to the source once the buffer is used up.
     if (Count - done >= static_cast<int64_t>(buffer_.size())) {
-      if (sourcePosition_ != position_) source_->SetPosition(position_);
+      if (source_position_ != position_) source_->SetPosition(position_);
       const int64_t n = source_->Read(out + done, Count - done);
-      sourcePosition_ = position_ + std::max<int64_t>(n, 0);
+      source_position_ = position_ + std::max<int64_t>(n, 0);
       if (n <= 0) break;
       done += n;
       position_ += n;
       continue;
     }
     Fill();
-    if (bufferFill_ == 0) break;
+    if (buffer_fill_ == 0) break;
   }
   return done;
 }
@@ -75,6 +75,6 @@ int64_t TBufferedReadStream::Size() {
 void TBufferedReadStream::SetSize(int64_t) { throw EStreamError("Stream is read-only"); }
 
 void TBufferedReadStream::Release() {
-  if (sourcePosition_ != position_) source_->SetPosition(position_);
-  sourcePosition_ = position_;
+  if (source_position_ != position_) source_->SetPosition(position_);
+  source_position_ = position_;
 }

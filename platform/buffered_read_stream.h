@@ -32,9 +32,9 @@ class TBufferedReadStream : public TStream {
 
   TStream* source_;
   std::vector<uint8_t> buffer_;
-  int64_t bufferStart_;    // source position of buffer_[0]
-  size_t bufferFill_ = 0;  // valid bytes in buffer_
+  int64_t buffer_start_;    // source position of buffer_[0]
+  size_t buffer_fill_ = 0;  // valid bytes in buffer_
   int64_t position_;       // this stream's position, in source positions
-  int64_t sourcePosition_; // where the source stands now
+  int64_t source_position_; // where the source stands now
   int64_t size_ = -1;      // -1 until asked
 };

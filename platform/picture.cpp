@@ -11,8 +11,8 @@
 namespace {
 
 struct ClipboardEntry {
-  TClipboardFormat Format;
-  TGraphicClass GraphicClass;
+  TClipboardFormat format;
+  TGraphicClass graphic_class;
 };
 
 struct Registry {
@@ -139,8 +139,8 @@ void TPicture::LoadFromClipboardFormat(TClipboardFormat AFormat, THandle AData,
     Registry& registry = TheRegistry();
     std::lock_guard guard(registry.lock);
     for (auto it = registry.clipboard.rbegin(); it != registry.clipboard.rend(); ++it) {
-      if (it->Format == AFormat) {
-        found = it->GraphicClass;
+      if (it->format == AFormat) {
+        found = it->graphic_class;
         break;
       }
     }
@@ -178,7 +178,7 @@ void TPicture::UnregisterGraphicClass(std::type_index GraphicClass) {
   std::erase_if(registry.files,
                 [&](const TFileFormat& f) { return f.GraphicClass.Type == GraphicClass; });
   std::erase_if(registry.clipboard,
-                [&](const ClipboardEntry& c) { return c.GraphicClass.Type == GraphicClass; });
+                [&](const ClipboardEntry& c) { return c.graphic_class.Type == GraphicClass; });
 }
 
 std::vector<TFileFormat> TPicture::FileFormats() {
@@ -191,7 +191,7 @@ bool TPicture::SupportsClipboardFormat(TClipboardFormat AFormat) {
   Registry& registry = TheRegistry();
   std::lock_guard guard(registry.lock);
   return std::any_of(registry.clipboard.begin(), registry.clipboard.end(),
-                     [&](const ClipboardEntry& c) { return c.Format == AFormat; });
+                     [&](const ClipboardEntry& c) { return c.format == AFormat; });
 }
 
 std::string TPicture::GraphicFilter() {

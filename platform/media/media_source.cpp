@@ -237,8 +237,8 @@ struct MediaSource::Impl {
     CheckContained(format->iformat);
     if (r < 0) Fail("cannot read the stream information", r);
     const VideoStreamChoice choice = ChooseVideoStream(*format, kMaxPixels);
-    video_index = choice.Index;
-    if (!choice.Note.empty()) warnings.push_back(choice.Note);
+    video_index = choice.index;
+    if (!choice.note.empty()) warnings.push_back(choice.note);
     audio_index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, video_index, nullptr, 0);
     if (video_index < 0 && audio_index < 0) Fail("the file holds no video or sound stream that can be decoded");
     if (video_index >= 0) {
@@ -439,10 +439,10 @@ void MediaSource::FindEnd() {
   }
   if (stated >= 0 && m.format->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) return;
   const StreamEnd end = ReadToEnd(*m.format, m.video_index);
-  if (end.End != INT64_MIN)
-    m.found_end = av_rescale_q(end.End, st->time_base, kHundredNs);
-  else if (end.Packets > 0)
-    m.found_end = m.origin + end.Packets * m.FrameDuration();
+  if (end.end != INT64_MIN)
+    m.found_end = av_rescale_q(end.end, st->time_base, kHundredNs);
+  else if (end.packets > 0)
+    m.found_end = m.origin + end.packets * m.FrameDuration();
   DemuxSeek(0, m.video_index);
 }
 
@@ -578,16 +578,16 @@ void MediaSource::DecodeAudioPacket(const void* p) {
     AudioChunk chunk;
     const int capacity = swr_get_out_samples(m.resampler, f->nb_samples);
     if (capacity > 0) {
-      chunk.Samples.resize(static_cast<size_t>(capacity) * m.out_channels);
-      uint8_t* out = reinterpret_cast<uint8_t*>(chunk.Samples.data());
+      chunk.samples.resize(static_cast<size_t>(capacity) * m.out_channels);
+      uint8_t* out = reinterpret_cast<uint8_t*>(chunk.samples.data());
       const int n = swr_convert(m.resampler, &out, capacity, const_cast<const uint8_t**>(f->extended_data),
                                 f->nb_samples);
       if (n > 0) {
-        chunk.Frames = n;
-        chunk.Samples.resize(static_cast<size_t>(n) * m.out_channels);
+        chunk.frames = n;
+        chunk.samples.resize(static_cast<size_t>(n) * m.out_channels);
         const int64_t ts = f->best_effort_timestamp;
-        chunk.Position = ts != AV_NOPTS_VALUE ? m.ToPosition(ts, m.audio_index) : m.next_audio_pos;
-        m.next_audio_pos = chunk.Position + int64_t(n) * kSecond / AudioRate();
+        chunk.position = ts != AV_NOPTS_VALUE ? m.ToPosition(ts, m.audio_index) : m.next_audio_pos;
+        m.next_audio_pos = chunk.position + int64_t(n) * kSecond / AudioRate();
         audio_queue_.push_back(std::move(chunk));
       }
     }
@@ -740,7 +740,7 @@ void MediaSource::SeekAudio(int64_t target) {
 
 void MediaSource::FillAudio(int64_t until) {
   if (!audio_enabled_) return;
-  while ((audio_queue_.empty() || audio_queue_.back().Position < until) && ReadPacket()) {
+  while ((audio_queue_.empty() || audio_queue_.back().position < until) && ReadPacket()) {
     if (impl_->video_packets.size() >= kMaxQueuedVideoPackets) break;
   }
 }
@@ -761,11 +761,11 @@ TVideoFramePtr MediaSource::Convert() {
   const int stride = static_cast<int>(image->Stride());
   if (!m.converter->Convert(*f, image->bits.data(), stride)) return nullptr;
   auto out = std::make_shared<TVideoFrame>();
-  out->Width = width;
-  out->Height = height;
-  out->Stride = stride;
-  out->Position = m.current_pos;
-  out->Image = std::move(image);
+  out->width = width;
+  out->height = height;
+  out->stride = stride;
+  out->position = m.current_pos;
+  out->image = std::move(image);
   m.current_converted = std::move(out);
   return m.current_converted;
 }

@@ -19,9 +19,9 @@ namespace media_detail {
 
 // Decoded sound, interleaved signed 16-bit, at the source's rate.
 struct AudioChunk {
-  int64_t Position = 0;  // 100 ns units from the start of the media
-  int Frames = 0;
-  std::vector<int16_t> Samples;
+  int64_t position = 0;  // 100 ns units from the start of the media
+  int frames = 0;
+  std::vector<int16_t> samples;
 };
 
 class MediaSource {

@@ -60,9 +60,9 @@ bool IsJpegStyle(int format) {
 
 PictureColours ColoursOf(const AVFrame& f) {
   PictureColours c;
-  c.Matrix = MatrixOf(f);
+  c.matrix = MatrixOf(f);
   const int range = TagOf(f.color_range);
-  c.FullRange = range == AVCOL_RANGE_JPEG ||
+  c.full_range = range == AVCOL_RANGE_JPEG ||
                 (range == AVCOL_RANGE_UNSPECIFIED && IsJpegStyle(f.format));
   const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(f.format));
   const bool subsampled = d && (d->log2_chroma_w > 0 || d->log2_chroma_h > 0);
@@ -72,8 +72,8 @@ PictureColours ColoursOf(const AVFrame& f) {
       avcodec_enum_to_chroma_pos(&x, &y, static_cast<AVChromaLocation>(location)) >= 0) {
     // Positions are given for 4:2:0; a format subsampled only across keeps
     // its chroma on the luma rows.
-    c.ChromaX = d->log2_chroma_w > 0 ? x : 0;
-    c.ChromaY = d->log2_chroma_h > 0 ? y : 0;
+    c.chroma_x = d->log2_chroma_w > 0 ? x : 0;
+    c.chroma_y = d->log2_chroma_h > 0 ? y : 0;
   }
   return c;
 }

@@ -8,10 +8,10 @@ struct AVFrame;
 namespace media_detail {
 
 struct PictureColours {
-  int Matrix = 0;          // one of swscale's SWS_CS_* matrices
-  bool FullRange = false;  // levels 0-255 rather than 16-235 (16-240 chroma)
-  int ChromaX = -513;      // chroma sample position in 1/256 luma pixels,
-  int ChromaY = -513;      // -513 for swscale's own default (centred)
+  int matrix = 0;          // one of swscale's SWS_CS_* matrices
+  bool full_range = false;  // levels 0-255 rather than 16-235 (16-240 chroma)
+  int chroma_x = -513;      // chroma sample position in 1/256 luma pixels,
+  int chroma_y = -513;      // -513 for swscale's own default (centred)
 };
 
 // An untagged matrix is BT.709 for HD pictures (1280 wide or more, or taller

@@ -19,8 +19,8 @@ namespace {
 constexpr int kScalerFlags = SWS_LANCZOS | SWS_FULL_CHR_H_INT | SWS_ACCURATE_RND;
 
 bool SameColours(const PictureColours& a, const PictureColours& b) {
-  return a.Matrix == b.Matrix && a.FullRange == b.FullRange && a.ChromaX == b.ChromaX &&
-         a.ChromaY == b.ChromaY;
+  return a.matrix == b.matrix && a.full_range == b.full_range && a.chroma_x == b.chroma_x &&
+         a.chroma_y == b.chroma_y;
 }
 
 }  // namespace
@@ -53,8 +53,8 @@ bool PictureConverter::Prepare(const AVFrame& f) {
   av_opt_set_int(scaler_, "dsth", f.height, 0);
   av_opt_set_int(scaler_, "dst_format", AV_PIX_FMT_BGR24, 0);
   av_opt_set_int(scaler_, "sws_flags", kScalerFlags, 0);
-  av_opt_set_int(scaler_, "src_h_chr_pos", colours.ChromaX, 0);
-  av_opt_set_int(scaler_, "src_v_chr_pos", colours.ChromaY, 0);
+  av_opt_set_int(scaler_, "src_h_chr_pos", colours.chroma_x, 0);
+  av_opt_set_int(scaler_, "src_v_chr_pos", colours.chroma_y, 0);
   if (sws_init_context(scaler_, nullptr, nullptr) < 0) {
     sws_freeContext(scaler_);
     scaler_ = nullptr;
@@ -62,7 +62,7 @@ bool PictureConverter::Prepare(const AVFrame& f) {
   }
   // RGB output is always full range; the matrix matters only for YCbCr
   // input, and swscale ignores it for RGB and grey sources.
-  sws_setColorspaceDetails(scaler_, sws_getCoefficients(colours.Matrix), colours.FullRange ? 1 : 0,
+  sws_setColorspaceDetails(scaler_, sws_getCoefficients(colours.matrix), colours.full_range ? 1 : 0,
                            sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
   width_ = f.width;
   height_ = f.height;

@@ -37,7 +37,7 @@ void TSampleGrabber::Deliver(const TVideoFramePtr& frame) {
     ++count_;
   }
   std::lock_guard lock(callback_mutex_);
-  if (callback_) callback_(double(frame->Position) / 1e7, frame->Pixels(), frame->PixelBytes());
+  if (callback_) callback_(double(frame->position) / 1e7, frame->Pixels(), frame->PixelBytes());
 }
 
 bool TSampleGrabber::CopyLastSample(TBitmap& bitmap) const {
@@ -45,6 +45,6 @@ bool TSampleGrabber::CopyLastSample(TBitmap& bitmap) const {
   if (!frame) return false;
   // The bitmap shares the frame's pixels; it copies them only if it is
   // changed, so a grab that is only read costs no copy.
-  platform_detail::BitmapAccess::Share(bitmap, frame->Image);
+  platform_detail::BitmapAccess::Share(bitmap, frame->image);
   return true;
 }

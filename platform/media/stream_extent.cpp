@@ -19,10 +19,10 @@ StreamEnd ReadToEnd(AVFormatContext& format, int stream_index) {
     if (r < 0) break;  // the end, damage or an interrupt
     errors = 0;
     if (packet->stream_index == stream_index) {
-      ++end.Packets;
+      ++end.packets;
       const int64_t start = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
       if (start != AV_NOPTS_VALUE)
-        end.End = std::max(end.End, start + std::max<int64_t>(packet->duration, 0));
+        end.end = std::max(end.end, start + std::max<int64_t>(packet->duration, 0));
     }
     av_packet_unref(packet);
   }

@@ -12,8 +12,8 @@ struct AVFormatContext;
 namespace media_detail {
 
 struct StreamEnd {
-  int64_t End = INT64_MIN;  // in the stream's time base; INT64_MIN: not found
-  int64_t Packets = 0;      // packets of the stream read
+  int64_t end = INT64_MIN;  // in the stream's time base; INT64_MIN: not found
+  int64_t packets = 0;      // packets of the stream read
 };
 
 // Reads every packet of the input (nothing is decoded) and gives the end of

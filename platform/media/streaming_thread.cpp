@@ -190,7 +190,7 @@ void StreamingThread::Handle(const Command& c) {
       cued_ = true;
       if (frame) {
         Deliver(frame);
-        SetStill(frame->Position);
+        SetStill(frame->position);
       }
       break;
     }
@@ -268,21 +268,21 @@ void StreamingThread::FeedAudio(int64_t clock) {
   const int channels = source_->AudioChannels();
   while (!queue.empty()) {
     AudioChunk& chunk = queue.front();
-    const int64_t end = chunk.Position + int64_t(chunk.Frames) * 10000000 / rate;
+    const int64_t end = chunk.position + int64_t(chunk.frames) * 10000000 / rate;
     if (end < clock - kAudioLate) {
       queue.pop_front();
       continue;
     }
-    if (chunk.Position > clock + kAudioLead) break;
+    if (chunk.position > clock + kAudioLead) break;
     if (!audio_started_) {
-      audio_base_ = chunk.Position;
+      audio_base_ = chunk.position;
       audio_started_ = true;
     }
-    const size_t taken = sink_->Write(chunk.Samples.data(), static_cast<size_t>(chunk.Frames));
-    if (taken < static_cast<size_t>(chunk.Frames)) {
-      chunk.Samples.erase(chunk.Samples.begin(), chunk.Samples.begin() + static_cast<ptrdiff_t>(taken * channels));
-      chunk.Frames -= static_cast<int>(taken);
-      chunk.Position += int64_t(taken) * 10000000 / rate;
+    const size_t taken = sink_->Write(chunk.samples.data(), static_cast<size_t>(chunk.frames));
+    if (taken < static_cast<size_t>(chunk.frames)) {
+      chunk.samples.erase(chunk.samples.begin(), chunk.samples.begin() + static_cast<ptrdiff_t>(taken * channels));
+      chunk.frames -= static_cast<int>(taken);
+      chunk.position += int64_t(taken) * 10000000 / rate;
       break;
     }
     queue.pop_front();

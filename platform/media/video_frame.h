@@ -13,16 +13,16 @@
 #include "platform/bitmap.h"
 
 struct TVideoFrame {
-  int Width = 0;
-  int Height = 0;
-  int Stride = 0;         // bytes from one row to the next
-  int64_t Position = 0;   // display time, 100 ns units from the start of the media
+  int width = 0;
+  int height = 0;
+  int stride = 0;         // bytes from one row to the next
+  int64_t position = 0;   // display time, 100 ns units from the start of the media
   // Frozen: a bitmap sharing it copies it before any change.
-  std::shared_ptr<const platform_detail::BitmapImage> Image;
+  std::shared_ptr<const platform_detail::BitmapImage> image;
 
-  const uint8_t* Pixels() const { return Image->bits.data(); }
-  size_t PixelBytes() const { return static_cast<size_t>(Stride) * Height; }
-  const uint8_t* Row(int y) const { return Pixels() + static_cast<size_t>(y) * Stride; }
+  const uint8_t* Pixels() const { return image->bits.data(); }
+  size_t PixelBytes() const { return static_cast<size_t>(stride) * height; }
+  const uint8_t* Row(int y) const { return Pixels() + static_cast<size_t>(y) * stride; }
   static int StrideFor(int width) { return (width * 3 + 3) & ~3; }
 };
 

@@ -33,12 +33,12 @@ VideoStreamChoice ChooseVideoStream(const AVFormatContext& format, long long max
     if (by_mark && !(st->disposition & AV_DISPOSITION_DEFAULT)) continue;
     if (!best || area(st) > area(best)) best = st;
   }
-  choice.Index = best->index;
+  choice.index = best->index;
   bool one_size = true;
   for (const AVStream* st : candidates) one_size = one_size && area(st) == area(best);
   const char* why = by_mark ? "marked as the default" : one_size ? "the first" : "the largest";
   if (candidates.size() > 1) {
-    choice.Note = "the file holds " + std::to_string(candidates.size()) +
+    choice.note = "the file holds " + std::to_string(candidates.size()) +
                   " video streams; stream " + std::to_string(best->index) + " (" +
                   std::to_string(best->codecpar->width) + "x" +
                   std::to_string(best->codecpar->height) + ", " + why + ") is shown";

@@ -11,8 +11,8 @@ struct AVFormatContext;
 namespace media_detail {
 
 struct VideoStreamChoice {
-  int Index = -1;    // -1: no video stream to show
-  std::string Note;  // when several could be shown: which one is, and why
+  int index = -1;    // -1: no video stream to show
+  std::string note;  // when several could be shown: which one is, and why
 };
 
 VideoStreamChoice ChooseVideoStream(const AVFormatContext& format, long long max_pixels);

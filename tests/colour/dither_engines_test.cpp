@@ -182,19 +182,25 @@ TEST(FloydSteinberg, ErrorGoesToTheNeighboursTheKernelNames) {
   }
 }
 
-TEST(FloydSteinberg, SmallErrorsStayPut) {
+TEST(FloydSteinberg, SmallErrorsStayPutLargeOnesAreLimitedForFittedTables) {
   // The first pixel errs by e on every channel; the second reads 7e/16
-  // unless the error's squared length (3e^2) is inside the dead zone.
+  // unless the error's squared length (3e^2) is inside the dead zone; with
+  // a fitted table's limit, never more than 7/16 of 8 levels.
   struct Case {
     int error;
-    uint8_t corrected;
+    uint8_t whole, limited;  // what the second pixel reads
   };
-  const Case cases[] = {{8, 100}, {-8, 100}, {9, 104}, {-9, 97}, {16, 107}};
+  const Case cases[] = {{8, 100, 100}, {-8, 100, 100}, {9, 104, 104},
+                        {-9, 97, 97},  {16, 107, 104}, {-46, 81, 97}};
   for (const Case& c : cases) {
-    ScriptedLookup lookup({c.error});
-    TFloydSteinbergDitherer engine(2, &lookup);
-    FeedByPixel(engine, 2, 1, {{128, 128, 128}, {100, 100, 100}});
-    EXPECT_EQ(lookup.asked[1][0], c.corrected) << "error " << c.error;
+    ScriptedLookup whole({c.error}), limited({c.error});
+    TFloydSteinbergDitherer plain(2, &whole);
+    TFloydSteinbergDitherer fitted(2, &limited, TFloydSteinbergDitherer::kDeadZone,
+                                   TFloydSteinbergDitherer::kFittedErrorLimit);
+    FeedByPixel(plain, 2, 1, {{128, 128, 128}, {100, 100, 100}});
+    FeedByPixel(fitted, 2, 1, {{128, 128, 128}, {100, 100, 100}});
+    EXPECT_EQ(whole.asked[1][0], c.whole) << "error " << c.error;
+    EXPECT_EQ(limited.asked[1][0], c.limited) << "error " << c.error;
   }
 }
 

@@ -49,17 +49,29 @@ TEST(RefinePalette, MovesEntriesToTheirMeansAndReseedsEmptyOnes) {
   }
 }
 
-TEST(RefinePalette, SampleCountsEveryColourOfASmallPicture) {
-  const uint8_t row[] = {1, 2, 3, 1, 2, 3, 9, 9, 9, 1, 2, 3};  // blue, green, red
+TEST(RefinePalette, SampleWeighsEachColourByHowSmoothItsSurroundingsAre) {
+  // Two equal rows A A B A (blue, green, red), B at most 8 levels from A:
+  // a pixel equal to its left, right and upper neighbours counts 33, one
+  // beside B (a step of 8, half of 16) counts 17. A: 33 + 17 + 17 twice.
+  const uint8_t row[] = {1, 2, 3, 1, 2, 3, 9, 9, 9, 1, 2, 3};
   TColourSample sample(8, 100);
-  sample.AddRow(row, 4);
-  sample.AddRow(row, 4);
+  sample.AddRow(row, nullptr, 4);
+  sample.AddRow(row, row, 4);
   const std::vector<TWeightedColour> histogram = sample.Histogram();
   ASSERT_EQ(histogram.size(), 2u);
   EXPECT_EQ(histogram[0].Colour, Colour(3, 2, 1));
-  EXPECT_EQ(histogram[0].Weight, 6u);
+  EXPECT_EQ(histogram[0].Weight, 134u);
   EXPECT_EQ(histogram[1].Colour, Colour(9, 9, 9));
-  EXPECT_EQ(histogram[1].Weight, 2u);
+  EXPECT_EQ(histogram[1].Weight, 34u);
+
+  // Beside a step of 16 levels or more a pixel counts once.
+  const uint8_t edge[] = {0, 0, 0, 200, 200, 200};
+  TColourSample sharp(2, 100);
+  sharp.AddRow(edge, nullptr, 2);
+  const std::vector<TWeightedColour> counted = sharp.Histogram();
+  ASSERT_EQ(counted.size(), 2u);
+  EXPECT_EQ(counted[0].Weight, 1u);
+  EXPECT_EQ(counted[1].Weight, 1u);
 }
 
 double Psnr(TBitmap& result, const std::vector<Rgb>& source, int width, int height) {
@@ -94,6 +106,33 @@ TEST(ReduceBitmapColors, OptimizedPaletteIsFaithfulAndTheSameEveryTime) {
     const double psnr = Psnr(*a, colours, width, height);
     EXPECT_GE(psnr, c.floor) << int(c.dither);
   }
+}
+
+TEST(ReduceBitmapColors, SmoothAreasKeepTheirShadesBesideFineDetail) {
+  // Left half a slow grey ramp, right half colour noise: counted plainly, the
+  // noise's spread takes more of 16 entries and the ramp reads 30.3 dB; with
+  // smooth pixels weighing more, 31.6 dB.
+  const int width = 128, height = 64;
+  TestRandom random(3);
+  std::vector<Rgb> colours;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint8_t grey = uint8_t(x * 4);
+      auto noisy = [&] { return uint8_t(80 + random.Next() % 96); };
+      colours.push_back(x < width / 2 ? Rgb{grey, grey, grey} : Rgb{noisy(), noisy(), noisy()});
+    }
+  auto picture = Picture24(width, height, colours);
+  auto reduced = ReduceBitmapColors(picture.get(), crOptimized, dtNearest, 4, nullptr);
+  const std::vector<TPaletteEntry>& table = reduced->ColorTable();
+  double sum = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width / 2; ++x) {
+      const TPaletteEntry& e = table[IndexAt(*reduced, x, y)];
+      const double d = double(x * 4) - e.peGreen;
+      sum += d * d;
+    }
+  const double psnr = 10 * std::log10(255.0 * 255.0 / (sum / (width / 2.0 * height)));
+  EXPECT_GE(psnr, 31.0);
 }
 
 }  // namespace

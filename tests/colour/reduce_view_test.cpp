@@ -38,7 +38,7 @@ TEST(ReduceViewColors, SameIndicesAndTableAsTheBitmapReduction) {
       ASSERT_EQ(expected_table.size(), 256u);
       for (int k = 0; k < 256; ++k) {
         const TPaletteEntry want = expected_table[k];
-        const TPaletteEntry got = k < table.count ? table.entries[k] : TPaletteEntry{};
+        const TPaletteEntry got = k < table.Count ? table.Entries[k] : TPaletteEntry{};
         EXPECT_TRUE(want.peRed == got.peRed && want.peGreen == got.peGreen && want.peBlue == got.peBlue)
             << "method " << method << " dither " << dither << " entry " << k;
       }

@@ -35,8 +35,8 @@ TEST(GifStreamWriter, WritesWhatTheImageSaves) {
   };
   for (const Case& c : cases) {
     TGIFImage image;
-    image.CompressionMethod = c.settings.compression;
-    image.LossyLevel = c.settings.lossy_level;
+    image.CompressionMethod = c.settings.Compression;
+    image.LossyLevel = c.settings.LossyLevel;
     TMemoryStream streamed;
     streamed.WriteBuffer("xy", 2);  // the GIF need not start the stream
     TGifStreamWriter writer(streamed, c.settings);

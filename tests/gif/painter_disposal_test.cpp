@@ -24,8 +24,8 @@ TEST(PainterDisposal, BuffersFollowTheDisposalsInUse) {
   };
   for (const Case& c : cases) {
     const BufferNeeds needs = NeedsFor(c.disposals, c.eraseOnLoop, c.transparent);
-    EXPECT_EQ(needs.backdrop, c.backdrop);
-    EXPECT_EQ(needs.composite, c.composite);
+    EXPECT_EQ(needs.Backdrop, c.backdrop);
+    EXPECT_EQ(needs.Composite, c.composite);
   }
 }
 
@@ -51,10 +51,10 @@ TEST(PainterDisposal, SurfaceTable) {
   for (const Case& c : cases) {
     const SurfacePlan plan = PlanFor(c.current, c.previous);
     SCOPED_TRACE(testing::Message() << int(c.current) << " after " << int(c.previous));
-    EXPECT_EQ(plan.surface, c.surface);
-    EXPECT_EQ(plan.copyCompositeToScratchFirst, c.scratchFirst);
-    EXPECT_EQ(plan.copyToCanvas, c.toCanvas);
-    EXPECT_EQ(plan.eraseAfter, c.eraseAfter);
+    EXPECT_EQ(plan.PaintSurface, c.surface);
+    EXPECT_EQ(plan.CopyCompositeToScratchFirst, c.scratchFirst);
+    EXPECT_EQ(plan.CopyToCanvas, c.toCanvas);
+    EXPECT_EQ(plan.EraseAfter, c.eraseAfter);
   }
 }
 

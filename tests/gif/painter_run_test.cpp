@@ -42,8 +42,8 @@ class ScriptedHost : public painter_run::Host {
     if (event == Event::AfterFrame && onAfterFrame) onAfterFrame(state);
   }
   void PaintActiveFrame() override {
-    paints.push_back(state.activeFrame);
-    state.hasPainted = true;
+    paints.push_back(state.ActiveFrame);
+    state.HasPainted = true;
     now += paintCostMs;
     if (static_cast<int>(paints.size()) >= stopAfterPaints) terminated = true;
   }
@@ -71,24 +71,24 @@ class ScriptedHost : public painter_run::Host {
 
 FrameFacts Frame(uint16_t delay = 0, uint8_t disposal = 1) {
   FrameFacts f;
-  f.hasControl = true;
-  f.delayCentiseconds = delay;
-  f.disposal = disposal;
+  f.HasControl = true;
+  f.DelayCentiseconds = delay;
+  f.Disposal = disposal;
   return f;
 }
 
 FrameFacts WithLoop(FrameFacts f, uint16_t count) {
-  f.hasLoopExtension = true;
-  f.repeatCount = count;
+  f.HasLoopExtension = true;
+  f.RepeatCount = count;
   return f;
 }
 
 LoopOptions Options(bool threaded, bool loopForever = false) {
   LoopOptions o;
-  o.threaded = threaded;
-  o.animated = true;
-  o.looped = true;
-  o.loopForever = loopForever;
+  o.Threaded = threaded;
+  o.Animated = true;
+  o.Looped = true;
+  o.LoopForever = loopForever;
   return o;
 }
 
@@ -100,9 +100,9 @@ TEST(PainterRun, PassesFollowTheLoopCountAndOptions) {
     int expectedPaints;  // -1: endless (stopped by the host)
   };
   LoopOptions notLooped = Options(true);
-  notLooped.looped = false;
+  notLooped.Looped = false;
   LoopOptions notAnimated = Options(true);
-  notAnimated.animated = false;
+  notAnimated.Animated = false;
   const Case cases[] = {
       {"count 0 threaded is endless", 0, Options(true), -1},
       {"count 0 synchronous plays once", 0, Options(false), 3},
@@ -122,7 +122,7 @@ TEST(PainterRun, PassesFollowTheLoopCountAndOptions) {
     host.stopAfterPaints = 40;
     host.Run(c.options);
     EXPECT_EQ(static_cast<int>(host.paints.size()), c.expectedPaints < 0 ? 40 : c.expectedPaints);
-    EXPECT_EQ(host.state.activeFrame, -1);
+    EXPECT_EQ(host.state.ActiveFrame, -1);
     EXPECT_EQ(host.events.back(), 'E');
   }
 }
@@ -152,7 +152,7 @@ TEST(PainterRun, AfterFrameHandlerCanRedirect) {
   host.frames = {Frame(), Frame(), Frame(), Frame()};
   int redirects = 0;
   host.onAfterFrame = [&](RunState& s) {
-    if (s.activeFrame == 1 && redirects++ == 0) s.activeFrame = 3;
+    if (s.ActiveFrame == 1 && redirects++ == 0) s.ActiveFrame = 3;
   };
   host.Run(Options(false));
   EXPECT_EQ(host.paints, (std::vector<int>{0, 1, 3}));
@@ -163,9 +163,9 @@ TEST(PainterRun, AfterFrameHandlerCanRedirect) {
   int calls = 0;
   again.onAfterFrame = [&](RunState& s) {
     ++calls;
-    if (calls == 1) s.activeFrame = 1;  // from frame 0 to 1: a plain step
-    if (calls == 2) s.activeFrame = 0;  // from 1 back to 0
-    if (calls == 3) s.activeFrame = -7;
+    if (calls == 1) s.ActiveFrame = 1;  // from frame 0 to 1: a plain step
+    if (calls == 2) s.ActiveFrame = 0;  // from 1 back to 0
+    if (calls == 3) s.ActiveFrame = -7;
   };
   again.Run(Options(true));
   EXPECT_EQ(again.paints, (std::vector<int>{0, 1, 0}));
@@ -218,7 +218,7 @@ TEST(PainterRun, SpeedChangesTheWaits) {
     ScriptedHost host;
     host.frames = {Frame(10), Frame(10), Frame(10)};
     LoopOptions o = Options(true);
-    o.speedPercent = 200;
+    o.SpeedPercent = 200;
     host.Run(o);
     EXPECT_EQ(host.wakeWaits, (std::vector<int32_t>{60, 60}));
   }
@@ -227,7 +227,7 @@ TEST(PainterRun, SpeedChangesTheWaits) {
     ScriptedHost host;
     host.frames = {Frame(10), Frame(10), Frame(10)};
     LoopOptions o = Options(true);
-    o.speedPercent = 0;
+    o.SpeedPercent = 0;
     host.Run(o);
     EXPECT_EQ(host.wakeWaits, (std::vector<int32_t>{-1}));
     EXPECT_EQ(host.paints, (std::vector<int>{0}));
@@ -237,7 +237,7 @@ TEST(PainterRun, SpeedChangesTheWaits) {
     ScriptedHost host;
     host.frames = {Frame(10), Frame(10), Frame(10)};
     LoopOptions o = Options(true);
-    o.speedPercent = -1;
+    o.SpeedPercent = -1;
     host.Run(o);
     EXPECT_TRUE(host.wakeWaits.empty());
     EXPECT_EQ(host.paints, (std::vector<int>{0, 1, 2}));
@@ -255,7 +255,7 @@ TEST(PainterRun, SlowPaintingShortensTheNextWait) {
 TEST(PainterRun, EmptyFramesEndThePass) {
   ScriptedHost host;
   FrameFacts empty;
-  empty.empty = true;
+  empty.Empty = true;
   host.frames = {Frame(), empty, Frame()};
   host.stopAfterPaints = 3;
   host.Run(Options(true, true));

@@ -56,9 +56,9 @@ TEST(ColourDecodeTest, DecodedPicturesMatchTheirSource) {
     auto source = media_detail::MediaSource::OpenFile(file.path());
     const TVideoFramePtr frame = source->NextVideoFrame();
     ASSERT_TRUE(frame);
-    ASSERT_EQ(frame->Width, c.clip.width);
-    ASSERT_EQ(frame->Height, c.clip.height);
-    const double psnr = test_clips::PsnrAgainst(truth, frame->Pixels(), frame->Stride);
+    ASSERT_EQ(frame->width, c.clip.width);
+    ASSERT_EQ(frame->height, c.clip.height);
+    const double psnr = test_clips::PsnrAgainst(truth, frame->Pixels(), frame->stride);
     EXPECT_GE(psnr, c.floor_db);
   }
 }

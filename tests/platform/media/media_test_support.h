@@ -17,7 +17,7 @@ inline constexpr int64_t kMs = 10000;  // 100 ns units in a millisecond
 
 // The frame number drawn in a frame; -2 when there is no frame.
 inline int FrameNumber(const TVideoFramePtr& f) {
-  return f ? test_clips::ReadFrameNumber(f->Pixels(), f->Stride, f->Width, f->Height) : -2;
+  return f ? test_clips::ReadFrameNumber(f->Pixels(), f->stride, f->width, f->height) : -2;
 }
 
 // The frame number drawn in a grabbed bitmap (read without changing it).

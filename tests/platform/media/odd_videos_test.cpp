@@ -34,7 +34,7 @@ TEST(OddVideosTest, RotatedVideosComeOutUpright) {
   plain.RenderFile(upright.path());
   const TVideoFramePtr p = FrameAt(plain, 120);
   ASSERT_TRUE(p);
-  const int w = p->Width, h = p->Height;
+  const int w = p->width, h = p->height;
   const struct {
     int rotation;
     int width, height;
@@ -60,8 +60,8 @@ TEST(OddVideosTest, RotatedVideosComeOutUpright) {
     EXPECT_EQ(graph.VideoHeight(), c.height);
     const TVideoFramePtr t = FrameAt(graph, 120);
     ASSERT_TRUE(t);
-    ASSERT_EQ(t->Width, c.width);
-    ASSERT_EQ(t->Height, c.height);
+    ASSERT_EQ(t->width, c.width);
+    ASSERT_EQ(t->height, c.height);
     int wrong = 0;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
