@@ -13,14 +13,14 @@ std::unique_ptr<TAppGraph> MakeFilterGraph(TSoundSystem& sound) {
   return std::make_unique<TFilterGraph>(sound.Factory());
 }
 
-TVaglo::TVaglo(std::unique_ptr<TAppGraph> graph) : Sound(std::make_unique<TSoundSystem>()) {
+TVaglo::TVaglo(std::unique_ptr<TAppGraph> graph) : sound(std::make_unique<TSoundSystem>()) {
   InstallGuiThreadHooks();
   QApplication::setApplicationName("Vaglo");
   QApplication::setOrganizationName("Vaglo");
   QApplication::setWindowIcon(ProgramIcon());
   qApp->setStyle("Fusion");
   FollowPaletteStyle();
-  if (!graph) graph = MakeFilterGraph(*Sound);
+  if (!graph) graph = MakeFilterGraph(*sound);
   // The progress window is created hidden before the main window needs it;
   // it belongs to the main window so it stays on top of it and goes with it.
   MessageForm = new TMessageForm;

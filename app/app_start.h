@@ -24,7 +24,7 @@ struct TVaglo {
   TVaglo(const TVaglo&) = delete;
   TVaglo& operator=(const TVaglo&) = delete;
 
-  std::unique_ptr<TSoundSystem> Sound;  // outlives the graph's sound sinks
+  std::unique_ptr<TSoundSystem> sound;  // outlives the graph's sound sinks
   TMessageForm* MessageForm;
   TForm1* Form1;
 };

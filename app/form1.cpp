@@ -131,7 +131,7 @@ QWidget* Page(QTabWidget* pages, const char* name, const QString& caption) {
 
 TForm1::TForm1(std::unique_ptr<TAppGraph> graph, TMessageForm* messageForm, QWidget* parent)
     : QWidget(parent, Qt::Window),
-      FrameFolder(DefaultFrameFolder().Path() + "/"),
+      frameFolder(DefaultFrameFolder().Path() + "/"),
       graph_(std::move(graph)),
       messageForm_(messageForm),
       progress_(std::make_unique<TProgress>(this, messageForm)),
@@ -697,7 +697,7 @@ void TForm1::FormClose() {
     stillFolder_.clear();
   }
   listFolder_.clear();
-  if (!FrameFolder.empty()) Frames().DeleteFrameFiles();  // a missing folder is skipped
+  if (!frameFolder.empty()) Frames().DeleteFrameFiles();  // a missing folder is skipped
 }
 
 void TForm1::ShowStatus(const QString& text) { statusLabel_->setText(text); }
@@ -714,7 +714,7 @@ void TForm1::SampleGrabber1Buffer(double sampleTime, const uint8_t*, int) {
     while ((known == 0 || step < known) && !frameInterval_.compare_exchange_weak(known, step)) {
     }
   }
-  SampleFlag.Set();
+  samplearrived.Set();
 }
 
 std::optional<double> TForm1::VideoFrameIntervalMs() const {
@@ -743,16 +743,16 @@ std::string MakePrivateFolder(const std::string& parent, const char* prefix) {
 }  // namespace
 
 TFrameFolder TForm1::Frames() const {
-  return TFrameFolder(listFolder_.empty() ? WithoutTrailingSlash(FrameFolder) : listFolder_);
+  return TFrameFolder(listFolder_.empty() ? WithoutTrailingSlash(frameFolder) : listFolder_);
 }
 
 TFrameFolder TForm1::StillFrames() {
-  if (stillFolder_.empty()) stillFolder_ = MakePrivateFolder(FrameFolder, "stills-");
+  if (stillFolder_.empty()) stillFolder_ = MakePrivateFolder(frameFolder, "stills-");
   return TFrameFolder(stillFolder_);
 }
 
 TFrameFolder TForm1::NewCaptureFolder() {
-  const std::string folder = MakePrivateFolder(FrameFolder, "capture-");
+  const std::string folder = MakePrivateFolder(frameFolder, "capture-");
   madeFolders_.push_back(folder);
   return TFrameFolder(folder);
 }

@@ -73,9 +73,9 @@ class TForm1 : public QWidget {
   int32_t endpos = 0;
   // Set by the media streaming thread for each video sample; the capture
   // waits on it. The only value shared with that thread.
-  TSampleFlag SampleFlag;
+  TSampleFlag samplearrived;
   // Folder of the frame files, ending with '/'.
-  std::string FrameFolder;
+  std::string frameFolder;
   // The folder of the listed frames' files (the root folder until a capture).
   TFrameFolder Frames() const;
   // The folder of the five stills, made on first use.

@@ -46,16 +46,16 @@ class TWindowBuild : public TBuildWindow, public TFormProgress {
   TFrameOptions FrameOptions() override {
     const TWindowOptions& chosen = form_.Options();
     TFrameOptions options;
-    options.crop_left = chosen.crop_left;
-    options.crop_right = chosen.crop_right;
-    options.crop_top = chosen.crop_top;
-    options.crop_bottom = chosen.crop_bottom;
-    options.zoom_percent = chosen.zoom_percent;
-    options.round_corners = chosen.round_corners;
-    options.transparent_corners = chosen.transparent_corners;
+    options.crop_left = chosen.cropLeft;
+    options.crop_right = chosen.cropRight;
+    options.crop_top = chosen.cropTop;
+    options.crop_bottom = chosen.cropBottom;
+    options.zoom_percent = chosen.zoomPercent;
+    options.round_corners = chosen.roundCorners;
+    options.transparent_corners = chosen.transparentCorners;
     options.grayscale = chosen.grayscale;
-    options.floyd_steinberg = chosen.floyd_steinberg;
-    options.smaller_size = chosen.smaller_size;
+    options.floyd_steinberg = chosen.floydSteinberg;
+    options.smaller_size = chosen.smallerSize;
     options.reference_width = form_.ReferenceFrame().Width();
     options.reference_height = form_.ReferenceFrame().Height();
     options.caption = chosen.caption;

@@ -60,7 +60,7 @@ void TForm1::ConnectCaptionControls() {
     });
   }
   connect(transparentCornersCheck_, &QCheckBox::clicked, this, [this](bool on) {
-    RunHandler(this, [&] { EditOption("Transparent Corners", [on](TWindowOptions& o) { o.transparent_corners = on; }); });
+    RunHandler(this, [&] { EditOption("Transparent Corners", [on](TWindowOptions& o) { o.transparentCorners = on; }); });
   });
 }
 
@@ -82,8 +82,8 @@ void TForm1::ShowCaptionControls() {
   }
   {
     const QSignalBlocker quiet(transparentCornersCheck_);
-    transparentCornersCheck_->setChecked(o.transparent_corners);
+    transparentCornersCheck_->setChecked(o.transparentCorners);
   }
   // Transparent corners are a kind of rounded corners.
-  transparentCornersCheck_->setEnabled(o.round_corners);
+  transparentCornersCheck_->setEnabled(o.roundCorners);
 }

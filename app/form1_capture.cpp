@@ -77,7 +77,7 @@ void TForm1::ConvertClick() {
   const TFrameFolder folder = NewCaptureFolder();
   TCaptureResult result;
   try {
-    result = RunSequenceCapture(window, *graph, SampleFlag, folder);
+    result = RunSequenceCapture(window, *graph, samplearrived, folder);
   } catch (...) {
     DropCaptureFolder(folder);
     throw;

@@ -43,10 +43,10 @@ void TForm1::BuildCropDrawing() {
     const TCropMargins m = CropMargins(crop, QSize(referenceFrame_->Width(), referenceFrame_->Height()));
     RunHandler(this, [&] {
       EditOption("Crop", [&m](TWindowOptions& o) {
-        o.crop_left = m.left;
-        o.crop_top = m.top;
-        o.crop_right = m.right;
-        o.crop_bottom = m.bottom;
+        o.cropLeft = m.left;
+        o.cropTop = m.top;
+        o.cropRight = m.right;
+        o.cropBottom = m.bottom;
       });
     });
   });
@@ -55,5 +55,5 @@ void TForm1::BuildCropDrawing() {
 void TForm1::ShowCropDrawing() {
   const QSize frame(referenceFrame_->Width(), referenceFrame_->Height());
   const TWindowOptions& o = Options();
-  cropOverlay_->SetCrop(frame, CropRect({o.crop_left, o.crop_top, o.crop_right, o.crop_bottom}, frame));
+  cropOverlay_->SetCrop(frame, CropRect({o.cropLeft, o.cropTop, o.cropRight, o.cropBottom}, frame));
 }

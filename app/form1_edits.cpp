@@ -59,8 +59,8 @@ QIcon ColourSwatch(uint32_t rgb) {
 }
 
 bool SamePreview(const TWindowOptions& a, const TWindowOptions& b) {
-  return a.crop_left == b.crop_left && a.crop_right == b.crop_right && a.crop_top == b.crop_top &&
-         a.crop_bottom == b.crop_bottom && a.zoom_percent == b.zoom_percent && a.round_corners == b.round_corners &&
+  return a.cropLeft == b.cropLeft && a.cropRight == b.cropRight && a.cropTop == b.cropTop &&
+         a.cropBottom == b.cropBottom && a.zoomPercent == b.zoomPercent && a.roundCorners == b.roundCorners &&
          SameCaption(a.caption, b.caption);
 }
 
@@ -82,27 +82,27 @@ void TForm1::ConnectEdits() {
       RunHandler(this, [&] { EditOption(text, [&](TWindowOptions& o) { set(o, value); }, key); });
     });
   };
-  spin(cropTopEdit_, "Crop Top", TEditKey::CropTop, [](TWindowOptions& o, int v) { o.crop_top = v; });
-  spin(cropRightEdit_, "Crop Right", TEditKey::CropRight, [](TWindowOptions& o, int v) { o.crop_right = v; });
-  spin(cropBottomEdit_, "Crop Bottom", TEditKey::CropBottom, [](TWindowOptions& o, int v) { o.crop_bottom = v; });
-  spin(cropLeftEdit_, "Crop Left", TEditKey::CropLeft, [](TWindowOptions& o, int v) { o.crop_left = v; });
-  spin(zoomEdit_, "Zoom", TEditKey::Zoom, [](TWindowOptions& o, int v) { o.zoom_percent = v; });
+  spin(cropTopEdit_, "Crop Top", TEditKey::CropTop, [](TWindowOptions& o, int v) { o.cropTop = v; });
+  spin(cropRightEdit_, "Crop Right", TEditKey::CropRight, [](TWindowOptions& o, int v) { o.cropRight = v; });
+  spin(cropBottomEdit_, "Crop Bottom", TEditKey::CropBottom, [](TWindowOptions& o, int v) { o.cropBottom = v; });
+  spin(cropLeftEdit_, "Crop Left", TEditKey::CropLeft, [](TWindowOptions& o, int v) { o.cropLeft = v; });
+  spin(zoomEdit_, "Zoom", TEditKey::Zoom, [](TWindowOptions& o, int v) { o.zoomPercent = v; });
   auto click = [this](QAbstractButton* button, const QString& text, const std::function<void(TWindowOptions&)>& change) {
     connect(button, &QAbstractButton::clicked, this, [this, text, change] {
       RunHandler(this, [&] { EditOption(text, change); });
     });
   };
-  click(roundCornersCheck_, "Round Corners", [this](TWindowOptions& o) { o.round_corners = roundCornersCheck_->isChecked(); });
+  click(roundCornersCheck_, "Round Corners", [this](TWindowOptions& o) { o.roundCorners = roundCornersCheck_->isChecked(); });
   click(grayScaleRadio_, "GrayScale", [](TWindowOptions& o) { o.grayscale = true; });
   click(colours256Radio_, "256Colors", [](TWindowOptions& o) { o.grayscale = false; });
-  click(nearestRadio_, "Nearest", [](TWindowOptions& o) { o.floyd_steinberg = false; });
-  click(floydSteinbergRadio_, "FloydSteinberg", [](TWindowOptions& o) { o.floyd_steinberg = true; });
-  click(bestQualityRadio_, "Best Quality", [](TWindowOptions& o) { o.smaller_size = false; });
+  click(nearestRadio_, "Nearest", [](TWindowOptions& o) { o.floydSteinberg = false; });
+  click(floydSteinbergRadio_, "FloydSteinberg", [](TWindowOptions& o) { o.floydSteinberg = true; });
+  click(bestQualityRadio_, "Best Quality", [](TWindowOptions& o) { o.smallerSize = false; });
   // Frames that repeat their predecessor compress better without dithering
   // noise, so "Smaller Size" also selects "Nearest".
   click(smallerSizeRadio_, "Smaller Size", [](TWindowOptions& o) {
-    o.smaller_size = true;
-    o.floyd_steinberg = false;
+    o.smallerSize = true;
+    o.floydSteinberg = false;
   });
 
   connect(speedEdit_, &TSpinEdit::Change, this, [this] {
@@ -148,18 +148,18 @@ void TForm1::ShowModel() {
 void TForm1::ShowOptions() {
   const TAnimationEdits& state = model_->State();
   const TWindowOptions& o = state.options;
-  ShowValue(cropTopEdit_, o.crop_top);
-  ShowValue(cropRightEdit_, o.crop_right);
-  ShowValue(cropBottomEdit_, o.crop_bottom);
-  ShowValue(cropLeftEdit_, o.crop_left);
-  ShowValue(zoomEdit_, o.zoom_percent);
+  ShowValue(cropTopEdit_, o.cropTop);
+  ShowValue(cropRightEdit_, o.cropRight);
+  ShowValue(cropBottomEdit_, o.cropBottom);
+  ShowValue(cropLeftEdit_, o.cropLeft);
+  ShowValue(zoomEdit_, o.zoomPercent);
   {
     const QSignalBlocker quiet(roundCornersCheck_);
-    roundCornersCheck_->setChecked(o.round_corners);
+    roundCornersCheck_->setChecked(o.roundCorners);
   }
   ShowChoice(grayScaleRadio_, colours256Radio_, o.grayscale);
-  ShowChoice(floydSteinbergRadio_, nearestRadio_, o.floyd_steinberg);
-  ShowChoice(smallerSizeRadio_, bestQualityRadio_, o.smaller_size);
+  ShowChoice(floydSteinbergRadio_, nearestRadio_, o.floydSteinberg);
+  ShowChoice(smallerSizeRadio_, bestQualityRadio_, o.smallerSize);
   ShowValue(speedEdit_, state.list.speed_percent);
   ShowIndex(orderBox_, OrderIndex(state.list.order));
   if (captionEdit_->text().toStdString() != o.caption.text) {

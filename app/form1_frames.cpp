@@ -28,12 +28,12 @@ void TForm1::SetReferenceFrame(const TBitmap& frame) {
 void TForm1::RefreshPreview() {
   const TWindowOptions& chosen = Options();
   TPreviewOptions options;
-  options.crop_left = std::to_string(chosen.crop_left);
-  options.crop_right = std::to_string(chosen.crop_right);
-  options.crop_top = std::to_string(chosen.crop_top);
-  options.crop_bottom = std::to_string(chosen.crop_bottom);
-  options.zoom = std::to_string(chosen.zoom_percent);
-  options.round_corners = chosen.round_corners;
+  options.crop_left = std::to_string(chosen.cropLeft);
+  options.crop_right = std::to_string(chosen.cropRight);
+  options.crop_top = std::to_string(chosen.cropTop);
+  options.crop_bottom = std::to_string(chosen.cropBottom);
+  options.zoom = std::to_string(chosen.zoomPercent);
+  options.round_corners = chosen.roundCorners;
   options.caption = chosen.caption;
   if (cropDrawButton_->isChecked()) options = TPreviewOptions{};
   previewOptions_ = chosen;

@@ -42,7 +42,7 @@ void TForm1::CaptureJpegClick() {
   const TInputLocked locked(Progress());
   TWindowStill window(*this);
   const std::unique_ptr<TCaptureGraph> graph = FilterGraph1().CaptureGraph();
-  const std::optional<TStillResult> result = RunStillCapture(window, *graph, SampleFlag, StillFrames());
+  const std::optional<TStillResult> result = RunStillCapture(window, *graph, samplearrived, StillFrames());
   if (!result) return;
 
   positionLabel_->setText(QString::fromStdString("Position: " + TimeToText(static_cast<int32_t>(result->first_position / 10000)) +

@@ -12,10 +12,10 @@ bool SameCaption(const TCaptionOptions& a, const TCaptionOptions& b) {
 namespace {
 
 bool SameOptions(const TWindowOptions& a, const TWindowOptions& b) {
-  return a.crop_left == b.crop_left && a.crop_right == b.crop_right && a.crop_top == b.crop_top &&
-         a.crop_bottom == b.crop_bottom && a.zoom_percent == b.zoom_percent && a.round_corners == b.round_corners &&
-         a.transparent_corners == b.transparent_corners &&
-         a.grayscale == b.grayscale && a.floyd_steinberg == b.floyd_steinberg && a.smaller_size == b.smaller_size &&
+  return a.cropLeft == b.cropLeft && a.cropRight == b.cropRight && a.cropTop == b.cropTop &&
+         a.cropBottom == b.cropBottom && a.zoomPercent == b.zoomPercent && a.roundCorners == b.roundCorners &&
+         a.transparentCorners == b.transparentCorners &&
+         a.grayscale == b.grayscale && a.floydSteinberg == b.floydSteinberg && a.smallerSize == b.smallerSize &&
          SameCaption(a.caption, b.caption);
 }
 

@@ -25,16 +25,16 @@ class QUndoStack;
 
 // The options the build and the preview read, as numbers and choices.
 struct TWindowOptions {
-  int crop_left = 0;
-  int crop_right = 0;
-  int crop_top = 0;
-  int crop_bottom = 0;
-  int zoom_percent = 100;
-  bool round_corners = false;
-  bool transparent_corners = false;  // with round_corners: the corners left transparent
+  int cropLeft = 0;
+  int cropRight = 0;
+  int cropTop = 0;
+  int cropBottom = 0;
+  int zoomPercent = 100;
+  bool roundCorners = false;
+  bool transparentCorners = false;  // with roundCorners: the corners left transparent
   bool grayscale = false;        // "GrayScale" rather than "256Colors"
-  bool floyd_steinberg = true;   // "FloydSteinberg" rather than "Nearest"
-  bool smaller_size = false;     // "Smaller Size" rather than "Best Quality"
+  bool floydSteinberg = true;   // "FloydSteinberg" rather than "Nearest"
+  bool smallerSize = false;     // "Smaller Size" rather than "Best Quality"
   TCaptionOptions caption;       // drawn on every frame when its text is not empty
 };
 

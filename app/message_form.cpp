@@ -28,18 +28,18 @@ TMessageForm::TMessageForm(QWidget* parent)
   detail_->setGeometry(8, 26, 265, 18);
   SetAction("Working");
 
-  ProgressBar = new QProgressBar(this);
-  ProgressBar->setObjectName("ProgressBar");
-  ProgressBar->setGeometry(8, 48, 265, 12);
-  ProgressBar->setRange(0, 100);
-  ProgressBar->setValue(0);
-  ProgressBar->setTextVisible(true);
-  ProgressBar->setAlignment(Qt::AlignCenter);
+  progressBar = new QProgressBar(this);
+  progressBar->setObjectName("ProgressBar");
+  progressBar->setGeometry(8, 48, 265, 12);
+  progressBar->setRange(0, 100);
+  progressBar->setValue(0);
+  progressBar->setTextVisible(true);
+  progressBar->setAlignment(Qt::AlignCenter);
 
-  CancelButton = new QPushButton("Cancel", this);
-  CancelButton->setObjectName("CancelButton");
-  CancelButton->setGeometry(196, 70, 77, 25);
-  CancelButton->setToolTip("Stop the capture or the build (Esc)");
+  cancelButton = new QPushButton("Cancel", this);
+  cancelButton->setObjectName("CancelButton");
+  cancelButton->setGeometry(196, 70, 77, 25);
+  cancelButton->setToolTip("Stop the capture or the build (Esc)");
 }
 
 void TMessageForm::SetAction(const QString& action) {
@@ -66,7 +66,7 @@ void TMessageForm::closeEvent(QCloseEvent* event) { event->ignore(); }
 // Esc does not close the box; it asks the operation to stop, as Cancel does.
 void TMessageForm::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
-    if (CancelButton->isEnabled()) CancelButton->click();
+    if (cancelButton->isEnabled()) cancelButton->click();
     return;
   }
   QDialog::keyPressEvent(event);

@@ -23,8 +23,8 @@ class TMessageForm : public QDialog {
   void SetDetail(const QString& detail);
   QString Detail() const;
 
-  QProgressBar* ProgressBar;
-  QPushButton* CancelButton;
+  QProgressBar* progressBar;
+  QPushButton* cancelButton;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -74,7 +74,7 @@ class TProgress::TInputLock : public QObject {
 
 TProgress::TProgress(QWidget* mainWindow, TMessageForm* messageForm)
     : messageForm_(messageForm), lock_(new TInputLock(mainWindow, [this] { Cancel(); })) {
-  QObject::connect(messageForm_->CancelButton, &QPushButton::clicked, messageForm_, [this] { Cancel(); });
+  QObject::connect(messageForm_->cancelButton, &QPushButton::clicked, messageForm_, [this] { Cancel(); });
 }
 
 TProgress::~TProgress() {
@@ -84,15 +84,15 @@ TProgress::~TProgress() {
 
 void TProgress::ProgressStart() {
   cancelRequested_ = false;
-  messageForm_->CancelButton->setEnabled(true);
-  messageForm_->ProgressBar->setValue(0);
+  messageForm_->cancelButton->setEnabled(true);
+  messageForm_->progressBar->setValue(0);
   lock_->Engage();
   messageForm_->show();
   PumpMessages();
 }
 
 void TProgress::ProgressStep(int percent) {
-  messageForm_->ProgressBar->setValue(percent);
+  messageForm_->progressBar->setValue(percent);
   PumpMessages();
 }
 
@@ -108,7 +108,7 @@ bool TProgress::Running() const { return lock_->Engaged(); }
 void TProgress::Cancel() {
   if (!Running()) return;
   cancelRequested_ = true;
-  messageForm_->CancelButton->setEnabled(false);  // one request is enough; the operation ends at its next step
+  messageForm_->cancelButton->setEnabled(false);  // one request is enough; the operation ends at its next step
 }
 
 void TProgress::LockInput() {

@@ -40,60 +40,60 @@ TRecordDialog::TRecordDialog(const TFrameFolder& folder, QWidget* parent)
     : QDialog(parent), folder_(folder) {
   setObjectName("RecordDialog");
   setWindowTitle("Record the Screen");
-  ScreenRadio = Named<QRadioButton>("ScreenRadio", "The whole screen");
-  WindowRadio = Named<QRadioButton>("WindowRadio", "A window");
-  RegionRadio = Named<QRadioButton>("RegionRadio", "A region");
-  ScreenRadio->setChecked(true);
-  PickWindowButton = Named<QPushButton>("PickWindowButton", "Click on a Window...");
-  DrawRegionButton = Named<QPushButton>("DrawRegionButton", "Draw on the Screen...");
-  AreaLabel = Named<QLabel>("AreaLabel");
-  PointerCheck = Named<QCheckBox>("PointerCheck", "Show the mouse pointer");
-  CountdownSpin = Spin("CountdownSpin", 0, 10, 3, "none");
-  CountdownSpin->setSuffix(" s");
-  DurationSpin = Spin("DurationSpin", 0, 3600, 0, "until Stop");
-  DurationSpin->setSuffix(" s");
-  RateSpin = Spin("RateSpin", 1, 60, 25);
-  RateSpin->setSuffix(" frames a second");
-  StatusLabel = Named<QLabel>("StatusLabel");
-  RecordButton = Named<QPushButton>("RecordButton", "Record");
-  RecordButton->setDefault(true);  // Enter records (not the window picker, the first button)
-  StopButton = Named<QPushButton>("StopButton", "Stop");
-  StopButton->setEnabled(false);
+  screenRadio_ = Named<QRadioButton>("ScreenRadio", "The whole screen");
+  windowRadio_ = Named<QRadioButton>("WindowRadio", "A window");
+  regionRadio_ = Named<QRadioButton>("RegionRadio", "A region");
+  screenRadio_->setChecked(true);
+  pickWindowButton_ = Named<QPushButton>("PickWindowButton", "Click on a Window...");
+  drawRegionButton_ = Named<QPushButton>("DrawRegionButton", "Draw on the Screen...");
+  areaLabel_ = Named<QLabel>("AreaLabel");
+  pointerCheck_ = Named<QCheckBox>("PointerCheck", "Show the mouse pointer");
+  countdownSpin_ = Spin("CountdownSpin", 0, 10, 3, "none");
+  countdownSpin_->setSuffix(" s");
+  durationSpin_ = Spin("DurationSpin", 0, 3600, 0, "until Stop");
+  durationSpin_->setSuffix(" s");
+  rateSpin_ = Spin("RateSpin", 1, 60, 25);
+  rateSpin_->setSuffix(" frames a second");
+  statusLabel_ = Named<QLabel>("StatusLabel");
+  recordButton_ = Named<QPushButton>("RecordButton", "Record");
+  recordButton_->setDefault(true);  // Enter records (not the window picker, the first button)
+  stopButton_ = Named<QPushButton>("StopButton", "Stop");
+  stopButton_->setEnabled(false);
   auto* cancel = Named<QPushButton>("CancelButton", "Cancel");
 
   auto* area = new QFormLayout;
-  area->addRow(ScreenRadio);
+  area->addRow(screenRadio_);
   auto* windowRow = new QHBoxLayout;
-  windowRow->addWidget(WindowRadio);
-  windowRow->addWidget(PickWindowButton);
+  windowRow->addWidget(windowRadio_);
+  windowRow->addWidget(pickWindowButton_);
   area->addRow(windowRow);
   auto* regionRow = new QHBoxLayout;
-  regionRow->addWidget(RegionRadio);
-  regionRow->addWidget(DrawRegionButton);
+  regionRow->addWidget(regionRadio_);
+  regionRow->addWidget(drawRegionButton_);
   area->addRow(regionRow);
-  area->addRow(AreaLabel);
-  area->addRow(PointerCheck);
-  area->addRow("Countdown:", CountdownSpin);
-  area->addRow("Length:", DurationSpin);
-  area->addRow("Rate:", RateSpin);
+  area->addRow(areaLabel_);
+  area->addRow(pointerCheck_);
+  area->addRow("Countdown:", countdownSpin_);
+  area->addRow("Length:", durationSpin_);
+  area->addRow("Rate:", rateSpin_);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  buttons->addWidget(RecordButton);
-  buttons->addWidget(StopButton);
+  buttons->addWidget(recordButton_);
+  buttons->addWidget(stopButton_);
   buttons->addWidget(cancel);
   auto* page = new QVBoxLayout(this);
   page->addLayout(area);
-  page->addWidget(StatusLabel);
+  page->addWidget(statusLabel_);
   page->addLayout(buttons);
 
   tick_ = new QTimer(this);
-  connect(PickWindowButton, &QPushButton::clicked, this, &TRecordDialog::PickWindowClick);
-  connect(DrawRegionButton, &QPushButton::clicked, this, &TRecordDialog::DrawRegionClick);
-  connect(RecordButton, &QPushButton::clicked, this, &TRecordDialog::RecordClick);
-  connect(StopButton, &QPushButton::clicked, this, &TRecordDialog::StopClick);
+  connect(pickWindowButton_, &QPushButton::clicked, this, &TRecordDialog::PickWindowClick);
+  connect(drawRegionButton_, &QPushButton::clicked, this, &TRecordDialog::DrawRegionClick);
+  connect(recordButton_, &QPushButton::clicked, this, &TRecordDialog::RecordClick);
+  connect(stopButton_, &QPushButton::clicked, this, &TRecordDialog::StopClick);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  PickWindowButton->setEnabled(!IsWaylandSession());
-  for (QRadioButton* radio : {ScreenRadio, WindowRadio, RegionRadio})
+  pickWindowButton_->setEnabled(!IsWaylandSession());
+  for (QRadioButton* radio : {screenRadio_, windowRadio_, regionRadio_})
     connect(radio, &QRadioButton::toggled, this, &TRecordDialog::ShowArea);
   ShowArea();
 }
@@ -104,36 +104,36 @@ TRecordDialog::~TRecordDialog() {
 
 void TRecordDialog::EndRecording() {
   tick_->stop();
-  stop_keys_.reset();
+  stopKeys_.reset();
   if (recording_) recording_->Stop();
   if (running_.valid()) running_.wait();
 }
 
 void TRecordDialog::ShowArea() {
-  if (WindowRadio->isChecked()) {
-    AreaLabel->setText(IsWaylandSession() ? "The desktop asks which window when recording starts"
+  if (windowRadio_->isChecked()) {
+    areaLabel_->setText(IsWaylandSession() ? "The desktop asks which window when recording starts"
                        : window_.window   ? QString("Window 0x%1").arg(window_.window, 0, 16)
                                           : "No window chosen yet");
-  } else if (RegionRadio->isChecked()) {
-    AreaLabel->setText(region_.width > 0 ? QString("%1 x %2 pixels at %3, %4")
+  } else if (regionRadio_->isChecked()) {
+    areaLabel_->setText(region_.width > 0 ? QString("%1 x %2 pixels at %3, %4")
                                                .arg(region_.width)
                                                .arg(region_.height)
                                                .arg(region_.x)
                                                .arg(region_.y)
                                          : "No region drawn yet");
   } else {
-    AreaLabel->setText("Everything on the screen");
+    areaLabel_->setText("Everything on the screen");
   }
 }
 
 void TRecordDialog::PickWindowClick() {
-  StatusLabel->setText("Click on the window to record.");
-  StatusLabel->repaint();
+  statusLabel_->setText("Click on the window to record.");
+  statusLabel_->repaint();
   if (const std::optional<uint64_t> window = PickWindow()) {
     window_.window = *window;
-    WindowRadio->setChecked(true);
+    windowRadio_->setChecked(true);
   }
-  StatusLabel->clear();
+  statusLabel_->clear();
   ShowArea();
 }
 
@@ -153,27 +153,27 @@ void TRecordDialog::DrawRegionClick() {
     region_.y = region->y();
     region_.width = region->width();
     region_.height = region->height();
-    RegionRadio->setChecked(true);
+    regionRadio_->setChecked(true);
   }
   ShowArea();
 }
 
 void TRecordDialog::RecordClick() {
   TScreenOptions options;
-  options.area = WindowRadio->isChecked()   ? window_
-                 : RegionRadio->isChecked() ? region_
+  options.area = windowRadio_->isChecked()   ? window_
+                 : regionRadio_->isChecked() ? region_
                                             : TScreenArea{};
   // On Wayland the desktop's own dialog picks the window (a click cannot).
-  if (WindowRadio->isChecked() && window_.window == 0 && !IsWaylandSession()) {
+  if (windowRadio_->isChecked() && window_.window == 0 && !IsWaylandSession()) {
     Dialogs().ShowMessage(this, "Click on a window to record first.");
     return;
   }
-  if (RegionRadio->isChecked() && region_.width == 0) {
+  if (regionRadio_->isChecked() && region_.width == 0) {
     Dialogs().ShowMessage(this, "Draw the region to record on the screen first.");
     return;
   }
-  options.frames_per_second = RateSpin->value();
-  options.pointer = PointerCheck->isChecked();
+  options.frames_per_second = rateSpin_->value();
+  options.pointer = pointerCheck_->isChecked();
   try {
     source_ = OpenScreenSource(options);
   } catch (const EScreenError& e) {
@@ -181,11 +181,11 @@ void TRecordDialog::RecordClick() {
     return;
   }
   for (QWidget* control : std::initializer_list<QWidget*>{
-           ScreenRadio, WindowRadio, RegionRadio, PickWindowButton, DrawRegionButton, PointerCheck,
-           CountdownSpin, DurationSpin, RateSpin, RecordButton})
+           screenRadio_, windowRadio_, regionRadio_, pickWindowButton_, drawRegionButton_, pointerCheck_,
+           countdownSpin_, durationSpin_, rateSpin_, recordButton_})
     control->setEnabled(false);
-  StopButton->setEnabled(true);
-  countdown_ = CountdownSpin->value();
+  stopButton_->setEnabled(true);
+  countdown_ = countdownSpin_->value();
   disconnect(tick_, nullptr, this, nullptr);
   connect(tick_, &QTimer::timeout, this, &TRecordDialog::CountDown);
   CountDown();
@@ -194,7 +194,7 @@ void TRecordDialog::RecordClick() {
 
 void TRecordDialog::CountDown() {
   if (countdown_ > 0) {
-    StatusLabel->setText(QString("Recording starts in %1...").arg(countdown_--));
+    statusLabel_->setText(QString("Recording starts in %1...").arg(countdown_--));
     return;
   }
   countdown_ = -1;
@@ -205,13 +205,13 @@ void TRecordDialog::CountDown() {
 void TRecordDialog::StartRecording() {
   folder_.Create();
   folder_.DeleteFrameFiles();
-  recording_ = std::make_unique<TScreenRecording>(*source_, folder_, RateSpin->value());
-  const int64_t limit_ms = int64_t{DurationSpin->value()} * 1000;
+  recording_ = std::make_unique<TScreenRecording>(*source_, folder_, rateSpin_->value());
+  const int64_t limit_ms = int64_t{durationSpin_->value()} * 1000;
   TScreenRecording* recording = recording_.get();
   running_ =
       std::async(std::launch::async, [recording, limit_ms] { return recording->Run(limit_ms); });
   // Pressing the keys does what Stop does, without bringing this window up.
-  stop_keys_ = GrabStopShortcut([recording] { recording->Stop(); });
+  stopKeys_ = GrabStopShortcut([recording] { recording->Stop(); });
   disconnect(tick_, nullptr, this, nullptr);
   connect(tick_, &QTimer::timeout, this, &TRecordDialog::ShowProgress);
   tick_->start(200);
@@ -224,11 +224,11 @@ void TRecordDialog::ShowProgress() {
                      .arg(status.frames)
                      .arg(status.dropped)
                      .arg(status.recorded_ms / 1000.0, 0, 'f', 1);
-  if (stop_keys_) text += QString(" (%1 stops)").arg(QString::fromStdString(stop_keys_->Keys()));
-  StatusLabel->setText(text);
+  if (stopKeys_) text += QString(" (%1 stops)").arg(QString::fromStdString(stopKeys_->Keys()));
+  statusLabel_->setText(text);
   if (running_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
   tick_->stop();
-  stop_keys_.reset();
+  stopKeys_.reset();
   try {
     recorded_ = running_.get();
   } catch (const std::exception& e) {
@@ -246,5 +246,5 @@ void TRecordDialog::StopClick() {
     return;
   }
   if (recording_) recording_->Stop();
-  StopButton->setEnabled(false);
+  stopButton_->setEnabled(false);
 }

@@ -56,21 +56,21 @@ class TRecordDialog : public QDialog {
   std::unique_ptr<TScreenSource> source_;
   std::unique_ptr<TScreenRecording> recording_;
   std::future<TFrameList> running_;
-  std::unique_ptr<TStopShortcut> stop_keys_;  // declared after recording_: goes first
+  std::unique_ptr<TStopShortcut> stopKeys_;  // declared after recording_: goes first
   TFrameList recorded_;
 
-  QRadioButton* ScreenRadio;
-  QRadioButton* WindowRadio;
-  QRadioButton* RegionRadio;
-  QPushButton* PickWindowButton;
-  QPushButton* DrawRegionButton;
-  QLabel* AreaLabel;
-  QCheckBox* PointerCheck;
-  QSpinBox* CountdownSpin;
-  QSpinBox* DurationSpin;
-  QSpinBox* RateSpin;
-  QLabel* StatusLabel;
-  QPushButton* RecordButton;
-  QPushButton* StopButton;
+  QRadioButton* screenRadio_;
+  QRadioButton* windowRadio_;
+  QRadioButton* regionRadio_;
+  QPushButton* pickWindowButton_;
+  QPushButton* drawRegionButton_;
+  QLabel* areaLabel_;
+  QCheckBox* pointerCheck_;
+  QSpinBox* countdownSpin_;
+  QSpinBox* durationSpin_;
+  QSpinBox* rateSpin_;
+  QLabel* statusLabel_;
+  QPushButton* recordButton_;
+  QPushButton* stopButton_;
   QTimer* tick_;
 };

@@ -26,7 +26,7 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    form.FrameFolder = dir.path().toStdString() + "/";
+    form.frameFolder = dir.path().toStdString() + "/";
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));

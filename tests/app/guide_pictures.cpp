@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   SetDialogs(&dialogs);
   TVaglo vaglo;
   TForm1& form = *vaglo.Form1;
-  form.FrameFolder = QDir::temp().filePath("vaglo-guide-frames/").toStdString();
+  form.frameFolder = QDir::temp().filePath("vaglo-guide-frames/").toStdString();
   form.show();
   form.resize(form.DesignSize());
   auto shoot = [&](const char* name) {
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
 
   vaglo.MessageForm->SetAction("Converting to GIF");
   vaglo.MessageForm->SetDetail("Capturing frame 4 of 10");
-  vaglo.MessageForm->ProgressBar->setValue(40);
+  vaglo.MessageForm->progressBar->setValue(40);
   vaglo.MessageForm->show();
   Settle(300);
   vaglo.MessageForm->grab().save(out.filePath("6-progress.png"));

@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     Settle(200);
     vaglo.Form1->grab().save(out.filePath(QString("page-%1.png").arg(i)));
   }
-  vaglo.MessageForm->ProgressBar->setValue(42);
+  vaglo.MessageForm->progressBar->setValue(42);
   vaglo.MessageForm->show();
   Settle(200);
   vaglo.MessageForm->grab().save(out.filePath("progress.png"));

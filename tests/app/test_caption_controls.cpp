@@ -66,7 +66,7 @@ TEST_F(CaptionControlsTest, EachControlSetsItsOptionAndUndoesInOneStep) {
          t.form.Model().UndoStack().clear();
          Control<QCheckBox>(t.form, "transparentCornersCheck")->click();
        },
-       [](const TWindowOptions& o) { return o.transparent_corners; }},
+       [](const TWindowOptions& o) { return o.transparentCorners; }},
   };
   QUndoStack& stack = form.Model().UndoStack();
   for (const Case& c : cases) {

@@ -47,8 +47,8 @@ class CropDrawingTest : public FramePageTest {
     std::string shown;
     for (const char* edit : {"cropLeftEdit", "cropTopEdit", "cropRightEdit", "cropBottomEdit"})
       shown += Control<TSpinEdit>(form, edit)->Text().toStdString() + " ";
-    EXPECT_EQ(shown, std::to_string(o.crop_left) + " " + std::to_string(o.crop_top) + " " +
-                         std::to_string(o.crop_right) + " " + std::to_string(o.crop_bottom) + " ");
+    EXPECT_EQ(shown, std::to_string(o.cropLeft) + " " + std::to_string(o.cropTop) + " " +
+                         std::to_string(o.cropRight) + " " + std::to_string(o.cropBottom) + " ");
     return shown;
   }
 };

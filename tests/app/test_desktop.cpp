@@ -125,7 +125,7 @@ TEST_F(DesktopTest, EscCancelsTheRunningOperationFromEitherWindow) {
     EXPECT_TRUE(vaglo.MessageForm->isVisible());  // the box goes when the operation ends
     form.Progress().ProgressEnd();
   }
-  EXPECT_TRUE(vaglo.MessageForm->CancelButton->toolTip().contains("(Esc)"));
+  EXPECT_TRUE(vaglo.MessageForm->cancelButton->toolTip().contains("(Esc)"));
 }
 
 TEST_F(DesktopTest, StepKeysDoNothingBeforeAVideoIsOpened) {

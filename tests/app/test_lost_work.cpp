@@ -61,8 +61,8 @@ class LostWorkTest : public ::testing::Test {
     vaglo.reset();
     graph = new TPictureGraph;
     vaglo = std::make_unique<TVaglo>(std::unique_ptr<TPictureGraph>(graph));
-    form().FrameFolder = FrameRoot() + "/";
-    graph->flag = &form().SampleFlag;
+    form().frameFolder = FrameRoot() + "/";
+    graph->flag = &form().samplearrived;
     graph->durationMs = 60000;
     form().OpenVideo("/videos/clip.mpg");
     form().show();

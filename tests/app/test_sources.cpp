@@ -79,7 +79,7 @@ class SourcesTest : public FramePageTest {
   void SetUp() override {
     FramePageTest::SetUp();
     std::filesystem::create_directory(Path("frames"));
-    form.FrameFolder = Path("frames") + "/";
+    form.frameFolder = Path("frames") + "/";
   }
 
   std::string Path(const char* name) { return dir.path().toStdString() + "/" + name; }

@@ -55,8 +55,8 @@ class TruthTest : public WindowTest<TPictureGraph> {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    form.FrameFolder = dir.path().toStdString() + "/frames/";
-    graph->flag = &form.SampleFlag;
+    form.frameFolder = dir.path().toStdString() + "/frames/";
+    graph->flag = &form.samplearrived;
     graph->durationMs = 60000;
   }
 
@@ -353,7 +353,7 @@ TEST(DarkPalette, EveryTextAndIconReadsOnItsBackground) {
     TScriptedDialogs dialogs;
     TVaglo vaglo{std::make_unique<TPictureGraph>()};
     TForm1& form = *vaglo.Form1;
-    form.FrameFolder = QDir::tempPath().toStdString() + "/vaglo-dark-test/";
+    form.frameFolder = QDir::tempPath().toStdString() + "/vaglo-dark-test/";
     form.OpenVideo("/videos/clip.mpg");
     form.show();
     auto* pages = Control<QTabWidget>(form, "pages");

@@ -59,10 +59,10 @@ class UndoTest : public FramePageTest {
     const TWindowOptions& o = form.Options();
     std::string modelled;
     for (const TFrameEntry& f : form.FrameList().frames) modelled += (f.excluded ? "x" : "") + f.caption + ";";
-    for (int v : {o.crop_top, o.crop_right, o.crop_bottom, o.crop_left, o.zoom_percent, form.FrameList().speed_percent,
+    for (int v : {o.cropTop, o.cropRight, o.cropBottom, o.cropLeft, o.zoomPercent, form.FrameList().speed_percent,
                   o.caption.size})
       modelled += " " + std::to_string(v);
-    for (bool b : {o.round_corners, o.grayscale, o.floyd_steinberg, o.smaller_size}) modelled += b ? " 1" : " 0";
+    for (bool b : {o.roundCorners, o.grayscale, o.floydSteinberg, o.smallerSize}) modelled += b ? " 1" : " 0";
     modelled += " " + std::to_string(static_cast<int>(form.FrameList().order)) + " '" + o.caption.text + "'";
     return modelled;
   }
@@ -136,9 +136,9 @@ TEST_F(UndoTest, KeystrokesInOneFieldUndoAsOneStepAndANewCaptureForgetsTheSteps)
   Control<TSpinEdit>(form, "zoomEdit")->Editor()->selectAll();
   QTest::keyClicks(Control<TSpinEdit>(form, "zoomEdit")->Editor(), "50");
   EXPECT_EQ(stack.count(), 2);
-  EXPECT_EQ(form.Options().zoom_percent, 50);
+  EXPECT_EQ(form.Options().zoomPercent, 50);
   stack.undo();
-  EXPECT_EQ(form.Options().zoom_percent, 100);
+  EXPECT_EQ(form.Options().zoomPercent, 100);
   EXPECT_EQ(Control<TSpinEdit>(form, "zoomEdit")->Text(), "100");
   stack.undo();
   EXPECT_EQ(Control<QLineEdit>(form, "captionEdit")->text(), "");

@@ -60,7 +60,7 @@ TEST_F(WindowTest, StartsOnThePlayerPageWithStepTwoTabsHidden) {
   EXPECT_TRUE(pages->isTabVisible(3));
   EXPECT_FALSE(vaglo.MessageForm->isVisible());
   EXPECT_EQ(vaglo.MessageForm->windowTitle(), "Working");
-  EXPECT_EQ(vaglo.MessageForm->ProgressBar->maximum(), 100);
+  EXPECT_EQ(vaglo.MessageForm->progressBar->maximum(), 100);
 }
 
 TEST_F(WindowTest, ControlsCarryTheirNamesCaptionsAndStates) {
@@ -199,13 +199,13 @@ TEST_F(WindowTest, WhileProgressShowsTheWindowRefusesInput) {
   QSignalSpy clicks(Control<QPushButton>(form, "openButton"), &QPushButton::clicked);
   form.Progress().ProgressStart();
   EXPECT_TRUE(vaglo.MessageForm->isVisible());
-  EXPECT_EQ(vaglo.MessageForm->ProgressBar->value(), 0);
+  EXPECT_EQ(vaglo.MessageForm->progressBar->value(), 0);
   QTest::mouseClick(Control<QPushButton>(form, "openButton"), Qt::LeftButton);
   EXPECT_EQ(clicks.count(), 0);
   EXPECT_FALSE(form.close());  // closing would delete the running operation's frames
   EXPECT_TRUE(form.isVisible());
   form.Progress().ProgressStep(40);
-  EXPECT_EQ(vaglo.MessageForm->ProgressBar->value(), 40);
+  EXPECT_EQ(vaglo.MessageForm->progressBar->value(), 40);
   EXPECT_FALSE(vaglo.MessageForm->close());  // the user cannot close the progress window
 
   form.Progress().ProgressEnd();
@@ -216,7 +216,7 @@ TEST_F(WindowTest, WhileProgressShowsTheWindowRefusesInput) {
 
 TEST_F(WindowTest, CancelOnTheProgressWindowReachesTheRunningOperation) {
   form.show();
-  QPushButton* cancel = vaglo.MessageForm->CancelButton;
+  QPushButton* cancel = vaglo.MessageForm->cancelButton;
   EXPECT_EQ(cancel->text(), "Cancel");
   form.Progress().Cancel();  // nothing runs: nothing to cancel
   EXPECT_FALSE(form.Progress().CancelRequested());
@@ -251,22 +251,22 @@ TEST_F(WindowTest, AnErrorInAHandlerShowsTheErrorBoxAndTheProgramGoesOn) {
 
 TEST_F(WindowTest, FormCloseWithoutAFrameFolderReportsNothing) {
   QTemporaryDir dir;
-  form.FrameFolder = dir.path().toStdString() + "/missing/";
+  form.frameFolder = dir.path().toStdString() + "/missing/";
   form.show();
   EXPECT_TRUE(form.close());
   EXPECT_TRUE(dialogs.messages.isEmpty());
   EXPECT_TRUE(dialogs.errors.isEmpty());
-  EXPECT_FALSE(std::filesystem::exists(form.FrameFolder));
+  EXPECT_FALSE(std::filesystem::exists(form.frameFolder));
 }
 
 TEST_F(WindowTest, FormCloseEmptiesTheFrameFolder) {
   QTemporaryDir dir;
-  form.FrameFolder = dir.path().toStdString() + "/";
-  std::ofstream(form.FrameFolder + "3.jpg") << "x";
+  form.frameFolder = dir.path().toStdString() + "/";
+  std::ofstream(form.frameFolder + "3.jpg") << "x";
   form.show();
   EXPECT_TRUE(form.close());
-  EXPECT_FALSE(std::filesystem::exists(form.FrameFolder + "3.jpg"));
-  EXPECT_TRUE(std::filesystem::is_directory(form.FrameFolder));
+  EXPECT_FALSE(std::filesystem::exists(form.frameFolder + "3.jpg"));
+  EXPECT_TRUE(std::filesystem::is_directory(form.frameFolder));
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ class TCancelWhen {
     timer_.setInterval(0);
     QObject::connect(&timer_, &QTimer::timeout, [this, &vaglo, when] {
       if (!vaglo.MessageForm->isVisible() || !when()) return;
-      QTest::mouseClick(vaglo.MessageForm->CancelButton, Qt::LeftButton);
+      QTest::mouseClick(vaglo.MessageForm->cancelButton, Qt::LeftButton);
       timer_.stop();
     });
     timer_.start();
@@ -106,7 +106,7 @@ class ClipWorkflowTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    form().FrameFolder = Dir("frames") + "/";
+    form().frameFolder = Dir("frames") + "/";
     form().show();
   }
 

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   SetDialogs(&dialogs);
   TVaglo vaglo;
   TForm1& form = *vaglo.Form1;
-  form.FrameFolder = QDir::temp().filePath("vaglo-screenshot-frames/").toStdString();
+  form.frameFolder = QDir::temp().filePath("vaglo-screenshot-frames/").toStdString();
   form.show();
   Settle(300);
   form.OpenVideoClick();
