@@ -70,11 +70,16 @@ void TAnimationView::Place() {
     picture_->setGeometry(0, 0, size_.width(), size_.height());
     return;
   }
-  const double fit = std::min(double(box.width()) / size_.width(), double(box.height()) / size_.height());
-  const double scale = enlarge_ ? fit : std::min(1.0, fit);
+  const double scale = FitScale(box);
   const int width = std::max(1, int(size_.width() * scale));
   const int height = std::max(1, int(size_.height() * scale));
   picture_->setGeometry((box.width() - width) / 2, (box.height() - height) / 2, width, height);
+}
+
+double TAnimationView::FitScale(QSize box) const {
+  if (size_.isEmpty() || box.isEmpty()) return 1.0;
+  const double fit = std::min(double(box.width()) / size_.width(), double(box.height()) / size_.height());
+  return enlarge_ ? fit : std::min(1.0, fit);
 }
 
 bool TAnimationView::eventFilter(QObject* watched, QEvent* event) {

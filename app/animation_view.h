@@ -38,6 +38,9 @@ class TAnimationView : public QObject {
   // over it; 0 fits it to the box again.
   void SetScale(double scale);
 
+  // The scale fitting the picture to a box of `box` shows it at (1 when
+  // there is no picture).
+  double FitScale(QSize box) const;
   // The size of what is shown, before any scaling.
   QSize PictureSize() const { return size_; }
 

@@ -1,4 +1,5 @@
 #include "app/form1.h"
+#include "app/size_estimate_worker.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -661,14 +662,17 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 // Work not saved yet (an animation, stills) is saved, dropped or kept open,
 // as the user answers. False keeps the window open.
-bool TForm1::ConfirmClose() {
-  const bool animation = model_->Unsaved();
-  const bool stills = stillsUnsaved_;
+bool TForm1::ConfirmClose() { return AskSaveFirst(model_->Unsaved(), stillsUnsaved_, "closing"); }
+
+// Asks whether to save the work named before `when` ("closing") goes ahead:
+// Save saves it (false if that is cancelled or fails), Discard goes ahead,
+// Cancel stops. Nothing unsaved asks nothing.
+bool TForm1::AskSaveFirst(bool animation, bool stills, const QString& when) {
   if (!animation && !stills) return true;
   const QString what = animation && stills ? "The animation and the captured pictures are"
                        : animation         ? "The animation is"
                                            : "The captured pictures are";
-  const int answer = Dialogs().Ask(this, what + " not saved. Save before closing?", {"Save", "Discard", "Cancel"});
+  const int answer = Dialogs().Ask(this, what + " not saved. Save before " + when + "?", {"Save", "Discard", "Cancel"});
   if (answer == 1) return true;
   if (answer != 0) return false;
   bool saved = true;
@@ -676,12 +680,14 @@ bool TForm1::ConfirmClose() {
     if (animation) saved = SaveGifAs();
     if (saved && stills) saved = SaveJpegAs();
   });
-  return saved && !model_->Unsaved() && !stillsUnsaved_;
+  return saved && !(animation && model_->Unsaved()) && !(stills && stillsUnsaved_);
 }
 
 void TForm1::FormClose() {
   frameTimer_->stop();
   animation_->Stop();
+  sizeEstimateTimer_->stop();
+  sizeEstimate_->Cancel();
   // The frames and stills this window made go with it; of the shared folder
   // only the frame files go.
   while (!madeFolders_.empty()) DropCaptureFolder(TFrameFolder(madeFolders_.back()));

@@ -54,6 +54,7 @@ class TMediaTrackBar;
 class TMessageForm;
 class TPictureBox;
 class TProgress;
+class TSizeEstimateWorker;
 class TSpinEdit;
 class TVideoWindow;
 
@@ -211,10 +212,13 @@ class TForm1 : public QWidget {
   void ShowCaptionControls();
   // The preview's scale and the GIF's size, expected or built (form1_preview.cpp).
   void BuildPreviewControls();
+  void StepPreviewScale(int steps);
   // Drawing the crop on the preview (form1_crop.cpp).
   void BuildCropDrawing();
   void ShowCropDrawing();
   void ShowExpectedSize();
+  void ShowEstimatedSize(std::optional<uint64_t> bytes);
+  void ShowBuiltSize();
   void AnchorControls();
   void ShareWidthWithFrameList();
   void FillRecentMenu(QMenu* menu);
@@ -252,6 +256,7 @@ class TForm1 : public QWidget {
   std::vector<int> SelectedRows() const;
   void ShowFramePage();
   bool ConfirmClose();
+  bool AskSaveFirst(bool animation, bool stills, const QString& when);
   bool ConfirmLatency();
   // The saves of "Save to GIF" and "Save to": false when nothing was saved.
   bool SaveGifAs();
@@ -352,6 +357,8 @@ class TForm1 : public QWidget {
   QCheckBox* enlargeCheck_;  // let the preview grow past 100 % to fit
   QComboBox* previewZoomBox_;  // fit, or a scale the preview scrolls at
   QLabel* gifSizeLabel_;       // the expected size before a build, the real one after
+  QTimer* sizeEstimateTimer_;  // waits for a pause in the changes before estimating
+  TSizeEstimateWorker* sizeEstimate_;
   // The edits of the animation: playback speed, frame order, a caption.
   QGroupBox* editsGroup_;
   QLabel* speedLabel_;

@@ -19,7 +19,7 @@
 #include "app/progress.h"
 #include "app/safe_save.h"
 #include "app/save_status.h"
-#include "app/size_estimate.h"
+#include "app/size_estimate_worker.h"
 #include "app/spin_edit.h"
 #include "assembly/build_memory.h"
 #include "assembly/build_pipeline.h"
@@ -84,30 +84,38 @@ bool BuildFromFrameList(TForm1& form) {
   return true;
 }
 
-// "GIF size: 1.1 MB", the animation as built; the expected size waiting for
-// the model's change is dropped.
-void ShowBuiltSize(TForm1& form, QLabel& label) {
-  if (auto* estimate = form.findChild<QTimer*>("sizeEstimateTimer")) estimate->stop();
-  TGIFImage* animation = form.Animation().Animation();
-  if (animation == nullptr || animation->GetEmpty()) return label.clear();
-  TMemoryStream stream;
-  animation->SaveToStream(&stream);
-  label.setText("GIF size: " + FileSizeText(static_cast<uintmax_t>(stream.Size())));
-}
-
 }  // namespace
 
-// "Expected GIF size: about 1.2 MB"; nothing when there is nothing to build.
-// A frame that cannot be read now is reported by the build, not here.
+// "GIF size: 1.1 MB", the animation as built; an expected size still waiting
+// for the model's change, or still being worked out, is dropped.
+void TForm1::ShowBuiltSize() {
+  sizeEstimateTimer_->stop();
+  sizeEstimate_->Cancel();
+  TGIFImage* animation = animation_->Animation();
+  if (animation == nullptr || animation->GetEmpty()) return gifSizeLabel_->clear();
+  TMemoryStream stream;
+  animation->SaveToStream(&stream);
+  gifSizeLabel_->setText("GIF size: " + FileSizeText(static_cast<uintmax_t>(stream.Size())));
+}
+
+// "Expected GIF size: about 1.2 MB" once the estimate, worked out away from
+// the window's thread, comes back; nothing when there is nothing to build or
+// a frame cannot be read now (the build reports that).
 void TForm1::ShowExpectedSize() {
-  if (FrameList().IncludedCount() == 0) return gifSizeLabel_->clear();
-  TWindowBuild window(*this);
-  try {
-    const uint64_t bytes = EstimateGifSize(window.FrameList(), window.FrameOptions(), Latency());
-    gifSizeLabel_->setText("Expected GIF size: about " + FileSizeText(bytes));
-  } catch (const std::exception&) {
-    gifSizeLabel_->clear();
+  if (FrameList().IncludedCount() == 0) {
+    sizeEstimate_->Cancel();
+    return gifSizeLabel_->clear();
   }
+  TWindowBuild window(*this);
+  sizeEstimate_->Request(window.FrameList(), window.FrameOptions(), Latency());
+  gifSizeLabel_->setText("Expected GIF size: working it out…");
+}
+
+void TForm1::ShowEstimatedSize(std::optional<uint64_t> bytes) {
+  if (bytes)
+    gifSizeLabel_->setText("Expected GIF size: about " + FileSizeText(*bytes));
+  else
+    gifSizeLabel_->clear();
 }
 
 void TForm1::RebuildClick() {
@@ -120,7 +128,7 @@ void TForm1::RebuildClick() {
     return;
   }
   if (BuildFromFrameList(*this)) {
-    ShowBuiltSize(*this, *gifSizeLabel_);
+    ShowBuiltSize();
   } else {
     const QString text = QString(kBuildCancelledText) + ": the animation was not changed.";
     statusLabel_->setText(text);
@@ -145,7 +153,7 @@ bool TForm1::SaveGifAs() {
     return false;
   }
   SaveAnimation(file->toStdString());
-  ShowBuiltSize(*this, *gifSizeLabel_);
+  ShowBuiltSize();
   return true;
 }
 

@@ -20,6 +20,8 @@ QList<TFileFilter> PictureFileFilter() {
   return {{"Pictures", {"*.png", "*.jpg", "*.jpeg", "*.bmp"}}, {"All Files", {"*"}}};
 }
 
+QString Quoted(const QString& name) { return "\"" + name + "\""; }
+
 }  // namespace
 
 void TForm1::OpenGifClick() {
@@ -43,9 +45,11 @@ void TForm1::OpenPictureFolderClick() {
   OpenPictures(paths);
 }
 
-// A damaged file raises its error with the list before untouched: the new
-// folder goes, nothing else changes.
+// An animation not saved yet is offered for saving first, as at close, since
+// the opened frames replace it. A damaged file raises its error with the list
+// before untouched: the new folder goes, nothing else changes.
 void TForm1::OpenGif(const QString& path) {
+  if (!AskSaveFirst(model_->Unsaved(), false, "opening " + Quoted(QFileInfo(path).fileName()))) return;
   const TFrameFolder folder = NewCaptureFolder();
   try {
     TakeOpenedFrames(folder, OpenGifFrames(path.toStdString(), folder), QFileInfo(path).fileName());
@@ -56,12 +60,13 @@ void TForm1::OpenGif(const QString& path) {
 }
 
 void TForm1::OpenPictures(const QStringList& paths) {
+  const QString source = paths.size() == 1 ? QFileInfo(paths.first()).fileName()
+                                           : QString("%1 pictures").arg(paths.size());
+  if (!AskSaveFirst(model_->Unsaved(), false, "opening " + (paths.size() == 1 ? Quoted(source) : source))) return;
   std::vector<std::string> files;
   for (const QString& path : paths) files.push_back(path.toStdString());
   const TFrameFolder folder = NewCaptureFolder();
   try {
-    const QString source = paths.size() == 1 ? QFileInfo(paths.first()).fileName()
-                                             : QString("%1 pictures").arg(paths.size());
     TakeOpenedFrames(folder, OpenPictureFrames(files, folder), source);
   } catch (...) {
     DropCaptureFolder(folder);

@@ -11,6 +11,7 @@
 #include "capture/frame_files.h"
 #include "gif/gif_image.h"
 #include "platform/bitmap.h"
+#include "platform/exceptions.h"
 #include "platform/stream.h"
 
 namespace {
@@ -21,9 +22,10 @@ constexpr int kSampleRun = 3;
 // A build with no window: the frames given, the options fixed, the animation kept.
 class TQuietBuild : public TBuildWindow {
  public:
-  TQuietBuild(TFrameList list, const TFrameOptions& options, int32_t latency)
-      : list_(std::move(list)), options_(options), latency_(latency) {}
+  TQuietBuild(TFrameList list, const TFrameOptions& options, int32_t latency, const std::atomic<bool>* cancelled)
+      : list_(std::move(list)), options_(options), latency_(latency), cancelled_(cancelled) {}
 
+  bool Cancelled() override { return cancelled_ && cancelled_->load(); }
   void PumpMessages() override {}
   void Sleep(int) override {}
   void ShowProgress() override {}
@@ -46,12 +48,13 @@ class TQuietBuild : public TBuildWindow {
   TFrameList list_;
   TFrameOptions options_;
   int32_t latency_;
+  const std::atomic<bool>* cancelled_;
   std::unique_ptr<TGIFImage> animation_;
 };
 
 // The list's frames at `items` (in that order), built alone.
 uint64_t BuiltBytes(const TFrameList& list, const std::vector<int>& items, const TFrameOptions& options,
-                    int32_t latency) {
+                    int32_t latency, const std::atomic<bool>* cancelled = nullptr) {
   TFrameList part;
   part.speed_percent = list.speed_percent;
   for (int item : items) {
@@ -59,7 +62,7 @@ uint64_t BuiltBytes(const TFrameList& list, const std::vector<int>& items, const
     frame.excluded = false;
     part.frames.push_back(std::move(frame));
   }
-  TQuietBuild build(std::move(part), options, latency);
+  TQuietBuild build(std::move(part), options, latency, cancelled);
   BuildAnimation(build);
   return build.Bytes();
 }
@@ -80,6 +83,10 @@ uint64_t ChangedPixels(TBitmap& a, TBitmap& b) {
   return changed;
 }
 
+void StopWhenCancelled(const std::atomic<bool>* cancelled) {
+  if (cancelled && cancelled->load()) throw EAbort("The size estimate was cancelled");
+}
+
 }  // namespace
 
 uint64_t BuiltGifSize(const TFrameList& list, const TFrameOptions& options, int32_t latency_ms) {
@@ -87,16 +94,18 @@ uint64_t BuiltGifSize(const TFrameList& list, const TFrameOptions& options, int3
   return shown.empty() ? 0 : BuiltBytes(list, shown, options, latency_ms);
 }
 
-uint64_t EstimateGifSize(const TFrameList& list, const TFrameOptions& options, int32_t latency_ms) {
+uint64_t EstimateGifSize(const TFrameList& list, const TFrameOptions& options, int32_t latency_ms,
+                         const std::atomic<bool>* cancelled) {
   const std::vector<int> shown = PlayOrder(IncludedFrames(list), list.order);
   const int count = static_cast<int>(shown.size());
   if (count == 0) return 0;
-  if (count <= 2 * kSizeSamples) return BuiltGifSize(list, options, latency_ms);
+  if (count <= 2 * kSizeSamples) return BuiltBytes(list, shown, options, latency_ms, cancelled);
   // How much changes from each shown frame to the next.
   std::vector<uint64_t> changes(count - 1);
   TBitmap pictures[2];  // frame i and frame i + 1, in turn
   ReadFrameFile(list.frames[shown[0]].file_name, pictures[0]);
   for (int i = 0; i + 1 < count; ++i) {
+    StopWhenCancelled(cancelled);
     ReadFrameFile(list.frames[shown[i + 1]].file_name, pictures[(i + 1) % 2]);
     changes[i] = ChangedPixels(pictures[i % 2], pictures[(i + 1) % 2]);
   }
@@ -117,8 +126,8 @@ uint64_t EstimateGifSize(const TFrameList& list, const TFrameOptions& options, i
       run.push_back(shown[i]);
       if (i > at) changed += double(changes[i - 1]);
     }
-    const uint64_t one = BuiltBytes(list, {shown[at]}, options, latency_ms);
-    const uint64_t more = BuiltBytes(list, run, options, latency_ms);
+    const uint64_t one = BuiltBytes(list, {shown[at]}, options, latency_ms, cancelled);
+    const uint64_t more = BuiltBytes(list, run, options, latency_ms, cancelled);
     const double steps = double(last - at);
     const double x = changed / steps, y = more > one ? double(more - one) / steps : 0.0;
     first += double(one) / kSizeSamples;

@@ -4,9 +4,11 @@
 // costs a fixed part and a part that grows with the pixels it changes, so the
 // frames are compared with their predecessors, and samples from the stillest
 // step to the busiest each build one frame alone and then with its successor.
-// Runs on the calling thread; no progress is shown.
+// Runs on the calling thread and touches nothing but its arguments and the
+// frame files, so it may run on any thread; no progress is shown.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "assembly/frame_list.h"
@@ -17,8 +19,10 @@ inline constexpr int kSizeSamples = 3;
 
 // Bytes of the GIF the frames of `list` make with `options` (the window's
 // build), or 0 when no frame is built. Frame files that cannot be read raise
-// as the build does.
-uint64_t EstimateGifSize(const TFrameList& list, const TFrameOptions& options, int32_t latency_ms);
+// as the build does. Once `cancelled` (when given) turns true, it raises
+// EAbort between frames.
+uint64_t EstimateGifSize(const TFrameList& list, const TFrameOptions& options, int32_t latency_ms,
+                         const std::atomic<bool>* cancelled = nullptr);
 
 // Bytes of the GIF the frames of `list` make, built whole the same way (what
 // the estimate stands for).

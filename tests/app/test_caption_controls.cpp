@@ -32,7 +32,7 @@ class CaptionControlsTest : public FramePageTest {
  public:  // the cases of the table act through it
   void SetUp() override {
     FramePageTest::SetUp();
-    ListDrawnFrames(form, 3);
+    ListDrawnFrames(3);
     ShowFramePage();
   }
 };

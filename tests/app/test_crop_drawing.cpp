@@ -28,7 +28,7 @@ class CropDrawingTest : public FramePageTest {
  protected:
   void SetUp() override {
     FramePageTest::SetUp();
-    ListDrawnFrames(form, 3);  // 160 x 120 frames, shown at their own size
+    ListDrawnFrames(3);  // 160 x 120 frames, shown at their own size
     ShowFramePage();
   }
 

@@ -45,6 +45,7 @@
 #include "gif/gif_sub_image.h"
 #include "platform/bitmap.h"
 #include "tests/app/fake_graph.h"
+#include "tests/app/frame_page_fixture.h"
 #include "tests/app/scripted_dialogs.h"
 #include "tests/app/workflow_support.h"
 
@@ -52,16 +53,8 @@ namespace {
 
 constexpr int64_t kMs = 10000;  // 100-ns units in a millisecond
 
-class DesktopTest : public ::testing::Test {
+class DesktopTest : public FramePageTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    form.frameFolder = dir.path().toStdString() + "/";
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-  }
-
   // Opens a video through Ctrl+O; the fake graph plays anything.
   void OpenVideo(const QString& path = "/videos/clip.mpg") {
     graph->durationMs = 60000;
@@ -70,22 +63,11 @@ class DesktopTest : public ::testing::Test {
     graph->position = 10000 * kMs;
   }
 
-  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(&form, key, modifiers);
-  }
-
   // `count` drawn frames listed as a capture would, with the frame page shown.
   void ListDrawnFrames(int count) {
-    ::ListDrawnFrames(form, count);
-    Control<QTabWidget>(form, "pages")->setTabVisible(1, true);
-    Control<QTabWidget>(form, "pages")->setCurrentWidget(Control<QWidget>(form, "animationPage"));
+    FramePageTest::ListDrawnFrames(count);
+    ShowFramePage();
   }
-
-  TFakeGraph* graph = new TFakeGraph;
-  QTemporaryDir dir;
-  TScriptedDialogs dialogs;
-  TVaglo vaglo{std::unique_ptr<TFakeGraph>(graph)};
-  TForm1& form = *vaglo.Form1;
 };
 
 TEST_F(DesktopTest, PlayerKeysWorkLikeTheirButtonsOnThePlayerPage) {

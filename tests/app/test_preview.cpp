@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -14,6 +15,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "app/animation_view.h"
 #include "app/app_start.h"
@@ -40,7 +42,7 @@ class PreviewTest : public FramePageTest {
  protected:
   void SetUp() override {
     FramePageTest::SetUp();
-    ListDrawnFrames(form, 10);  // 160 x 120 frames
+    ListDrawnFrames(10);  // 160 x 120 frames
     ShowFramePage();
   }
 };
@@ -62,6 +64,51 @@ TEST_F(PreviewTest, AScaleShowsThePictureAtThatSizeAndTheBoxScrolls) {
     EXPECT_EQ(picture->size(), c.shown) << c.scale;
     EXPECT_EQ(box->verticalScrollBar()->maximum() > 0, c.scrolls) << c.scale;
   }
+}
+
+// Ctrl with the wheel over the preview steps through the scales, as picture
+// viewers zoom; the scale box follows. "Fit" takes its place by the size it
+// shows (160 x 120 frames fill this box at about 170 % when enlarged).
+TEST_F(PreviewTest, CtrlAndTheWheelZoomThePreviewAndTheScaleBoxFollows) {
+  auto* zoom = Control<QComboBox>(form, "previewZoomBox");
+  auto* picture = Control<TPictureBox>(form, "preview");
+  Control<QListWidget>(form, "frameList")->item(0)->setSelected(true);  // shows the frame
+  // Sent to the box's viewport: a wheel event the window system gives the
+  // picture passes up to it, one sent by a program does not.
+  QWidget* viewport = Control<QScrollArea>(form, "previewBox")->viewport();
+  auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &event);
+    QApplication::processEvents();
+  };
+  const struct {
+    bool enlarge;
+    int delta;  // 120 a notch
+    Qt::KeyboardModifiers modifiers;
+    const char* scale;
+  } steps[] = {
+      {false, 120, Qt::ControlModifier, "200 %"},  // fit shows 100 %: the next larger is 200 %
+      {false, 240, Qt::ControlModifier, "400 %"},  // the largest stays
+      {false, -120, Qt::ControlModifier, "200 %"},
+      {false, -120, Qt::NoModifier, "200 %"},  // without Ctrl the wheel scrolls
+      {false, -120, Qt::ControlModifier, "100 %"},
+      {false, -60, Qt::ControlModifier, "100 %"},  // half a notch (a touchpad) waits for the rest
+      {false, -60, Qt::ControlModifier, "50 %"},
+      {false, -120, Qt::ControlModifier, "50 %"},  // the smallest stays
+      {true, 120, Qt::ControlModifier, "100 %"},
+      {true, 120, Qt::ControlModifier, "Fit"},
+      {true, 120, Qt::ControlModifier, "200 %"},
+      {true, -120, Qt::ControlModifier, "Fit"},
+  };
+  for (const auto& s : steps) {
+    Control<QCheckBox>(form, "enlargeCheck")->setChecked(s.enlarge);
+    wheel(s.delta, s.modifiers);
+    EXPECT_EQ(zoom->currentText(), s.scale) << s.delta << (s.enlarge ? " enlarged" : "");
+  }
+  EXPECT_GT(picture->width(), 160);  // fitted, between 100 % and 200 %
+  EXPECT_LT(picture->width(), 320);
 }
 
 TEST_F(PreviewTest, TheAnimationPlaysOnWhileFramesArePicked) {

@@ -142,9 +142,11 @@ TEST_F(SourcesTest, PicturesOpenInNaturalOrderAndABadFileLeavesTheListAsItWas) {
   std::ofstream(Path("note.png")) << "not a picture";
   std::ofstream(Path("cut.gif")) << "GIF89a\x20";
   dialogs.fileLists = {{QString::fromStdString(Path("pictures/2.png")), QString::fromStdString(Path("note.png"))}};
+  dialogs.choices = {1, 1};  // Discard the unsaved list each time
   Trigger("OpenPicturesAction");
   dialogs.answers = {QString::fromStdString(Path("cut.gif"))};
   Trigger("OpenGifAction");
+  EXPECT_EQ(dialogs.questions.size(), 2);
   EXPECT_EQ(dialogs.errors.size(), 2);
   EXPECT_EQ(form.FrameList().frames.size(), 3u);
   EXPECT_EQ(form.FrameList().frames[0].caption, "1 (1.jpg)");
@@ -152,6 +154,58 @@ TEST_F(SourcesTest, PicturesOpenInNaturalOrderAndABadFileLeavesTheListAsItWas) {
   int folders = 0;
   for (const auto& entry : std::filesystem::directory_iterator(Path("frames"))) folders += entry.is_directory();
   EXPECT_EQ(folders, 1);
+}
+
+// Opened frames replace the list, so an animation not saved yet is offered
+// for saving first, as at close; a saved one, or another video opened (which
+// keeps the list), asks nothing.
+TEST_F(SourcesTest, OpeningOverAnUnsavedAnimationAsksToSaveItFirst) {
+  WriteSourceGif(Path("source.gif"));
+  const QString source = QString::fromStdString(Path("source.gif"));
+  const struct {
+    const char* what;
+    int answer;  // 0 Save, 1 Discard, 2 Cancel
+    bool replaced;
+  } cases[] = {{"cancel", 2, false}, {"discard", 1, true}, {"save", 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // An unsaved list of four frames with the first one removed.
+    dialogs.answers = {source};
+    dialogs.choices = {1};
+    Trigger("OpenGifAction");
+    ASSERT_EQ(form.FrameList().frames.size(), 4u);
+    form.Model().Edit("Remove Frames", [](TAnimationEdits& s) { s.list.frames[0].excluded = true; });
+    ASSERT_TRUE(form.Model().Unsaved());
+    dialogs.questions.clear();
+
+    std::filesystem::remove(Path("kept.gif"));
+    dialogs.answers = {source, QString::fromStdString(Path("kept.gif"))};
+    dialogs.choices = {c.answer};
+    Trigger("OpenGifAction");
+    ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("\n").toStdString();
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(dialogs.questions[0], "The animation is not saved. Save before opening \"source.gif\"?");
+    EXPECT_EQ(form.FrameList().frames[0].excluded, !c.replaced);
+    EXPECT_EQ(std::filesystem::exists(Path("kept.gif")), c.answer == 0);
+    if (c.answer == 0) {
+      EXPECT_EQ(DecodeWithGiflib(ReadBytes(Path("kept.gif"))).frames.size(), 3u);
+    }
+    dialogs.answers.clear();
+  }
+
+  // Saved: nothing to ask. Another video: the list and its animation stay.
+  dialogs.questions.clear();
+  dialogs.answers = {QString::fromStdString(Path("saved.gif"))};
+  Control<QPushButton>(form, "saveGifButton")->click();
+  ASSERT_FALSE(form.Model().Unsaved());
+  dialogs.answers = {source};
+  Trigger("OpenGifAction");
+  form.Model().Edit("Remove Frames", [](TAnimationEdits& s) { s.list.frames[1].excluded = true; });
+  form.OpenVideo("/videos/clip.mpg");
+  EXPECT_EQ(form.FrameList().frames.size(), 4u);
+  EXPECT_TRUE(form.FrameList().frames[1].excluded);
+  EXPECT_NE(form.Animation().Animation(), nullptr);
+  EXPECT_TRUE(dialogs.questions.isEmpty()) << dialogs.questions.join("; ").toStdString();
 }
 
 }  // namespace

@@ -43,6 +43,7 @@
 #include "app/style.h"
 #include "app/window_size.h"
 #include "tests/app/controls.h"
+#include "tests/app/frame_page_fixture.h"
 #include "tests/app/picture_graph.h"
 #include "tests/app/scripted_dialogs.h"
 
@@ -50,16 +51,13 @@ namespace {
 
 constexpr int64_t kMs = 10000;  // 100 ns units in a millisecond
 
-class TruthTest : public ::testing::Test {
+class TruthTest : public WindowTest<TPictureGraph> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
+    WindowTest::SetUp();
     form.frameFolder = dir.path().toStdString() + "/frames/";
     graph->flag = &form.samplearrived;
     graph->durationMs = 60000;
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   }
 
   template <class W>
@@ -72,12 +70,6 @@ class TruthTest : public ::testing::Test {
     C<TSpinEdit>("latencyEdit")->SetValue(latency);
     C<QPushButton>("convertButton")->click();
   }
-
-  TPictureGraph* graph = new TPictureGraph;
-  QTemporaryDir dir;
-  TScriptedDialogs dialogs;
-  TVaglo vaglo{std::unique_ptr<TPictureGraph>(graph)};
-  TForm1& form = *vaglo.Form1;
 };
 
 TEST_F(TruthTest, OpeningAFileResetsWhatBelongedToTheOldOneAndEnablesOnlyWhatCanAct) {

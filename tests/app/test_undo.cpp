@@ -25,27 +25,18 @@
 #include "app/form1.h"
 #include "app/spin_edit.h"
 #include "tests/app/fake_graph.h"
+#include "tests/app/frame_page_fixture.h"
 #include "tests/app/scripted_dialogs.h"
 #include "tests/app/workflow_support.h"
 
 namespace {
 
-class UndoTest : public ::testing::Test {
+class UndoTest : public FramePageTest {
  public:  // the cases of the table act through it
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    form.frameFolder = dir.path().toStdString() + "/";
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    ListDrawnFrames(form, 4);
-    Control<QTabWidget>(form, "pages")->setTabVisible(1, true);
-    Control<QTabWidget>(form, "pages")->setCurrentWidget(Control<QWidget>(form, "animationPage"));
-  }
-
-  void Select(std::initializer_list<int> rows) {
-    Control<QListWidget>(form, "frameList")->clearSelection();
-    for (int row : rows) Control<QListWidget>(form, "frameList")->item(row)->setSelected(true);
+    FramePageTest::SetUp();
+    ListDrawnFrames(4);
+    ShowFramePage();
   }
 
   // What the window shows of the frame list and the options, and what the
@@ -76,12 +67,6 @@ class UndoTest : public ::testing::Test {
     return modelled;
   }
 
-  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(&form, key, modifiers); }
-
-  QTemporaryDir dir;
-  TScriptedDialogs dialogs;
-  TVaglo vaglo{std::make_unique<TFakeGraph>()};
-  TForm1& form = *vaglo.Form1;
 };
 
 TEST_F(UndoTest, EveryEditUndoesAndRedoesWithTheKeysAndTheEditMenu) {

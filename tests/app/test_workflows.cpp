@@ -34,6 +34,7 @@
 #include "gif/gif_image.h"
 #include "platform/media/media_graph.h"
 #include "tests/app/fake_graph.h"
+#include "tests/app/frame_page_fixture.h"
 #include "tests/app/scripted_dialogs.h"
 #include "tests/app/workflow_support.h"
 
@@ -346,30 +347,8 @@ TEST_F(ClipWorkflowTest, StillCaptureWritesFiveSuccessiveFramesAndSavesTheChosen
   EXPECT_TRUE(pages->isTabVisible(pages->indexOf(Control<QWidget>(form(), "stillsPage"))));
 }
 
-// The window on a stand-in graph: marks, the capture's refusals, and the frame
-// page on drawn frame files.
-class FramePageTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    form.frameFolder = dir.path().toStdString() + "/";
-    form.show();
-  }
-
-  // Lists `count` drawn frames as a capture would, without a video.
-  void ListDrawnFrames(int count) { ::ListDrawnFrames(form, count); }
-  void Select(std::initializer_list<int> rows) {
-    Control<QListWidget>(form, "frameList")->clearSelection();
-    for (int row : rows) Control<QListWidget>(form, "frameList")->item(row)->setSelected(true);
-  }
-
-  TFakeGraph* graph = new TFakeGraph;
-  QTemporaryDir dir;
-  TScriptedDialogs dialogs;
-  TVaglo vaglo{std::unique_ptr<TFakeGraph>(graph)};
-  TForm1& form = *vaglo.Form1;
-};
-
+// The window on a stand-in graph (FramePageTest): marks, the capture's
+// refusals, and the frame page on drawn frame files.
 TEST_F(FramePageTest, MarksDragEachOtherAndArrowsStayOnTheTrackBar) {
   form.OpenVideo("/videos/clip.mpg");
   graph->position = 2000 * kMs;
