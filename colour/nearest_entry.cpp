@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "colour/vector_clones.h"
+#include "colour/vector_width.h"
 
 namespace {
 
@@ -59,8 +59,12 @@ void TNearestEntrySearch::SetPalette(const uint32_t* colours, int32_t count) {
 // also a candidate of every cube holding it, so picking from the outer
 // cube's list loses none. The loops run over the entries apart so that they
 // vectorise.
-VAGLO_VECTOR_CLONES int32_t TNearestEntrySearch::PickCandidates(int32_t loR, int32_t loG, int32_t loB, int32_t side,
-                                            const TEntryList& from, int32_t n, const TEntryList& out) {
+using colour_detail::TEntryList;
+
+namespace {
+
+VAGLO_INLINE_BODY int32_t PickBody(int32_t loR, int32_t loG, int32_t loB, int32_t side, const TEntryList& from,
+                                   int32_t n, const TEntryList& out) {
   const int32_t top = side - 1;
   int32_t nearest[256];
   int32_t farthest[256];
@@ -87,6 +91,23 @@ VAGLO_VECTOR_CLONES int32_t TNearestEntrySearch::PickCandidates(int32_t loR, int
     kept += nearest[k] <= bound;
   }
   return kept;
+}
+
+VAGLO_AVX2 int32_t PickAvx2(int32_t loR, int32_t loG, int32_t loB, int32_t side, const TEntryList& from, int32_t n,
+                            const TEntryList& out) {
+  return PickBody(loR, loG, loB, side, from, n, out);
+}
+
+int32_t PickBaseline(int32_t loR, int32_t loG, int32_t loB, int32_t side, const TEntryList& from, int32_t n,
+                     const TEntryList& out) {
+  return PickBody(loR, loG, loB, side, from, n, out);
+}
+
+}  // namespace
+
+int32_t TNearestEntrySearch::PickCandidates(int32_t loR, int32_t loG, int32_t loB, int32_t side,
+                                            const TEntryList& from, int32_t n, const TEntryList& out) {
+  return UseAvx2() ? PickAvx2(loR, loG, loB, side, from, n, out) : PickBaseline(loR, loG, loB, side, from, n, out);
 }
 
 void TNearestEntrySearch::BuildCube(int32_t level, int32_t red, int32_t green, int32_t blue) {
@@ -120,9 +141,10 @@ void TNearestEntrySearch::BuildCube(int32_t level, int32_t red, int32_t green, i
 
 // Three loops without a branch a candidate, so that each vectorises: the
 // distances, their least, and the first place that has it.
-VAGLO_VECTOR_CLONES int32_t TNearestEntrySearch::NearestIn(const TEntryList& list, int32_t n, int32_t red, int32_t green,
-                                       int32_t blue) {
-  const int32_t padded = (n + kPadding - 1) / kPadding * kPadding;
+namespace {
+
+VAGLO_INLINE_BODY int32_t NearestBody(const TEntryList& list, int32_t padded, int32_t red, int32_t green,
+                                      int32_t blue) {
   int32_t distances[256];
   for (int32_t k = 0; k < padded; ++k) {
     const int32_t dr = red - list.Reds[k], dg = green - list.Greens[k], db = blue - list.Blues[k];
@@ -133,6 +155,22 @@ VAGLO_VECTOR_CLONES int32_t TNearestEntrySearch::NearestIn(const TEntryList& lis
   int32_t k = 0;
   while (distances[k] != least) ++k;
   return k;
+}
+
+VAGLO_AVX2 int32_t NearestAvx2(const TEntryList& list, int32_t padded, int32_t red, int32_t green, int32_t blue) {
+  return NearestBody(list, padded, red, green, blue);
+}
+
+int32_t NearestBaseline(const TEntryList& list, int32_t padded, int32_t red, int32_t green, int32_t blue) {
+  return NearestBody(list, padded, red, green, blue);
+}
+
+}  // namespace
+
+int32_t TNearestEntrySearch::NearestIn(const TEntryList& list, int32_t n, int32_t red, int32_t green,
+                                       int32_t blue) {
+  const int32_t padded = (n + kPadding - 1) / kPadding * kPadding;
+  return UseAvx2() ? NearestAvx2(list, padded, red, green, blue) : NearestBaseline(list, padded, red, green, blue);
 }
 
 int32_t TNearestEntrySearch::Search(uint8_t red, uint8_t green, uint8_t blue) {

@@ -17,6 +17,21 @@
 #include <cstdint>
 #include <memory>
 
+namespace colour_detail {
+
+// Entries with their colours side by side, so that the loops over them
+// vectorise. The lists of the last level are padded to a multiple of
+// kPadding with entries too far away to win, so that the search reads
+// whole vectors.
+struct TEntryList {
+  uint8_t* Indices;
+  int16_t* Reds;
+  int16_t* Greens;
+  int16_t* Blues;
+};
+
+}  // namespace colour_detail
+
 class TNearestEntrySearch {
  public:
   TNearestEntrySearch();
@@ -51,16 +66,7 @@ class TNearestEntrySearch {
   static constexpr int kLevelShift[kLevels] = {6, 5, 4};
   static constexpr int32_t kPadding = 8;
 
-  // Entries with their colours side by side, so that the loops over them
-  // vectorise. The lists of the last level are padded to a multiple of
-  // kPadding with entries too far away to win, so that the search reads
-  // whole vectors.
-  struct TEntryList {
-    uint8_t* Indices;
-    int16_t* Reds;
-    int16_t* Greens;
-    int16_t* Blues;
-  };
+  using TEntryList = colour_detail::TEntryList;
   // The cubes of one side, each with the list of the only entries that can
   // be nearest to some colour inside it, built when first asked.
   struct TLevel {
