@@ -185,6 +185,8 @@ TStagedFrame TBestQualityStage::Process(TPixelView source, std::unique_ptr<TGIFS
   offered_count_.resize(count);
   offered_.resize(count * 2);
   bool any_kept = false;
+  uint32_t last_colour = ~0u;  // no colour: Rgb gives 24 bits
+  int last_slot = -1;
   for (int y = 0; y < rect_height; ++y) {
     const uint8_t* r = indices + size_t(y0 + y) * size_t(width) + x0;
     const uint8_t* s = shown.Row(y0 + y) + 3 * x0;
@@ -200,7 +202,10 @@ TStagedFrame TBestQualityStage::Process(TPixelView source, std::unique_ptr<TGIFS
         continue;
       }
       any_kept = true;
-      const int as_shown = by_colour.Find(Rgb(s + 3 * x));
+      // Kept pixels side by side often show one colour: the last answer is reused.
+      const uint32_t colour = Rgb(s + 3 * x);
+      if (colour != last_colour) last_colour = colour, last_slot = by_colour.Find(colour);
+      const int as_shown = last_slot;
       if (!transparent_room) {
         out[x] = uint8_t(as_shown);  // present: the pixels without it are drawn
         continue;
