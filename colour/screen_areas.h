@@ -53,5 +53,6 @@ class TScreenAreas {
   std::vector<TSteps> FSteps;     // per block: the steps from its pixels to the right and down
   std::vector<uint8_t> FBlocks;   // per block: 1 when screen-like
   std::vector<uint8_t> FRow;      // the flags of one pixel row
+  std::vector<uint8_t> FEqualMarks, FGentleMarks;  // per pixel of a row: its equal and gentle steps
   TPixelView FPicture;            // the picture scanned last
 };

@@ -42,17 +42,34 @@ class TChooser {
     return false;
   }
 
-  // How many of the pixels from `at` on can still extend the string `code`, up
-  // to kLookAhead.
-  int Reach(uint32_t code, int64_t at) const {
+  // How far each of `found` strings (`codes`) reaches: how many of the pixels
+  // from `at` on can still extend it, up to kLookAhead. The strings are
+  // followed side by side and only while two or more go on: the last one left
+  // gets the steps taken so far, more than any other's count, so it still
+  // comes first as its full count would, and the long strings of still areas
+  // are not followed to the end once for each choice.
+  void Reaches(const uint32_t* codes, int found, int64_t at, int* reach) const {
+    uint32_t code[1 + kMaxOffered];
+    int alive[1 + kMaxOffered];
+    int living = found;
+    for (int k = 0; k < found; ++k) code[k] = codes[k], alive[k] = k;
     int steps = 0;
-    uint32_t index;
-    for (; steps < kLookAhead && at < Count; ++steps, ++at) {
-      const int next = Extend(code, at, index);
-      if (next < 0) break;
-      code = uint32_t(next);
+    for (; living >= 2 && steps < kLookAhead && at < Count; ++steps, ++at) {
+      int kept = 0;
+      for (int n = 0; n < living; ++n) {
+        const int k = alive[n];
+        uint32_t index;
+        const int next = Extend(code[k], at, index);
+        if (next < 0) {
+          reach[k] = steps;
+          continue;
+        }
+        code[k] = uint32_t(next);
+        alive[kept++] = k;
+      }
+      living = kept;
     }
-    return steps;
+    for (int n = 0; n < living; ++n) reach[alive[n]] = steps;
   }
 
   // Of the pixel's indices, the one whose string (`current` extended by it, or
@@ -78,9 +95,11 @@ class TChooser {
     int best = 0;
     if (found > 1) {
       const uint32_t before = i > 0 ? Pixels[i - 1] : ~0u;
+      int reach[1 + kMaxOffered];
+      Reaches(found_code, found, i + 1, reach);
       int best_score = -1;
       for (int k = 0; k < found; ++k) {
-        const int score = 4 * Reach(found_code[k], i + 1) + 2 * Offers(i + 1, found_index[k]) +
+        const int score = 4 * reach[k] + 2 * Offers(i + 1, found_index[k]) +
                           (found_index[k] == before);
         if (score > best_score) {
           best_score = score;
