@@ -82,12 +82,22 @@ VAGLO_INLINE_BODY int32_t PickBody(int32_t loR, int32_t loG, int32_t loB, int32_
   }
   int32_t bound = 3 * 255 * 255 + 1;
   for (int32_t k = 0; k < n; ++k) bound = farthest[k] < bound ? farthest[k] : bound;
+  // Lists never overlap: with the pointers in locals, the stores below need
+  // not reload them.
+  const uint8_t* __restrict fromIndices = from.Indices;
+  const int16_t* __restrict fromReds = from.Reds;
+  const int16_t* __restrict fromGreens = from.Greens;
+  const int16_t* __restrict fromBlues = from.Blues;
+  uint8_t* __restrict outIndices = out.Indices;
+  int16_t* __restrict outReds = out.Reds;
+  int16_t* __restrict outGreens = out.Greens;
+  int16_t* __restrict outBlues = out.Blues;
   int32_t kept = 0;
   for (int32_t k = 0; k < n; ++k) {
-    out.Indices[kept] = from.Indices[k];
-    out.Reds[kept] = from.Reds[k];
-    out.Greens[kept] = from.Greens[k];
-    out.Blues[kept] = from.Blues[k];
+    outIndices[kept] = fromIndices[k];
+    outReds[kept] = fromReds[k];
+    outGreens[kept] = fromGreens[k];
+    outBlues[kept] = fromBlues[k];
     kept += nearest[k] <= bound;
   }
   return kept;
