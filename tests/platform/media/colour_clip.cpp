@@ -38,7 +38,7 @@ uint8_t Clamp(double v) {
 
 }  // namespace
 
-RgbPicture TestPicture(int width, int height) {
+RgbPicture TestPicture(int width, int height, bool lens) {
   RgbPicture p{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
   const uint8_t patches[6][3] = {{230, 20, 30},  {20, 200, 40},  {30, 40, 220},
                                  {240, 220, 20}, {200, 30, 200}, {20, 210, 220}};
@@ -65,6 +65,7 @@ RgbPicture TestPicture(int width, int height) {
       }
     }
   }
+  if (!lens) return p;
   // Blurred a little, as a camera's lens does: no colour edge is sharper
   // than a pixel or two.
   const int kernel[5] = {1, 4, 6, 4, 1};
