@@ -265,9 +265,13 @@ class TForm1 : public QWidget {
   // keeps its files until the new frames replace it.
   TFrameFolder NewCaptureFolder();
   void DropCaptureFolder(const TFrameFolder& folder);
-  void TakeOpenedFrames(const TFrameFolder& folder, TOpenedFrames opened, const QString& source);
-  void TakeCapturedFrames(const TFrameFolder& folder, TFrameList list, std::vector<QPixmap> thumbnails,
-                          const TBitmap& reference);
+  void TakeOpenedFrames(const QString& step, const TFrameFolder& folder, TOpenedFrames opened, const QString& source);
+  // New frames replace the list as the undoable step `step`; the folder of
+  // the list before stays while the history can bring that list back.
+  void TakeCapturedFrames(const QString& step, const TFrameFolder& folder, TFrameList list,
+                          std::vector<QPixmap> thumbnails, const TBitmap& reference);
+  // An undo or redo brought back another capture's frames.
+  void ShowOtherFrames();
 
   // The controls, each under its role's name (also its object name, without
   // the trailing '_', which tests and the style sheet find it by).
@@ -413,7 +417,7 @@ class TForm1 : public QWidget {
   std::atomic<double> frameInterval_{0.0};
   TFrameModel* model_;
   bool stillsUnsaved_ = false;  // stills captured and none saved since
-  std::string listFolder_;                // the listed frames' folder, empty before a capture
+  std::string listFolder_;                // the listed frames' folder, empty before a capture (the model's)
   std::string stillFolder_;               // the stills' folder, empty before a still capture
   std::vector<std::string> madeFolders_;  // capture folders this window made and still keeps
   QMenuBar* menuBar_ = nullptr;

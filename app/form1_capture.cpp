@@ -2,16 +2,22 @@
 // build. The frame list shown before stays until the new one has frames: a
 // capture that ends without any leaves it as it was, a cancelled one asks
 // whether to keep the frames captured so far or go back to it.
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <filesystem>
 
+#include "app/animation_view.h"
 #include "app/bitmap_image.h"
 #include "app/form1.h"
 #include "app/form1_hosts.h"
 #include "app/progress.h"
 #include "app/spin_edit.h"
+#include "capture/frame_files.h"
+#include "capture/range_marks.h"
+#include "gif/gif_image.h"
 #include "capture/sequence_capture.h"
 #include "platform/bitmap.h"
 
@@ -70,10 +76,17 @@ bool TForm1::ConfirmLatency() {
   }
 }
 
+// New frames replace the list, so an animation not saved yet is offered for
+// saving first, as when a file is opened over it.
 void TForm1::ConvertClick() {
   if (!ConfirmLatency()) return;
-  TWindowCapture window(*this);
   const std::unique_ptr<TCaptureGraph> graph = FilterGraph1().CaptureGraph();
+  // A capture that will be refused replaces nothing: it says why without a question first.
+  const bool refused = CheckCaptureRange(startpos, endpos, Latency()) || !graph->Active() || !graph->HasVideo();
+  if (!refused &&
+      !AskSaveFirst(model_->Unsaved(), false, "converting \"" + QFileInfo(fileNameEdit_->text()).fileName() + "\""))
+    return;
+  TWindowCapture window(*this);
   const TFrameFolder folder = NewCaptureFolder();
   TCaptureResult result;
   try {
@@ -105,7 +118,7 @@ void TForm1::ConvertClick() {
     return;
   }
 
-  TakeCapturedFrames(folder, std::move(window.list), std::move(window.thumbnails), window.reference);
+  TakeCapturedFrames("Convert to GIF", folder, std::move(window.list), std::move(window.thumbnails), window.reference);
   ShowFramePage();
   if (result.outcome == TCaptureOutcome::Cancelled) {
     statusLabel_->setText(QString("Capture cancelled: %1 of %2 frames listed, not built.").arg(result.frames).arg(result.planned));
@@ -115,16 +128,36 @@ void TForm1::ConvertClick() {
   RebuildClick();
 }
 
-// The new frames replace the list, and the files of the old one go.
-void TForm1::TakeCapturedFrames(const TFrameFolder& folder, TFrameList list, std::vector<QPixmap> thumbnails,
-                                const TBitmap& reference) {
-  const std::string old = listFolder_;
+// The list before stays on the undo stack with its files, so Undo brings it
+// back; the model releases the folder once no step can reach it.
+void TForm1::TakeCapturedFrames(const QString& step, const TFrameFolder& folder, TFrameList list,
+                                std::vector<QPixmap> thumbnails, const TBitmap& reference) {
   listFolder_ = folder.Path();
   SetReferenceFrame(reference);
   previewDrawn_ = false;  // the reference frame is new
-  model_->ReplaceFrames(std::move(list), std::move(thumbnails));
-  if (!old.empty()) DropCaptureFolder(TFrameFolder(old));
+  model_->NewFrames(step, std::move(list), std::move(thumbnails), folder.Path());
   for (QPushButton* button : {rebuildButton_, saveGifButton_, removeFramesButton_, restoreFramesButton_, gifBackButton_}) button->setEnabled(true);
+}
+
+// The frames of another capture are listed again: the preview shows their
+// first frame, not the animation of the frames that were listed; an empty
+// list (before the first capture) leaves nothing to build or save.
+void TForm1::ShowOtherFrames() {
+  listFolder_ = model_->State().folder;
+  previewDrawn_ = false;
+  const std::vector<TFrameEntry>& frames = model_->State().list.frames;
+  std::error_code error;
+  if (!frames.empty() && std::filesystem::exists(frames.front().file_name, error)) {
+    TBitmap first;
+    ReadFrameFile(frames.front().file_name, first);
+    SetReferenceFrame(first);
+  }
+  animation_->ShowAnimation(nullptr);
+  for (QPushButton* button : {rebuildButton_, saveGifButton_, removeFramesButton_, restoreFramesButton_}) button->setEnabled(!frames.empty());
+  if (frames.empty()) {
+    pages_->setTabVisible(pages_->indexOf(animationPage_), false);
+    pages_->setCurrentWidget(playerPage_);
+  }
 }
 
 void TForm1::ShowFramePage() {

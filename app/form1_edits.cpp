@@ -73,6 +73,8 @@ void TForm1::EditOption(const QString& text, const std::function<void(TWindowOpt
 
 void TForm1::ConnectEdits() {
   connect(model_, &TFrameModel::Changed, this, [this] { RunHandler(this, [this] { ShowModel(); }); });
+  connect(model_, &TFrameModel::FolderReleased, this,
+          [this](const std::string& folder) { DropCaptureFolder(TFrameFolder(folder)); });
   using TSetter = std::function<void(TWindowOptions&, int)>;
   auto spin = [this](TSpinEdit* edit, const QString& text, TEditKey key, const TSetter& set) {
     connect(edit, &TSpinEdit::Change, this, [this, edit, text, key, set] {
@@ -135,6 +137,7 @@ void TForm1::ConnectEdits() {
 }
 
 void TForm1::ShowModel() {
+  if (model_->State().folder != listFolder_) ShowOtherFrames();
   showingModel_ = true;
   ShowOptions();
   ShowFrames();

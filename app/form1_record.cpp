@@ -10,7 +10,10 @@
 #include "capture/sequence_capture.h"
 #include "platform/bitmap.h"
 
+// A recording replaces the list, so an animation not saved yet is offered
+// for saving first.
 void TForm1::RecordScreenClick() {
+  if (!AskSaveFirst(model_->Unsaved(), false, "recording the screen")) return;
   const TFrameFolder folder = NewCaptureFolder();
   TRecordDialog dialog(folder, this);
   const bool accepted = dialog.exec() == QDialog::Accepted;
@@ -27,6 +30,6 @@ void TForm1::RecordScreenClick() {
     MakeThumbnail(frame, thumbnail);
     thumbnails.push_back(BitmapToPixmap(thumbnail));
   }
-  TakeCapturedFrames(folder, std::move(recorded), std::move(thumbnails), reference);
+  TakeCapturedFrames("Record Screen", folder, std::move(recorded), std::move(thumbnails), reference);
   ShowFramePage();
 }

@@ -52,7 +52,7 @@ void TForm1::OpenGif(const QString& path) {
   if (!AskSaveFirst(model_->Unsaved(), false, "opening " + Quoted(QFileInfo(path).fileName()))) return;
   const TFrameFolder folder = NewCaptureFolder();
   try {
-    TakeOpenedFrames(folder, OpenGifFrames(path.toStdString(), folder), QFileInfo(path).fileName());
+    TakeOpenedFrames("Open GIF", folder, OpenGifFrames(path.toStdString(), folder), QFileInfo(path).fileName());
   } catch (...) {
     DropCaptureFolder(folder);
     throw;
@@ -67,7 +67,7 @@ void TForm1::OpenPictures(const QStringList& paths) {
   for (const QString& path : paths) files.push_back(path.toStdString());
   const TFrameFolder folder = NewCaptureFolder();
   try {
-    TakeOpenedFrames(folder, OpenPictureFrames(files, folder), source);
+    TakeOpenedFrames("Open Pictures", folder, OpenPictureFrames(files, folder), source);
   } catch (...) {
     DropCaptureFolder(folder);
     throw;
@@ -77,7 +77,7 @@ void TForm1::OpenPictures(const QStringList& paths) {
 // Thumbnails as a capture makes them; the first frame is the reference the
 // crop and zoom preview shows. The animation is built at once, as after a
 // capture, so the preview plays it.
-void TForm1::TakeOpenedFrames(const TFrameFolder& folder, TOpenedFrames opened, const QString& source) {
+void TForm1::TakeOpenedFrames(const QString& step, const TFrameFolder& folder, TOpenedFrames opened, const QString& source) {
   std::vector<QPixmap> thumbnails;
   TBitmap frame;
   TBitmap reference;
@@ -89,7 +89,7 @@ void TForm1::TakeOpenedFrames(const TFrameFolder& folder, TOpenedFrames opened, 
     thumbnails.push_back(BitmapToPixmap(thumbnail));
   }
   const size_t count = opened.list.frames.size();
-  TakeCapturedFrames(folder, std::move(opened.list), std::move(thumbnails), reference);
+  TakeCapturedFrames(step, folder, std::move(opened.list), std::move(thumbnails), reference);
   ShowFramePage();
   RebuildClick();
   ShowStatus(QString("Opened %1: %2 frames.").arg(source).arg(count) + " " + statusLabel_->text());

@@ -2,6 +2,7 @@
 
 #include <QUndoCommand>
 #include <QUndoStack>
+#include <algorithm>
 
 bool SameCaption(const TCaptionOptions& a, const TCaptionOptions& b) {
   return a.text == b.text && a.family == b.family && a.size == b.size && a.colour == b.colour &&
@@ -27,6 +28,7 @@ bool SameFrame(const TFrameEntry& a, const TFrameEntry& b) {
 }  // namespace
 
 bool SameEdits(const TAnimationEdits& a, const TAnimationEdits& b) {
+  if (a.folder != b.folder) return false;
   if (a.list.speed_percent != b.list.speed_percent || a.list.order != b.list.order) return false;
   if (a.list.frames.size() != b.list.frames.size() || a.thumbnails.size() != b.thumbnails.size()) return false;
   for (size_t i = 0; i < a.list.frames.size(); ++i)
@@ -45,6 +47,8 @@ class TFrameModel::TSnapshot : public QUndoCommand {
 
   void undo() override { model_.Restore(before_); }
   void redo() override { model_.Restore(after_); }
+  const TAnimationEdits& Before() const { return before_; }
+  const TAnimationEdits& After() const { return after_; }
   int id() const override { return merge_ == TEditKey::None ? -1 : static_cast<int>(merge_); }
   bool mergeWith(const QUndoCommand* other) override {
     after_ = static_cast<const TSnapshot*>(other)->after_;
@@ -62,6 +66,8 @@ class TFrameModel::TSnapshot : public QUndoCommand {
 
 TFrameModel::TFrameModel(QObject* parent) : QObject(parent), undo_(new QUndoStack(this)) {
   connect(undo_, &QUndoStack::cleanChanged, this, [this] { emit Changed(); });
+  // A push drops the steps that were undone, after running the new one.
+  connect(undo_, &QUndoStack::indexChanged, this, [this] { ReleaseUnreachableFolders(); });
 }
 
 TFrameModel::~TFrameModel() = default;
@@ -74,8 +80,19 @@ void TFrameModel::Edit(const QString& text, const std::function<void(TAnimationE
   undo_->push(new TSnapshot(*this, text, state_, std::move(after), merge));
 }
 
+void TFrameModel::NewFrames(const QString& text, TFrameList list, std::vector<QPixmap> thumbnails,
+                            const std::string& folder) {
+  folders_.push_back(folder);
+  TAnimationEdits after = state_;
+  after.list.frames = std::move(list.frames);
+  after.thumbnails = std::move(thumbnails);
+  after.folder = folder;
+  undo_->push(new TSnapshot(*this, text, state_, std::move(after), TEditKey::None));
+}
+
 void TFrameModel::ReplaceFrames(TFrameList list, std::vector<QPixmap> thumbnails) {
   undo_->clear();
+  ReleaseUnreachableFolders();
   saved_ = false;
   TAnimationEdits next = state_;
   next.list.frames = std::move(list.frames);
@@ -89,6 +106,22 @@ void TFrameModel::MarkSaved() {
   saved_ = true;
   undo_->setClean();
   emit Changed();
+}
+
+void TFrameModel::ReleaseUnreachableFolders() {
+  std::vector<std::string> reachable{state_.folder};
+  for (int i = 0; i < undo_->count(); ++i) {
+    const auto* step = static_cast<const TSnapshot*>(undo_->command(i));
+    reachable.push_back(step->Before().folder);
+    reachable.push_back(step->After().folder);
+  }
+  std::vector<std::string> released;
+  std::erase_if(folders_, [&](const std::string& folder) {
+    const bool gone = std::find(reachable.begin(), reachable.end(), folder) == reachable.end();
+    if (gone) released.push_back(folder);
+    return gone;
+  });
+  for (const std::string& folder : released) emit FolderReleased(folder);
 }
 
 void TFrameModel::Restore(const TAnimationEdits& state) {

@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QString>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "assembly/frame_caption.h"
@@ -42,6 +43,7 @@ struct TAnimationEdits {
   TFrameList list;                  // frames, speed and order
   std::vector<QPixmap> thumbnails;  // thumbnail i shows list.frames[i]
   TWindowOptions options;
+  std::string folder;               // the folder of the frames' files, when they came as new frames
 };
 
 // Merge keys: consecutive edits with the same key become one undo step.
@@ -61,8 +63,13 @@ class TFrameModel : public QObject {
   void Edit(const QString& text, const std::function<void(TAnimationEdits&)>& change,
             TEditKey merge = TEditKey::None);
 
-  // Replaces the frames and thumbnails (a new capture) and forgets the undo
-  // history: the steps spoke of frames that are gone. Options stay.
+  // New frames (a capture, a recording, an opened file) in `folder` replace
+  // the list as one undoable step named `text`; options stay. The folder is
+  // the model's to release from then on (see FolderReleased).
+  void NewFrames(const QString& text, TFrameList list, std::vector<QPixmap> thumbnails, const std::string& folder);
+
+  // Sets the frames and thumbnails without a step and forgets the undo
+  // history (a list made up in place, as the tests do). Options stay.
   void ReplaceFrames(TFrameList list, std::vector<QPixmap> thumbnails);
 
   QUndoStack& UndoStack() { return *undo_; }
@@ -76,12 +83,18 @@ class TFrameModel : public QObject {
  signals:
   // The state changed: by an edit, an undo, a redo or a new capture.
   void Changed();
+  // No state the undo history can reach lists frames of `folder` any more
+  // (the step that did was dropped by a new edit after an undo): its files
+  // may go.
+  void FolderReleased(const std::string& folder);
 
  private:
   class TSnapshot;
   void Restore(const TAnimationEdits& state);
+  void ReleaseUnreachableFolders();
 
   TAnimationEdits state_;
+  std::vector<std::string> folders_;  // folders of new frames not released yet
   QUndoStack* undo_;
   bool saved_ = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "gif/gif_sub_image.h"
@@ -37,169 +38,217 @@ std::array<uint32_t, 256> TableColours(const TGIFSubImage& frame) {
   return colours;
 }
 
-// Finds a colour's slot in a small table.
+// The bits of a table of `entries` colours.
+int DepthOf(int entries) {
+  int depth = 1;
+  while ((1 << depth) < entries) ++depth;
+  return depth;
+}
+
+// Whether the table holds every colour of the source (stops at the first miss).
+bool ShowsExactly(TPixelView source, const uint8_t* indices, const std::array<uint32_t, 256>& colours) {
+  for (int y = 0; y < source.height; ++y) {
+    const uint8_t* own = source.Row(y);
+    const uint8_t* r = indices + size_t(y) * size_t(source.width);
+    for (int x = 0; x < source.width; ++x)
+      if (colours[r[x]] != Rgb(own + 3 * x)) return false;
+  }
+  return true;
+}
+
+// Finds a colour's slot in a table of at most 256 colours: the first slot
+// holding it, or -1. Open addressing, so a lookup costs a hash and a probe or
+// two where a sorted search would take eight steps.
 class TSlotsByColour {
  public:
   void Index(const std::vector<uint32_t>& colours) {
-    sorted_.clear();
-    for (size_t k = 0; k < colours.size(); ++k) sorted_.push_back({colours[k], int(k)});
-    std::sort(sorted_.begin(), sorted_.end());
+    slots_.fill(-1);
+    for (size_t k = 0; k < colours.size(); ++k) {
+      uint32_t h = Hash(colours[k]);
+      while (slots_[h] >= 0 && keys_[h] != colours[k]) h = (h + 1) & kMask;
+      if (slots_[h] >= 0) continue;  // an earlier slot holds the colour already
+      keys_[h] = colours[k];
+      slots_[h] = int16_t(k);
+    }
   }
-  int Find(uint32_t colour) const {  // -1 when absent
-    const auto at = std::lower_bound(sorted_.begin(), sorted_.end(), std::pair<uint32_t, int>{colour, -1});
-    return at != sorted_.end() && at->first == colour ? at->second : -1;
+  int Find(uint32_t colour) const {
+    for (uint32_t h = Hash(colour);; h = (h + 1) & kMask) {
+      if (slots_[h] < 0) return -1;
+      if (keys_[h] == colour) return slots_[h];
+    }
   }
 
  private:
-  std::vector<std::pair<uint32_t, int>> sorted_;
+  static constexpr uint32_t kSize = 1024;  // at least four times the largest table
+  static constexpr uint32_t kMask = kSize - 1;
+  static uint32_t Hash(uint32_t colour) { return (colour * 2654435761u) >> 22; }
+  std::array<uint32_t, kSize> keys_;
+  std::array<int16_t, kSize> slots_;
 };
 
 }  // namespace
 
-TStagedFrame TBestQualityStage::Process(TPixelView source, const TGIFSubImage& reduced) {
+TStagedFrame TBestQualityStage::Process(TPixelView source, std::unique_ptr<TGIFSubImage> reduced) {
   const int width = source.width, height = source.height;
   const bool first = shown_.Empty() || shown_.Width() != width || shown_.Height() != height;
   if (first) {
     shown_.Reset(width, height);
     drawn_.Reset(width, height);
   }
-  const std::array<uint32_t, 256> colours = TableColours(reduced);
-  const uint8_t* indices = reduced.Pixels.get();
+  const std::array<uint32_t, 256> colours = TableColours(*reduced);
+  uint8_t* indices = reduced->Pixels.get();
   const TMutablePixelView shown = shown_.MutableView();
   const TMutablePixelView drawn = drawn_.MutableView();
+  const bool exact = !first && ShowsExactly(source, indices, colours);
 
-  // A frame whose table holds every colour of its source is shown exactly.
-  bool exact = true;
-  for (int y = 0; y < height && exact; ++y) {
-    const uint8_t* own = source.Row(y);
-    const uint8_t* r = indices + size_t(y) * size_t(width);
-    for (int x = 0; x < width; ++x)
-      if (colours[r[x]] != Rgb(own + 3 * x)) { exact = false; break; }
-  }
-  // Each pixel's fate, and the rectangle of the pixels to draw.
+  // Each pixel's fate, the rectangle of the pixels to draw and the table (the
+  // entries the drawn pixels use, in their order), while what a viewer sees and
+  // the source colour each shown colour stands for are brought up to date.
+  // A pixel's shown colour is read before it is written, and a kept pixel's
+  // shown colour is left as it was for the walk over the rectangle.
   state_.resize(size_t(width) * size_t(height));
-  int x0 = width, x1 = -1, y0 = height, y1 = -1;
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* own = source.Row(y);
-    const uint8_t* s = shown.Row(y);
-    const uint8_t* d = drawn.Row(y);
-    const uint8_t* r = indices + size_t(y) * size_t(width);
-    uint8_t* state = state_.data() + size_t(y) * size_t(width);
-    for (int x = 0; x < width; ++x) {
-      const uint32_t chosen = colours[r[x]];
-      uint8_t what = kDraw;
-      if (!first) {
-        const uint32_t before = Rgb(s + 3 * x);
-        if ((!exact || before != Rgb(d + 3 * x)) && ColourDistance(own + 3 * x, d + 3 * x) <= kStillLevels)
-          what = kStill;
-        else if (chosen == before)
-          what = kSame;
-      }
-      if (what == kStill && chosen == Rgb(s + 3 * x)) what = kSame;
-      state[x] = what;
-      if (what != kDraw) continue;
-      x0 = std::min(x0, x);
-      x1 = std::max(x1, x);
-      y0 = std::min(y0, y);
-      y1 = y;
-    }
-  }
-
-  // The table: the entries the drawn pixels use, in their order.
-  std::array<int, 256> slot;
+  std::array<int16_t, 256> slot;
   slot.fill(-1);
-  frame_.colours.clear();
-  bool any_kept = false;
-  for (int y = y0; y <= y1; ++y) {
-    const uint8_t* r = indices + size_t(y) * size_t(width);
-    const uint8_t* state = state_.data() + size_t(y) * size_t(width);
-    for (int x = x0; x <= x1; ++x) {
-      if (state[x] != kDraw) {
-        any_kept = true;
-        continue;
-      }
-      if (slot[r[x]] < 0) {
-        slot[r[x]] = int(frame_.colours.size());
-        frame_.colours.push_back(colours[r[x]]);
-      }
-    }
-  }
-  // A full table leaves no room for a transparent entry: a pixel that keeps
-  // its colour then draws it, and a still pixel whose shown colour is not in
-  // the table draws the frame's colour instead.
-  const bool transparent_room = frame_.colours.size() < 256;
-  TSlotsByColour by_colour;
-  by_colour.Index(frame_.colours);
-  if (!transparent_room && any_kept) {
-    for (int y = y0; y <= y1; ++y) {
-      const uint8_t* s = shown.Row(y);
-      uint8_t* state = state_.data() + size_t(y) * size_t(width);
-      for (int x = x0; x <= x1; ++x)
-        if (state[x] == kStill && by_colour.Find(Rgb(s + 3 * x)) < 0) state[x] = kDraw;
-    }
-  }
-
-  if (y1 >= 0) {
-    // The rectangle's indices. A kept pixel may be transparent or take the
-    // entry of the colour shown; the LZW walk picks whichever codes shorter.
-    const int transparent = int(frame_.colours.size());
-    frame_.left = x0;
-    frame_.top = y0;
-    frame_.width = x1 - x0 + 1;
-    frame_.height = y1 - y0 + 1;
-    const size_t count = size_t(frame_.width) * size_t(frame_.height);
-    frame_.pixels.resize(count);
-    offered_count_.assign(count, 0);
-    offered_.resize(count * 2);
-    for (int y = 0; y < frame_.height; ++y) {
-      const uint8_t* r = indices + size_t(y0 + y) * size_t(width) + x0;
-      const uint8_t* s = shown.Row(y0 + y) + 3 * x0;
-      const uint8_t* state = state_.data() + size_t(y0 + y) * size_t(width) + x0;
-      uint8_t* out = frame_.pixels.data() + size_t(y) * size_t(frame_.width);
-      for (int x = 0; x < frame_.width; ++x) {
-        if (state[x] == kDraw) {
-          out[x] = uint8_t(slot[r[x]]);
-          continue;
-        }
-        const int as_shown = by_colour.Find(Rgb(s + 3 * x));
-        const size_t i = size_t(y) * size_t(frame_.width) + size_t(x);
-        if (transparent_room) {
-          out[x] = uint8_t(transparent);
-          if (as_shown >= 0) offered_[i * 2 + offered_count_[i]++] = uint8_t(as_shown);
-        } else {
-          out[x] = uint8_t(as_shown);  // present: the pixels without it are drawn
-        }
-      }
-    }
-    const bool with_transparent = transparent_room && any_kept;
-    if (with_transparent) {
-      const int entries = transparent + 1;
-      int depth = 1;
-      while ((1 << depth) < entries) ++depth;
-      ChooseLzwIndices(frame_.pixels.data(), int64_t(count),
-                       TLzwAlternatives{offered_count_.data(), offered_.data(), 2}, depth);
-    }
-    frame_.transparent_index = -1;
-    if (with_transparent &&
-        std::find(frame_.pixels.begin(), frame_.pixels.end(), uint8_t(transparent)) != frame_.pixels.end()) {
-      frame_.colours.push_back(0);
-      frame_.transparent_index = transparent;
-    }
-  }
-
-  // What a viewer now sees, and the source colour each shown colour stands for.
+  colours_.clear();
+  int x0 = width, x1 = -1, y0 = height, y1 = -1;
   for (int y = 0; y < height; ++y) {
     const uint8_t* own = source.Row(y);
     uint8_t* s = shown.Row(y);
     uint8_t* d = drawn.Row(y);
     const uint8_t* r = indices + size_t(y) * size_t(width);
-    const uint8_t* state = state_.data() + size_t(y) * size_t(width);
-    for (int x = 0; x < width; ++x) {
-      if (state[x] == kStill) continue;
-      if (state[x] == kDraw) SetBgr(s + 3 * x, colours[r[x]]);
-      std::memcpy(d + 3 * x, own + 3 * x, 3);
+    uint8_t* state = state_.data() + size_t(y) * size_t(width);
+    int row_first = width, row_last = -1;
+    if (first) {
+      // Every pixel is drawn over the empty screen.
+      std::memset(state, kDraw, size_t(width));
+      std::memcpy(d, own, size_t(width) * 3);
+      for (int x = 0; x < width; ++x) {
+        const uint32_t chosen = colours[r[x]];
+        SetBgr(s + 3 * x, chosen);
+        if (slot[r[x]] < 0) {
+          slot[r[x]] = int16_t(colours_.size());
+          colours_.push_back(chosen);
+        }
+      }
+      if (width > 0) row_first = 0, row_last = width - 1;
+    } else {
+      for (int x = 0; x < width; ++x) {
+        const uint32_t chosen = colours[r[x]];
+        const uint32_t before = Rgb(s + 3 * x);
+        uint8_t what = kDraw;
+        if (chosen == before)
+          what = kSame;
+        else if ((!exact || before != Rgb(d + 3 * x)) && ColourDistance(own + 3 * x, d + 3 * x) <= kStillLevels)
+          what = kStill;
+        state[x] = what;
+        if (what == kStill) continue;
+        std::memcpy(d + 3 * x, own + 3 * x, 3);
+        if (what == kSame) continue;
+        SetBgr(s + 3 * x, chosen);
+        if (slot[r[x]] < 0) {
+          slot[r[x]] = int16_t(colours_.size());
+          colours_.push_back(chosen);
+        }
+        row_first = std::min(row_first, x);
+        row_last = x;
+      }
     }
+    if (row_last < 0) continue;
+    x0 = std::min(x0, row_first);
+    x1 = std::max(x1, row_last);
+    y0 = std::min(y0, y);
+    y1 = y;
   }
   if (y1 < 0) return {};
-  return StagedRectFrame(frame_);
+
+  TSlotsByColour by_colour;
+  by_colour.Index(colours_);
+  // A full table leaves no room for a transparent entry: a pixel that keeps
+  // its colour then draws it, and a still pixel whose shown colour is not in
+  // the table draws the frame's colour instead (every index has a slot then).
+  const bool transparent_room = colours_.size() < 256;
+  if (!transparent_room) {
+    for (int y = y0; y <= y1; ++y) {
+      const uint8_t* own = source.Row(y);
+      uint8_t* s = shown.Row(y);
+      uint8_t* d = drawn.Row(y);
+      const uint8_t* r = indices + size_t(y) * size_t(width);
+      uint8_t* state = state_.data() + size_t(y) * size_t(width);
+      for (int x = x0; x <= x1; ++x) {
+        if (state[x] != kStill || by_colour.Find(Rgb(s + 3 * x)) >= 0) continue;
+        state[x] = kDraw;
+        SetBgr(s + 3 * x, colours[r[x]]);
+        std::memcpy(d + 3 * x, own + 3 * x, 3);
+      }
+    }
+  }
+
+  // The rectangle's indices, written over the frame's own rows from their
+  // start: each goes to a place at or before the one it is read from. A kept
+  // pixel may be transparent or take the entry of the colour shown; the LZW
+  // walk, which follows a few rows behind from the first kept pixel on, picks
+  // whichever codes shorter.
+  const int transparent = int(colours_.size());
+  const int rect_width = x1 - x0 + 1, rect_height = y1 - y0 + 1;
+  const size_t count = size_t(rect_width) * size_t(rect_height);
+  offered_count_.resize(count);
+  offered_.resize(count * 2);
+  const TLzwAlternatives offers{offered_count_.data(), offered_.data(), 2};
+  std::optional<TLzwIndexChooser> chooser;
+  uint32_t last_colour = ~0u;  // no colour: Rgb gives 24 bits
+  int last_slot = -1;
+  for (int y = 0; y < rect_height; ++y) {
+    const uint8_t* r = indices + size_t(y0 + y) * size_t(width) + x0;
+    const uint8_t* s = shown.Row(y0 + y) + 3 * x0;
+    const uint8_t* state = state_.data() + size_t(y0 + y) * size_t(width) + x0;
+    const size_t at = size_t(y) * size_t(rect_width);
+    uint8_t* out = indices + at;
+    uint8_t* offered_count = offered_count_.data() + at;
+    uint8_t* offered = offered_.data() + at * 2;
+    for (int x = 0; x < rect_width; ++x) {
+      offered_count[x] = 0;
+      if (state[x] == kDraw) {
+        out[x] = uint8_t(slot[r[x]]);
+        continue;
+      }
+      // Kept pixels side by side often show one colour: the last answer is reused.
+      const uint32_t colour = Rgb(s + 3 * x);
+      if (colour != last_colour) last_colour = colour, last_slot = by_colour.Find(colour);
+      const int as_shown = last_slot;
+      if (!transparent_room) {
+        out[x] = uint8_t(as_shown);  // present: the pixels without it are drawn
+        continue;
+      }
+      out[x] = uint8_t(transparent);
+      if (as_shown >= 0) {
+        offered[2 * x] = uint8_t(as_shown);
+        offered_count[x] = 1;
+      }
+      if (!chooser) chooser.emplace(indices, int64_t(count), offers, DepthOf(transparent + 1));
+    }
+    if (chooser) chooser->Ready(int64_t(at) + rect_width);
+  }
+  int transparent_index = -1;
+  if (chooser && std::memchr(indices, transparent, count) != nullptr) {
+    colours_.push_back(0);
+    transparent_index = transparent;
+  }
+
+  // The reduced frame becomes the stored one: its rows now hold the
+  // rectangle's indices, its table the rectangle's colours.
+  TGIFSubImage& frame = *reduced;
+  frame.Descriptor.ImageLeft = uint16_t(x0);
+  frame.Descriptor.ImageTop = uint16_t(y0);
+  frame.Descriptor.ImageWidth = uint16_t(rect_width);
+  frame.Descriptor.ImageHeight = uint16_t(rect_height);
+  frame.PixelsSize = int64_t(count);
+  TGIFColorMap& table = *frame.LocalColorMap;
+  table.EmptyMap();
+  table.Reserve(int(colours_.size()));
+  for (uint32_t c : colours_) table.AppendColor(RGB(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)));
+  TStagedFrame staged;
+  staged.frame = std::move(reduced);
+  staged.transparent_index = transparent_index;
+  staged.keep = true;
+  return staged;
 }

@@ -22,14 +22,19 @@
 // (a table the reduction did not leave one short) draws a still pixel anew
 // when its shown colour is not in the table.
 //
+// The stage walks a frame twice: once to settle each pixel's fate, the
+// rectangle and its table while bringing the shown picture up to date, and
+// once over the rectangle to write its indices, in place, into the reduced
+// frame's own rows (which then become the stored frame).
+//
 // One stage serves one build, frame after frame in animation order, on one thread.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "assembly/frame_differ.h"
-#include "assembly/rect_frame.h"
 #include "assembly/smaller_size_stage.h"
 #include "platform/pixel_view.h"
 
@@ -44,8 +49,9 @@ class TBestQualityStage {
  public:
   // `source` is the treated picture (Bgr24) and `reduced` that picture reduced
   // whole (a frame of the same size with its colour table). Gives the frame to
-  // add, without extensions; no frame when nothing a viewer sees changes.
-  TStagedFrame Process(TPixelView source, const TGIFSubImage& reduced);
+  // add, without extensions, made of `reduced` itself; no frame when nothing a
+  // viewer sees changes.
+  TStagedFrame Process(TPixelView source, std::unique_ptr<TGIFSubImage> reduced);
 
  private:
   TShownCanvas shown_;  // what a viewer sees after the frames so far
@@ -53,5 +59,5 @@ class TBestQualityStage {
   std::vector<uint8_t> state_;
   std::vector<uint8_t> offered_count_;
   std::vector<uint8_t> offered_;
-  TRectFrame frame_;
+  std::vector<uint32_t> colours_;  // the stored frame's table
 };

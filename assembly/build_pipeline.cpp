@@ -101,8 +101,8 @@ struct TFrameBuild::TState {
       staged = stage.Process(treated->view, next.options);
       screen_width = treated->view.width, screen_height = treated->view.height;
     } else {
-      const TReducedFrame reduced = next.reduced.get();
-      staged = best_quality.Process(reduced.source->view, *reduced.frame);
+      TReducedFrame reduced = next.reduced.get();
+      staged = best_quality.Process(reduced.source->view, std::move(reduced.frame));
       screen_width = reduced.source->view.width, screen_height = reduced.source->view.height;
     }
     if (staged.frame && next.options.round_corners && next.options.transparent_corners) {

@@ -5,6 +5,10 @@
 #include <typeinfo>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "colour/colour_lookup.h"
 
 using colour_detail::KernelErrorRows;
@@ -163,13 +167,10 @@ TFloydSteinbergDitherer::TFloydSteinbergDitherer(int32_t width, TColorLookup* lo
                                                  int32_t deadZone, int32_t errorLimit)
     : TDitherEngine(width, lookup), FDeadZone(deadZone), FErrorLimit(errorLimit) {
   const size_t stride = size_t(width) + 2;
-  FErrors.assign(6 * stride, 0);
-  for (int ch = 0; ch < 3; ++ch) {
-    FRows[ch][0] = FErrors.data() + (2 * ch) * stride;
-    FRows[ch][1] = FErrors.data() + (2 * ch + 1) * stride;
-    FChannels[ch].Current = FRows[ch][0] + 1;
-    FChannels[ch].Next = FRows[ch][1] + 1;
-  }
+  FErrors.assign(2 * stride, Cell{});
+  FRows[0] = FErrors.data();
+  FRows[1] = FErrors.data() + stride;
+  FWalk = {FRows[0] + 1, FRows[1] + 1, Cell{}};
 }
 
 // One pixel: correct each channel by the errors reaching it, match, then
@@ -178,8 +179,32 @@ TFloydSteinbergDitherer::TFloydSteinbergDitherer(int32_t width, TColorLookup* lo
 // pixels behind, under and ahead of it in the next row.
 namespace {
 
-int32_t SquaredLength(const int32_t (&errors)[3]) {
-  return errors[0] * errors[0] + errors[1] * errors[1] + errors[2] * errors[2];
+// Errors lie within -255..255 and the fourth lane is 0. SSE2 has no 32-bit
+// multiply, so the squares are summed from 16-bit lanes there.
+template <class Cell>
+int32_t SquaredLength(Cell errors) {
+#if defined(__SSE2__)
+  const __m128i narrow = _mm_packs_epi32(__m128i(errors), __m128i(errors));
+  const __m128i pairs = _mm_madd_epi16(narrow, narrow);  // e0² + e1², e2² + e3², ...
+  return _mm_cvtsi128_si32(pairs) + _mm_cvtsi128_si32(_mm_srli_si128(pairs, 4));
+#else
+  const Cell squares = errors * errors;
+  return squares[0] + squares[1] + squares[2];
+#endif
+}
+
+// Each channel limited to 0..255.
+template <class Cell>
+Cell ClampChannels(Cell value) {
+#if defined(__SSE2__)
+  const __m128i words = _mm_packs_epi32(__m128i(value), __m128i(value));
+  const __m128i bytes = _mm_packus_epi16(words, words);
+  const __m128i zero = _mm_setzero_si128();
+  return Cell(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+#else
+  value = value < 0 ? 0 : value;
+  return value > 255 ? 255 : value;
+#endif
 }
 
 }  // namespace
@@ -189,45 +214,37 @@ int32_t SquaredLength(const int32_t (&errors)[3]) {
 // Farther from every entry (a black and white table, say) it is dithered as
 // any other pixel, since its nearest colour alone would lose it.
 template <class Lookup>
-uint8_t TFloydSteinbergDitherer::Step(Channel (&c)[3], int32_t direction, int32_t deadZone,
-                                      int32_t errorLimit, bool plain, Lookup& lookup, uint8_t red, uint8_t green,
-                                      uint8_t blue, uint8_t& matchedRed, uint8_t& matchedGreen,
-                                      uint8_t& matchedBlue) {
-  const int32_t input[3] = {red, green, blue};
-  int32_t errors[3];
+uint8_t TFloydSteinbergDitherer::Step(Walk& walk, int32_t direction, int32_t deadZone, int32_t errorLimit,
+                                      bool plain, Lookup& lookup, uint8_t red, uint8_t green, uint8_t blue,
+                                      uint8_t& matchedRed, uint8_t& matchedGreen, uint8_t& matchedBlue) {
+  const Cell input = {red, green, blue, 0};
+  Cell errors;
   uint8_t index = 0;
   bool shown_plain = false;
   if (plain) {
     index = lookup.Match(red, green, blue, matchedRed, matchedGreen, matchedBlue);
-    errors[0] = red - matchedRed;
-    errors[1] = green - matchedGreen;
-    errors[2] = blue - matchedBlue;
+    errors = input - Cell{matchedRed, matchedGreen, matchedBlue, 0};
     shown_plain = SquaredLength(errors) <= kPlainReach;
   }
   if (shown_plain) {
-    errors[0] = errors[1] = errors[2] = 0;
+    errors = Cell{};
   } else {
-    int32_t corrected[3];
-    for (int ch = 0; ch < 3; ++ch)
-      corrected[ch] = ClampChannel(input[ch] + (*c[ch].Current + c[ch].Carried + 8) / 16);
-    index = lookup.Match(uint8_t(corrected[0]), uint8_t(corrected[1]), uint8_t(corrected[2]),
-                         matchedRed, matchedGreen, matchedBlue);
-    errors[0] = corrected[0] - matchedRed;
-    errors[1] = corrected[1] - matchedGreen;
-    errors[2] = corrected[2] - matchedBlue;
-    if (SquaredLength(errors) <= deadZone) errors[0] = errors[1] = errors[2] = 0;
-    for (int32_t& e : errors) e = std::clamp(e, -errorLimit, errorLimit);
+    // Division truncates toward zero, as on each channel alone.
+    const Cell corrected = ClampChannels(input + (*walk.Current + walk.Carried + 8) / 16);
+    index = lookup.Match(uint8_t(corrected[0]), uint8_t(corrected[1]), uint8_t(corrected[2]), matchedRed,
+                         matchedGreen, matchedBlue);
+    errors = corrected - Cell{matchedRed, matchedGreen, matchedBlue, 0};
+    if (SquaredLength(errors) <= deadZone) errors = Cell{};
+    errors = errors < -errorLimit ? -errorLimit : errors;
+    errors = errors > errorLimit ? errorLimit : errors;
   }
-  for (int ch = 0; ch < 3; ++ch) {
-    Channel& channel = c[ch];
-    const int32_t e = errors[ch];
-    channel.Carried = 7 * e;
-    channel.Next[-direction] += 3 * e;
-    channel.Next[0] += 5 * e;
-    channel.Next[direction] += e;
-    channel.Current += direction;
-    channel.Next += direction;
-  }
+  const Cell twice = errors + errors;
+  walk.Carried = (twice + twice) + (twice + twice) - errors;  // 7 e
+  walk.Next[-direction] += twice + errors;                    // 3 e
+  walk.Next[0] += (twice + twice) + errors;                   // 5 e
+  walk.Next[direction] += errors;
+  walk.Current += direction;
+  walk.Next += direction;
   return index;
 }
 
@@ -235,7 +252,7 @@ uint8_t TFloydSteinbergDitherer::MapPixel(uint8_t red, uint8_t green, uint8_t bl
                                           uint8_t& matchedRed, uint8_t& matchedGreen,
                                           uint8_t& matchedBlue) {
   const bool plain = FPlain != nullptr && FPlain[FColumn] != 0;
-  const uint8_t index = Step(FChannels, FDirection, FDeadZone, FErrorLimit, plain, *FLookup, red, green, blue,
+  const uint8_t index = Step(FWalk, FDirection, FDeadZone, FErrorLimit, plain, *FLookup, red, green, blue,
                              matchedRed, matchedGreen, matchedBlue);
   StepColumn();
   return index;
@@ -245,7 +262,7 @@ template <bool WithPlain, class Lookup>
 void TFloydSteinbergDitherer::WalkRow(Lookup& lookup, const uint8_t* bgr, uint8_t* indices) {
   // The walk works on a local copy of the error state, which the compiler
   // can keep in registers: stores into the error rows cannot touch it.
-  Channel channels[3] = {FChannels[0], FChannels[1], FChannels[2]};
+  Walk walk = FWalk;
   const int32_t direction = FDirection, width = FWidth;
   const int32_t deadZone = FDeadZone, errorLimit = FErrorLimit;
   const uint8_t* plain = FPlain;
@@ -253,11 +270,11 @@ void TFloydSteinbergDitherer::WalkRow(Lookup& lookup, const uint8_t* bgr, uint8_
   int32_t x = FColumn;
   for (; x >= 0 && x < width; x += direction) {
     const uint8_t* px = bgr + 3 * x;
-    indices[x] = Step(channels, direction, deadZone, errorLimit, WithPlain && plain[x] != 0, lookup, px[2],
-                      px[1], px[0], mr, mg, mb);
+    indices[x] = Step(walk, direction, deadZone, errorLimit, WithPlain && plain[x] != 0, lookup, px[2], px[1],
+                      px[0], mr, mg, mb);
   }
   FColumn = x;
-  for (int ch = 0; ch < 3; ++ch) FChannels[ch] = channels[ch];
+  FWalk = walk;
 }
 
 void TFloydSteinbergDitherer::MapRow(const uint8_t* bgr, uint8_t* indices) {
@@ -275,13 +292,9 @@ void TFloydSteinbergDitherer::EndRow() {
   TDitherEngine::EndRow();
   const size_t stride = size_t(FWidth) + 2;
   const int32_t first = FDirection > 0 ? 1 : FWidth;
-  for (int ch = 0; ch < 3; ++ch) {
-    std::swap(FRows[ch][0], FRows[ch][1]);
-    std::fill(FRows[ch][1], FRows[ch][1] + stride, 0);
-    FChannels[ch].Current = FRows[ch][0] + first;
-    FChannels[ch].Next = FRows[ch][1] + first;
-    FChannels[ch].Carried = 0;
-  }
+  std::swap(FRows[0], FRows[1]);
+  std::fill(FRows[1], FRows[1] + stride, Cell{});
+  FWalk = {FRows[0] + first, FRows[1] + first, Cell{}};
 }
 
 // ---------------------------------------------------------------------------

@@ -137,8 +137,8 @@ inline constexpr DiffusionKernel<12> kSteveArcheKernel = {
 
 // Floyd-Steinberg in sixteenths: 7 to the next pixel of the row, and 3, 5
 // and 1 to the pixels below-behind, below and below-ahead in the next row.
-// Two error rows a channel of width + 2 cells (a guard cell at each end):
-// pixel x uses cell x + 1.
+// Two error rows of width + 2 cells (a guard cell at each end), a cell
+// holding the three channels: pixel x uses cell x + 1.
 //
 // The spread is limited where it would only add noise: an error small
 // enough that the palette already serves the pixel well (squared length at
@@ -194,22 +194,24 @@ class TFloydSteinbergDitherer final : public TDitherEngine {
   void MapRow(const uint8_t* bgr, uint8_t* indices) override;
 
  private:
-  struct Channel {
-    int32_t* Current;  // the pixel's cell in this row's errors
-    int32_t* Next;     // the pixel's cell in the next row's errors
-    int32_t Carried = 0;
+  // The errors of one pixel, red, green, blue and a lane kept at 0, as one
+  // vector: each step updates its three channels at once.
+  using Cell = int32_t __attribute__((vector_size(16)));
+  struct Walk {
+    Cell* Current;  // the pixel's cell in this row's errors
+    Cell* Next;     // the pixel's cell in the next row's errors
+    Cell Carried;   // the error the previous pixel passed along the row
   };
   template <class Lookup>
-  static uint8_t Step(Channel (&channels)[3], int32_t direction, int32_t deadZone,
-                      int32_t errorLimit, bool plain,
-                      Lookup& lookup, uint8_t red, uint8_t green, uint8_t blue,
-                      uint8_t& matchedRed, uint8_t& matchedGreen, uint8_t& matchedBlue);
+  static uint8_t Step(Walk& walk, int32_t direction, int32_t deadZone, int32_t errorLimit, bool plain,
+                      Lookup& lookup, uint8_t red, uint8_t green, uint8_t blue, uint8_t& matchedRed,
+                      uint8_t& matchedGreen, uint8_t& matchedBlue);
   template <bool WithPlain, class Lookup>
   void WalkRow(Lookup& lookup, const uint8_t* bgr, uint8_t* indices);
 
-  std::vector<int32_t> FErrors;  // per channel red, green, blue: two rows of width + 2 cells
-  int32_t* FRows[3][2];          // per channel: this row's errors, the next row's
-  Channel FChannels[3];
+  std::vector<Cell> FErrors;  // two rows of width + 2 cells
+  Cell* FRows[2];             // this row's errors, the next row's
+  Walk FWalk;
   int32_t FDeadZone;
   int32_t FErrorLimit;
   const uint8_t* FPlain = nullptr;  // the caller's flags for the current row

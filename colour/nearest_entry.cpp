@@ -2,18 +2,24 @@
 
 #include <algorithm>
 
+#include "colour/vector_width.h"
+
 namespace {
 
 constexpr int32_t CubesAt(int32_t shift) { return 1 << (3 * (8 - shift)); }
 
+// A channel level of the padding entries: farther from every colour than any
+// entry can be, and its squared distances still fit 32 bits.
+constexpr int16_t kFarAway = 1024;
+
 }  // namespace
 
-void TNearestEntrySearch::TLevel::Allocate(int32_t cubes, bool withColours) {
+void TNearestEntrySearch::TLevel::Allocate(int32_t cubes) {
   Start.reset(new int32_t[size_t(cubes)]);
   Count.reset(new uint16_t[size_t(cubes)]);
-  Plane = size_t(cubes) * 256;
+  Plane = size_t(cubes) * 256;  // a multiple of the padding: room for every padded list
   Indices.reset(new uint8_t[Plane]);
-  if (withColours) Colours.reset(new int16_t[Plane * 3]);
+  Colours.reset(new int16_t[Plane * 3]);
 }
 
 void TNearestEntrySearch::TLevel::Forget(int32_t cubes) {
@@ -22,14 +28,13 @@ void TNearestEntrySearch::TLevel::Forget(int32_t cubes) {
 }
 
 TNearestEntrySearch::TEntryList TNearestEntrySearch::TLevel::ListAt(int32_t offset) const {
-  if (!Colours) return {Indices.get() + offset, nullptr, nullptr, nullptr};
   int16_t* reds = Colours.get() + offset;
   return {Indices.get() + offset, reds, reds + Plane, reds + 2 * Plane};
 }
 
 TNearestEntrySearch::TNearestEntrySearch() : FCache(new uint32_t[size_t(1) << kCacheBits]) {
   for (int32_t level = 0; level < kLevels; ++level)
-    FLevels[level].Allocate(CubesAt(kLevelShift[level]), level + 1 < kLevels);
+    FLevels[level].Allocate(CubesAt(kLevelShift[level]));
   for (int32_t i = 0; i < 256; ++i) FAllEntries[i] = uint8_t(i);
   SetPalette(nullptr, 0);
 }
@@ -38,12 +43,9 @@ void TNearestEntrySearch::SetPalette(const uint32_t* colours, int32_t count) {
   FCount = std::clamp(count, 0, 256);
   for (int32_t i = 0; i < FCount; ++i) {
     FColours[i] = colours[i] & 0xFFFFFF;
-    FReds[i] = int32_t(FColours[i] >> 16);
-    FGreens[i] = int32_t(FColours[i] >> 8 & 0xFF);
-    FBlues[i] = int32_t(FColours[i] & 0xFF);
-    FEntryReds[i] = int16_t(FReds[i]);
-    FEntryGreens[i] = int16_t(FGreens[i]);
-    FEntryBlues[i] = int16_t(FBlues[i]);
+    FEntryReds[i] = int16_t(FColours[i] >> 16);
+    FEntryGreens[i] = int16_t(FColours[i] >> 8 & 0xFF);
+    FEntryBlues[i] = int16_t(FColours[i] & 0xFF);
   }
   for (int32_t level = 0; level < kLevels; ++level) FLevels[level].Forget(CubesAt(kLevelShift[level]));
   const uint32_t black = uint32_t(Search(0, 0, 0));
@@ -57,8 +59,12 @@ void TNearestEntrySearch::SetPalette(const uint32_t* colours, int32_t count) {
 // also a candidate of every cube holding it, so picking from the outer
 // cube's list loses none. The loops run over the entries apart so that they
 // vectorise.
-int32_t TNearestEntrySearch::PickCandidates(int32_t loR, int32_t loG, int32_t loB, int32_t side,
-                                            const TEntryList& from, int32_t n, const TEntryList& out) {
+using colour_detail::TEntryList;
+
+namespace {
+
+VAGLO_INLINE_BODY int32_t PickBody(int32_t loR, int32_t loG, int32_t loB, int32_t side, const TEntryList& from,
+                                   int32_t n, const TEntryList& out) {
   const int32_t top = side - 1;
   int32_t nearest[256];
   int32_t farthest[256];
@@ -76,22 +82,42 @@ int32_t TNearestEntrySearch::PickCandidates(int32_t loR, int32_t loG, int32_t lo
   }
   int32_t bound = 3 * 255 * 255 + 1;
   for (int32_t k = 0; k < n; ++k) bound = farthest[k] < bound ? farthest[k] : bound;
+  // Lists never overlap: with the pointers in locals, the stores below need
+  // not reload them.
+  const uint8_t* __restrict fromIndices = from.Indices;
+  const int16_t* __restrict fromReds = from.Reds;
+  const int16_t* __restrict fromGreens = from.Greens;
+  const int16_t* __restrict fromBlues = from.Blues;
+  uint8_t* __restrict outIndices = out.Indices;
+  int16_t* __restrict outReds = out.Reds;
+  int16_t* __restrict outGreens = out.Greens;
+  int16_t* __restrict outBlues = out.Blues;
   int32_t kept = 0;
-  if (out.Reds) {
-    for (int32_t k = 0; k < n; ++k) {
-      out.Indices[kept] = from.Indices[k];
-      out.Reds[kept] = from.Reds[k];
-      out.Greens[kept] = from.Greens[k];
-      out.Blues[kept] = from.Blues[k];
-      kept += nearest[k] <= bound;
-    }
-  } else {
-    for (int32_t k = 0; k < n; ++k) {
-      out.Indices[kept] = from.Indices[k];
-      kept += nearest[k] <= bound;
-    }
+  for (int32_t k = 0; k < n; ++k) {
+    outIndices[kept] = fromIndices[k];
+    outReds[kept] = fromReds[k];
+    outGreens[kept] = fromGreens[k];
+    outBlues[kept] = fromBlues[k];
+    kept += nearest[k] <= bound;
   }
   return kept;
+}
+
+VAGLO_AVX2 int32_t PickAvx2(int32_t loR, int32_t loG, int32_t loB, int32_t side, const TEntryList& from, int32_t n,
+                            const TEntryList& out) {
+  return PickBody(loR, loG, loB, side, from, n, out);
+}
+
+int32_t PickBaseline(int32_t loR, int32_t loG, int32_t loB, int32_t side, const TEntryList& from, int32_t n,
+                     const TEntryList& out) {
+  return PickBody(loR, loG, loB, side, from, n, out);
+}
+
+}  // namespace
+
+int32_t TNearestEntrySearch::PickCandidates(int32_t loR, int32_t loG, int32_t loB, int32_t side,
+                                            const TEntryList& from, int32_t n, const TEntryList& out) {
+  return UseAvx2() ? PickAvx2(loR, loG, loB, side, from, n, out) : PickBaseline(loR, loG, loB, side, from, n, out);
 }
 
 void TNearestEntrySearch::BuildCube(int32_t level, int32_t red, int32_t green, int32_t blue) {
@@ -112,7 +138,49 @@ void TNearestEntrySearch::BuildCube(int32_t level, int32_t red, int32_t green, i
       PickCandidates(red & mask, green & mask, blue & mask, 1 << shift, from, n, here.ListAt(here.Used));
   here.Start[cube] = here.Used;
   here.Count[cube] = uint16_t(kept);
-  here.Used += kept;
+  int32_t padded = kept;
+  if (level == kLevels - 1) {
+    const TEntryList list = here.ListAt(here.Used);
+    for (; padded % kPadding != 0; ++padded) {
+      list.Indices[padded] = 0;
+      list.Reds[padded] = list.Greens[padded] = list.Blues[padded] = kFarAway;
+    }
+  }
+  here.Used += padded;
+}
+
+// Three loops without a branch a candidate, so that each vectorises: the
+// distances, their least, and the first place that has it.
+namespace {
+
+VAGLO_INLINE_BODY int32_t NearestBody(const TEntryList& list, int32_t padded, int32_t red, int32_t green,
+                                      int32_t blue) {
+  int32_t distances[256];
+  for (int32_t k = 0; k < padded; ++k) {
+    const int32_t dr = red - list.Reds[k], dg = green - list.Greens[k], db = blue - list.Blues[k];
+    distances[k] = dr * dr + dg * dg + db * db;
+  }
+  int32_t least = distances[0];
+  for (int32_t k = 1; k < padded; ++k) least = distances[k] < least ? distances[k] : least;
+  int32_t k = 0;
+  while (distances[k] != least) ++k;
+  return k;
+}
+
+VAGLO_AVX2 int32_t NearestAvx2(const TEntryList& list, int32_t padded, int32_t red, int32_t green, int32_t blue) {
+  return NearestBody(list, padded, red, green, blue);
+}
+
+int32_t NearestBaseline(const TEntryList& list, int32_t padded, int32_t red, int32_t green, int32_t blue) {
+  return NearestBody(list, padded, red, green, blue);
+}
+
+}  // namespace
+
+int32_t TNearestEntrySearch::NearestIn(const TEntryList& list, int32_t n, int32_t red, int32_t green,
+                                       int32_t blue) {
+  const int32_t padded = (n + kPadding - 1) / kPadding * kPadding;
+  return UseAvx2() ? NearestAvx2(list, padded, red, green, blue) : NearestBaseline(list, padded, red, green, blue);
 }
 
 int32_t TNearestEntrySearch::Search(uint8_t red, uint8_t green, uint8_t blue) {
@@ -120,18 +188,6 @@ int32_t TNearestEntrySearch::Search(uint8_t red, uint8_t green, uint8_t blue) {
   const TLevel& last = FLevels[kLevels - 1];
   const int32_t cube = CubeOf(kLevels - 1, red, green, blue);
   if (last.Start[cube] < 0) BuildCube(kLevels - 1, red, green, blue);
-  const uint8_t* list = last.Indices.get() + last.Start[cube];
-  const int32_t n = last.Count[cube];
-  int32_t best = list[0];
-  int32_t bestDistance = 0x7FFFFFFF;
-  for (int32_t k = 0; k < n; ++k) {
-    const int32_t i = list[k];
-    const int32_t dr = red - FReds[i], dg = green - FGreens[i], db = blue - FBlues[i];
-    const int32_t distance = dr * dr + dg * dg + db * db;
-    if (distance < bestDistance) {
-      bestDistance = distance;
-      best = i;
-    }
-  }
-  return best;
+  const TEntryList list = last.ListAt(last.Start[cube]);
+  return list.Indices[NearestIn(list, last.Count[cube], red, green, blue)];
 }

@@ -17,6 +17,21 @@
 #include <cstdint>
 #include <memory>
 
+namespace colour_detail {
+
+// Entries with their colours side by side, so that the loops over them
+// vectorise. The lists of the last level are padded to a multiple of
+// kPadding with entries too far away to win, so that the search reads
+// whole vectors.
+struct TEntryList {
+  uint8_t* Indices;
+  int16_t* Reds;
+  int16_t* Greens;
+  int16_t* Blues;
+};
+
+}  // namespace colour_detail
+
 class TNearestEntrySearch {
  public:
   TNearestEntrySearch();
@@ -49,19 +64,13 @@ class TNearestEntrySearch {
   // Cubes of 64, 32 and 16 colours a side; the search reads the last.
   static constexpr int kLevels = 3;
   static constexpr int kLevelShift[kLevels] = {6, 5, 4};
+  static constexpr int32_t kPadding = 8;
 
-  // Entries with their colours side by side, so that the loops over them
-  // vectorise.
-  struct TEntryList {
-    uint8_t* Indices;
-    int16_t* Reds;
-    int16_t* Greens;
-    int16_t* Blues;
-  };
+  using TEntryList = colour_detail::TEntryList;
   // The cubes of one side, each with the list of the only entries that can
   // be nearest to some colour inside it, built when first asked.
   struct TLevel {
-    void Allocate(int32_t cubes, bool withColours);
+    void Allocate(int32_t cubes);
     void Forget(int32_t cubes);
     TEntryList ListAt(int32_t offset) const;
 
@@ -71,14 +80,14 @@ class TNearestEntrySearch {
     // Room for every cube to list every entry, so building never
     // allocates; pages that no list reaches are never touched.
     std::unique_ptr<uint8_t[]> Indices;
-    std::unique_ptr<int16_t[]> Colours;  // reds, then greens, then blues; none on the last level
+    std::unique_ptr<int16_t[]> Colours;  // reds, then greens, then blues
     size_t Plane = 0;
     int32_t Used = 0;
   };
 
   // Copies into `out` the entries of `from` (n of them, ascending) that can
   // be nearest to some colour of the cube of side `side` at (loR, loG, loB)
-  // and gives their number. `out` may leave its colours out (null).
+  // and gives their number.
   static int32_t PickCandidates(int32_t loR, int32_t loG, int32_t loB, int32_t side, const TEntryList& from,
                                 int32_t n, const TEntryList& out);
   // Builds the list of the cube of `level` that holds the colour.
@@ -88,11 +97,12 @@ class TNearestEntrySearch {
     return (red >> shift) << (2 * bits) | (green >> shift) << bits | (blue >> shift);
   }
 
+  // The position in `list` (n entries, padded) of the entry nearest to the
+  // colour, the first among equals.
+  static int32_t NearestIn(const TEntryList& list, int32_t n, int32_t red, int32_t green, int32_t blue);
+
   int32_t FCount = 0;
   uint32_t FColours[256] = {};
-  int32_t FReds[256] = {};
-  int32_t FGreens[256] = {};
-  int32_t FBlues[256] = {};
   // Full colour << 8 | index; every slot starts as the answer for black, so
   // an untouched slot is a true answer too.
   std::unique_ptr<uint32_t[]> FCache;

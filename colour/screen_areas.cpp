@@ -4,21 +4,82 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "colour/vector_width.h"
+
 namespace {
 
-// Counts the steps between the pixels `a` and `b` of `count` pairs, 3 bytes
-// a pixel, the two `stride` bytes apart: equal ones and gentle ones. A
-// branch-free loop, since natural pictures make any branch a guess.
-void CountSteps(const uint8_t* a, const uint8_t* b, int count, uint32_t& equal, uint32_t& gentle) {
-  uint32_t same = 0, near = 0;
-  for (int k = 0; k < count; ++k, a += 3, b += 3) {
-    const int d0 = std::abs(a[0] - b[0]), d1 = std::abs(a[1] - b[1]), d2 = std::abs(a[2] - b[2]);
-    const int step = std::max(d0, std::max(d1, d2));
-    same += step == 0;
-    near += unsigned(step - 1) < unsigned(TScreenAreas::kGentleStep);
+// Marks the steps between the pixels `a` and `b` of `count` pairs, 3 bytes a
+// pixel: adds 1 to equal[k] where pair k is equal and to gentle[k] where it
+// differs gently. One long loop without a branch, which vectorises: natural
+// pictures make any branch a guess.
+VAGLO_INLINE_BODY void MarkStepsBody(const uint8_t* a, const uint8_t* b, int count, uint8_t* equal,
+                                     uint8_t* gentle) {
+  for (int k = 0; k < count; ++k) {
+    const int d0 = std::abs(a[3 * k] - b[3 * k]), d1 = std::abs(a[3 * k + 1] - b[3 * k + 1]),
+              d2 = std::abs(a[3 * k + 2] - b[3 * k + 2]);
+    const uint8_t step = uint8_t(std::max(d0, std::max(d1, d2)));
+    equal[k] = uint8_t(equal[k] + (step == 0));
+    gentle[k] = uint8_t(gentle[k] + (uint8_t(step - 1) < TScreenAreas::kGentleStep));
   }
-  equal += same;
-  gentle += near;
+}
+
+VAGLO_AVX2 void MarkStepsAvx2(const uint8_t* a, const uint8_t* b, int count, uint8_t* equal, uint8_t* gentle) {
+  MarkStepsBody(a, b, count, equal, gentle);
+}
+
+void MarkStepsBaseline(const uint8_t* a, const uint8_t* b, int count, uint8_t* equal, uint8_t* gentle) {
+  MarkStepsBody(a, b, count, equal, gentle);
+}
+
+void MarkSteps(const uint8_t* a, const uint8_t* b, int count, uint8_t* equal, uint8_t* gentle) {
+  if (UseAvx2())
+    MarkStepsAvx2(a, b, count, equal, gentle);
+  else
+    MarkStepsBaseline(a, b, count, equal, gentle);
+}
+
+// same[k] = 1 where pixel k of `a` equals pixel k of `b` (3 bytes a pixel), 0
+// elsewhere.
+VAGLO_INLINE_BODY void MarkSameBody(const uint8_t* a, const uint8_t* b, int count, uint8_t* same) {
+  for (int k = 0; k < count; ++k)
+    same[k] = uint8_t((a[3 * k] == b[3 * k]) & (a[3 * k + 1] == b[3 * k + 1]) & (a[3 * k + 2] == b[3 * k + 2]));
+}
+
+VAGLO_AVX2 void MarkSameAvx2(const uint8_t* a, const uint8_t* b, int count, uint8_t* same) {
+  MarkSameBody(a, b, count, same);
+}
+
+void MarkSameBaseline(const uint8_t* a, const uint8_t* b, int count, uint8_t* same) {
+  MarkSameBody(a, b, count, same);
+}
+
+void MarkSame(const uint8_t* a, const uint8_t* b, int count, uint8_t* same) {
+  if (UseAvx2())
+    MarkSameAvx2(a, b, count, same);
+  else
+    MarkSameBaseline(a, b, count, same);
+}
+
+// A pixel's flag: the mask of its block and whether it equals its right,
+// left, upper or lower neighbour (sameRight[x - 1]: the left one equals it).
+void CombineSame(const uint8_t* sameRight, const uint8_t* sameAbove, const uint8_t* sameBelow,
+                 const uint8_t* mask, int width, uint8_t* flags) {
+  if (width <= 0) return;
+  flags[0] = uint8_t((sameRight[0] | sameAbove[0] | sameBelow[0]) & mask[0]);
+  for (int x = 1; x < width; ++x)
+    flags[x] = uint8_t((sameRight[x] | sameRight[x - 1] | sameAbove[x] | sameBelow[x]) & mask[x]);
+}
+
+// The sum of `count` marks (at most 8, each at most 2).
+uint32_t SumMarks(const uint8_t* marks, int count) {
+  if (count == 8) {
+    uint64_t bytes;
+    std::memcpy(&bytes, marks, 8);
+    return uint32_t((bytes * 0x0101010101010101u) >> 56);  // no byte's partial sum passes 255
+  }
+  uint32_t sum = 0;
+  for (int k = 0; k < count; ++k) sum += marks[k];
+  return sum;
 }
 
 }  // namespace
@@ -31,25 +92,32 @@ bool TScreenAreas::Scan(const TPixelView& picture) {
   const size_t count = size_t(FColumns) * size_t(FRows);
   FSteps.assign(count, TSteps{});
   FBlocks.assign(count, 0);
-  FRow.resize(size_t(std::max(FWidth, 0)));
+  const size_t width = size_t(std::max(FWidth, 0));
+  for (std::vector<uint8_t>* row : {&FRow, &FSameRight, &FSameAbove, &FSameBelow, &FMask}) row->resize(width);
+  FMaskBand = -1;
   FPicture = picture;
   if (picture.Empty()) return false;
 
-  // Each pixel's steps to its right and lower neighbours, counted in its block.
+  // Each pixel's steps to its right and lower neighbours, marked a row at a
+  // time, then counted in its block.
+  static_assert(kBlockSize == 8, "SumMarks adds eight marks at once");
+  FEqualMarks.resize(width);
+  FGentleMarks.resize(width);
   for (int y = 0; y < FHeight; ++y) {
     const uint8_t* row = picture.Row(y);
     const uint8_t* below = y + 1 < FHeight ? picture.Row(y + 1) : nullptr;
+    std::fill(FEqualMarks.begin(), FEqualMarks.end(), 0);
+    std::fill(FGentleMarks.begin(), FGentleMarks.end(), 0);
+    MarkSteps(row, row + 3, FWidth - 1, FEqualMarks.data(), FGentleMarks.data());
+    if (below) MarkSteps(row, below, FWidth, FEqualMarks.data(), FGentleMarks.data());
     TSteps* band = FSteps.data() + size_t(y / kBlockSize) * size_t(FColumns);
     for (int bx = 0; bx < FColumns; ++bx) {
       TSteps& steps = band[bx];
       const int x0 = bx * kBlockSize, x1 = std::min(x0 + kBlockSize, FWidth);
-      const int across = std::min(x1, FWidth - 1) - x0;  // pairs with a right neighbour
-      CountSteps(row + 3 * x0, row + 3 * x0 + 3, across, steps.Equal, steps.Gentle);
-      steps.Pairs += uint32_t(across);
-      if (below) {
-        CountSteps(row + 3 * x0, below + 3 * x0, x1 - x0, steps.Equal, steps.Gentle);
-        steps.Pairs += uint32_t(x1 - x0);
-      }
+      steps.Equal += SumMarks(FEqualMarks.data() + x0, x1 - x0);
+      steps.Gentle += SumMarks(FGentleMarks.data() + x0, x1 - x0);
+      steps.Pairs += uint32_t(std::min(x1, FWidth - 1) - x0);  // pairs with a right neighbour
+      if (below) steps.Pairs += uint32_t(x1 - x0);
     }
   }
 
@@ -82,22 +150,34 @@ TScreenAreas::TSteps TScreenAreas::Around(int bx, int by, int radius) const {
 }
 
 const uint8_t* TScreenAreas::Row(int y) {
-  const uint8_t* blocks = FBlocks.data() + size_t(y / kBlockSize) * size_t(FColumns);
-  const uint8_t* row = FPicture.Row(y);
-  const uint8_t* above = y > 0 ? FPicture.Row(y - 1) : nullptr;
-  const uint8_t* below = y + 1 < FHeight ? FPicture.Row(y + 1) : nullptr;
-  auto same = [](const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 3) == 0; };
-  for (int bx = 0; bx < FColumns; ++bx) {
-    const int x0 = bx * kBlockSize, x1 = std::min(x0 + kBlockSize, FWidth);
-    if (!blocks[bx]) {
-      std::memset(FRow.data() + x0, 0, size_t(x1 - x0));
-      continue;
+  // One mask byte a pixel for the band of blocks the row lies in: 0xFF in
+  // screen-like blocks, 0 elsewhere.
+  const int band = y / kBlockSize;
+  if (band != FMaskBand) {
+    const uint8_t* blocks = FBlocks.data() + size_t(band) * size_t(FColumns);
+    FBandHasScreen = false;
+    for (int x = 0; x < FWidth; ++x) {
+      FMask[size_t(x)] = blocks[x / kBlockSize] ? 0xFF : 0;
+      FBandHasScreen = FBandHasScreen || blocks[x / kBlockSize];
     }
-    for (int x = x0; x < x1; ++x) {
-      const uint8_t* pixel = row + 3 * x;
-      FRow[size_t(x)] = (x > 0 && same(pixel, pixel - 3)) || (x + 1 < FWidth && same(pixel, pixel + 3)) ||
-                        (above && same(pixel, above + 3 * x)) || (below && same(pixel, below + 3 * x));
-    }
+    FMaskBand = band;
   }
+  if (!FBandHasScreen) {
+    std::memset(FRow.data(), 0, FRow.size());
+    return FRow.data();
+  }
+  const uint8_t* row = FPicture.Row(y);
+  uint8_t* right = FSameRight.data();
+  MarkSame(row, row + 3, FWidth - 1, right);
+  right[FWidth - 1] = 0;
+  if (y > 0)
+    MarkSame(row, FPicture.Row(y - 1), FWidth, FSameAbove.data());
+  else
+    std::fill(FSameAbove.begin(), FSameAbove.end(), 0);
+  if (y + 1 < FHeight)
+    MarkSame(row, FPicture.Row(y + 1), FWidth, FSameBelow.data());
+  else
+    std::fill(FSameBelow.begin(), FSameBelow.end(), 0);
+  CombineSame(FSameRight.data(), FSameAbove.data(), FSameBelow.data(), FMask.data(), FWidth, FRow.data());
   return FRow.data();
 }

@@ -40,8 +40,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Captions need a font on the system beside the libraries shlibdeps finds;
-# a fallback face draws the CJK scripts DejaVu lacks.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# a fallback face draws the CJK scripts DejaVu lacks. libavdevice is loaded
+# only when a recording starts, so shlibdeps cannot see it: it is named here,
+# by the major version the program was built against.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(PACKAGE_AVDEVICE REQUIRED libavdevice)
+string(REGEX MATCH "^[0-9]+" avdevice_major "${PACKAGE_AVDEVICE_VERSION}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libavdevice${avdevice_major}")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fonts-droid-fallback")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/deb)
 include(CPack)

@@ -1,7 +1,9 @@
 // The window's expected GIF size against the size the build then makes, for
 // the frame files of a folder ("frame1.bmp", ...), as the window builds them:
 //   bench_size_estimate FOLDER LATENCY_MS [--smaller-size] [--zoom PERCENT]
-// Prints "expected BYTES built BYTES ratio R".
+// Prints "expected BYTES built BYTES ratio R seconds S" (S: the estimate's own
+// time, which the window's user waits for).
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,9 +39,11 @@ int main(int argc, char** argv) {
   options.reference_width = first.Width();
   options.reference_height = first.Height();
 
+  const auto start = std::chrono::steady_clock::now();
   const uint64_t expected = EstimateGifSize(list, options, latency);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   const uint64_t built = BuiltGifSize(list, options, latency);
-  std::printf("expected %llu built %llu ratio %.3f\n", static_cast<unsigned long long>(expected),
-              static_cast<unsigned long long>(built), double(expected) / double(built));
+  std::printf("expected %llu built %llu ratio %.3f seconds %.2f\n", static_cast<unsigned long long>(expected),
+              static_cast<unsigned long long>(built), double(expected) / double(built), took.count());
   return 0;
 }

@@ -2,12 +2,12 @@
 
 #include <mutex>
 
+#include "platform/screen/capture_devices.h"
 #include "platform/screen/frame_pacer.h"
 #include <string>
 #include <vector>
 
 extern "C" {
-#include <libavdevice/avdevice.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
@@ -47,10 +47,9 @@ class TX11ScreenSource final : public TScreenSource {
     const std::string what = AreaText(options.area) + " of display " + display;
     // The device's own log lines would repeat what the errors below say.
     static std::once_flag once;
-    std::call_once(once, [] {
-      av_log_set_level(AV_LOG_QUIET);
-      avdevice_register_all();
-    });
+    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+    const std::string not_loaded = RegisterCaptureDevices();
+    if (!not_loaded.empty()) throw EScreenError(not_loaded + " to record " + what);
     const AVInputFormat* device = av_find_input_format("x11grab");
     if (device == nullptr) throw EScreenError("FFmpeg has no x11grab device to record " + what);
     AVDictionary* settings = nullptr;

@@ -13,41 +13,21 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "app/app_start.h"
-#include "app/form1.h"
 #include "app/message_form.h"
 #include "app/spin_edit.h"
-#include "platform/media/media_graph.h"
 #include "tests/app/controls.h"
-#include "tests/app/screenshot_support.h"
+#include "tests/app/screenshot_session.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   if (argc < 3) return 2;
   const QDir out(argv[1]);
-  TFixedDialogs dialogs(argv[2]);
-  SetDialogs(&dialogs);
-  TVaglo vaglo;
-  TForm1& form = *vaglo.Form1;
-  form.frameFolder = QDir::temp().filePath("vaglo-guide-frames/").toStdString();
-  form.show();
-  form.resize(form.DesignSize());
-  auto shoot = [&](const char* name) {
-    Settle(400);
-    form.grab().save(out.filePath(name));
-  };
-  Settle(300);
+  TScreenshotSession session(argv[2], "vaglo-guide-frames");
+  TForm1& form = session.form;
+  auto shoot = [&](const char* name) { session.Shoot(out, name); };
   shoot("1-start.png");
 
-  form.OpenVideo(argv[2]);
-  Settle(1200);
-  form.PauseClick();
-  TMediaGraph& graph = *form.FilterGraph1().Media();
-  for (auto [ms, mark] : {std::pair{1000, true}, std::pair{3000, false}}) {
-    graph.SetPosition(ms * 10000LL);
-    graph.WaitUntilIdle(std::chrono::seconds(5));
-    mark ? form.SetStartClick() : form.SetEndClick();
-  }
+  session.OpenAndMark(argv[2], 1000, 3000);
   Control<TSpinEdit>(form, "latencyEdit")->SetValue(200);
   shoot("2-marks.png");
 
@@ -64,19 +44,17 @@ int main(int argc, char** argv) {
   shoot("4-edits.png");
 
   form.GifBackClick();
-  graph.SetPosition(2000 * 10000LL);
-  graph.WaitUntilIdle(std::chrono::seconds(5));
+  session.SeekTo(2000);
   form.CaptureJpegClick();
   form.StillThumbnail3Click();
   shoot("5-pictures.png");
 
-  vaglo.MessageForm->SetAction("Converting to GIF");
-  vaglo.MessageForm->SetDetail("Capturing frame 4 of 10");
-  vaglo.MessageForm->progressBar->setValue(40);
-  vaglo.MessageForm->show();
+  session.vaglo.MessageForm->SetAction("Converting to GIF");
+  session.vaglo.MessageForm->SetDetail("Capturing frame 4 of 10");
+  session.vaglo.MessageForm->progressBar->setValue(40);
+  session.vaglo.MessageForm->show();
   Settle(300);
-  vaglo.MessageForm->grab().save(out.filePath("6-progress.png"));
-  vaglo.MessageForm->hide();
-  SetDialogs(nullptr);
+  session.vaglo.MessageForm->grab().save(out.filePath("6-progress.png"));
+  session.vaglo.MessageForm->hide();
   return 0;
 }

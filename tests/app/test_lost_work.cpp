@@ -4,11 +4,16 @@
 // disk must be.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QUndoStack>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -126,13 +131,108 @@ TEST_F(LostWorkTest, ACancelledCaptureKeepsTheListBeforeOrTheNewFramesAsAsked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.answer >= 0) dialogs.choices = {c.answer};
+    dialogs.choices = {1};  // Discard: the list before is not saved
+    if (c.answer >= 0) dialogs.choices.push_back(c.answer);
     const int questions = static_cast<int>(dialogs.questions.size());
     Capture(500, 100, 5, c.cancelAt);
-    EXPECT_EQ(static_cast<int>(dialogs.questions.size()), questions + (c.answer >= 0 ? 1 : 0));
+    EXPECT_EQ(static_cast<int>(dialogs.questions.size()), questions + 1 + (c.answer >= 0 ? 1 : 0));
     ExpectFrames(c.after);
     EXPECT_FALSE(form().Progress().Running());
   }
+  EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("; ").toStdString();
+}
+
+// New frames replace the list, so "Convert to GIF" and "Record Screen" over an
+// unsaved animation ask first, as opening a file does: Save writes it, then
+// goes on; Discard goes on; Cancel changes nothing. The list before stays a
+// step back on the undo stack, with its files.
+TEST_F(LostWorkTest, ConvertAndRecordOverAnUnsavedAnimationAskToSaveItFirst) {
+  const struct {
+    const char* what;
+    bool record;
+    int answer;  // 0 Save, 1 Discard, 2 Cancel
+  } cases[] = {{"convert, save", false, 0}, {"convert, discard", false, 1}, {"convert, cancel", false, 2},
+               {"record, save", true, 0},   {"record, discard", true, 1},   {"record, cancel", true, 2}};
+  // The Record dialog is closed as it opens: the recording itself is tested on a real screen.
+  bool recordDialogOpened = false;
+  QTimer closeRecordDialog;
+  QObject::connect(&closeRecordDialog, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        dialog && dialog->objectName() == "RecordDialog") {
+      recordDialogOpened = true;
+      dialog->reject();
+    }
+  });
+  closeRecordDialog.start(10);
+  const std::string kept = dir.path().toStdString() + "/kept.gif";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.choices = {1};  // discarding what a case before left
+    Capture(0, 100, 3);
+    ASSERT_TRUE(form().Model().Unsaved());
+    dialogs.questions.clear();
+    fs::remove(kept);
+    recordDialogOpened = false;
+
+    dialogs.choices = {c.answer};
+    dialogs.answers = {QString::fromStdString(kept)};
+    graph->seeks = 0;
+    if (c.record)
+      Control<QPushButton>(form(), "recordScreenButton")->click();
+    else
+      Capture(500, 100, 2);
+    ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("; ").toStdString();
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(dialogs.questions[0], c.record ? "The animation is not saved. Save before recording the screen?"
+                                             : "The animation is not saved. Save before converting \"clip.mpg\"?");
+    EXPECT_EQ(fs::exists(kept), c.answer == 0);
+    if (c.answer == 0) {
+      EXPECT_EQ(GifFrameCount(kept), 3);
+    }
+    EXPECT_EQ(recordDialogOpened, c.record && c.answer != 2);
+    EXPECT_EQ(graph->seeks > 0, !c.record && c.answer != 2) << "captured";
+    const bool replaced = !c.record && c.answer != 2;
+    ExpectFrames(replaced ? Pictures(500, 100, 2) : Pictures(0, 100, 3));
+    if (!replaced) continue;
+    // Undo brings the list before back from its own files; Redo the new one.
+    QUndoStack& stack = form().Model().UndoStack();
+    EXPECT_EQ(stack.undoText(), "Convert to GIF");
+    stack.undo();
+    ExpectFrames(Pictures(0, 100, 3));
+    EXPECT_EQ(form().Animation().Animation(), nullptr) << "the new frames' animation still shows";
+    EXPECT_EQ(form().Model().Unsaved(), c.answer != 0);
+    stack.redo();
+    ExpectFrames(Pictures(500, 100, 2));
+  }
+}
+
+// The frames a step back on the undo stack keep their files until no step
+// can reach them: a new edit after an undo drops the frames undone.
+TEST_F(LostWorkTest, TheFilesOfAListStayWhileUndoCanBringItBack) {
+  auto captureFolders = [this] {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(FrameRoot()))
+      count += entry.path().filename().string().starts_with("capture-");
+    return count;
+  };
+  dialogs.choices = {1, 1};
+  Capture(0, 100, 3);
+  Capture(500, 100, 2);
+  EXPECT_EQ(captureFolders(), 2);
+  QUndoStack& stack = form().Model().UndoStack();
+  stack.undo();
+  ExpectFrames(Pictures(0, 100, 3));
+  EXPECT_EQ(captureFolders(), 2) << "redo must still find the new frames";
+  form().Model().Edit("Remove Frames", [](TAnimationEdits& s) { s.list.frames[0].excluded = true; });
+  EXPECT_EQ(captureFolders(), 1);
+  ExpectFrames(Pictures(0, 100, 3));
+  stack.undo();
+  stack.undo();  // before the first capture: no frames, nothing to build
+  ExpectFrames({});
+  EXPECT_FALSE(Control<QPushButton>(form(), "rebuildButton")->isEnabled());
+  EXPECT_EQ(captureFolders(), 1);
+  stack.redo();
+  ExpectFrames(Pictures(0, 100, 3));
   EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("; ").toStdString();
 }
 
@@ -159,20 +259,44 @@ TEST_F(LostWorkTest, NoWorkIsLostInARandomSequenceOfTwoHundredSteps) {
   std::vector<int> frames;                 // drawn frame numbers the list holds
   int built = -1;                          // frames of the animation shown, -1 for none
   bool stills = false;                     // stills captured this session
-  bool unsaved = false;                    // work the window must ask about at close
   std::map<std::string, int> saved;        // saved GIFs and their frame counts
   int saves = 0;
+  // The lists the undo stack holds (each capture a step), the one shown, and
+  // the one saved last (-1: none, or a step dropped since).
+  std::vector<std::vector<int>> history{{}};
+  int shown = 0;
+  int savedStep = -1;
+  auto newList = [&](std::vector<int> list) {
+    history.resize(shown + 1);
+    if (savedStep > shown) savedStep = -1;
+    history.push_back(std::move(list));
+    frames = history[++shown];
+  };
+  auto unsaved = [&] { return !frames.empty() && savedStep != shown; };
+  auto saveAs = [&](std::string target) {
+    saved[target] = static_cast<int>(frames.size());
+    savedStep = shown;
+  };
+  auto newTarget = [&] { return dir.path().toStdString() + "/saved" + std::to_string(++saves) + ".gif"; };
   for (int step = 0; step < 200; ++step) {
-    const int action = pick(6);
+    const int action = pick(8);
     std::string what;
     switch (action) {
-      case 0: {  // a capture that runs to its end and builds
+      case 0: {  // a capture that runs to its end and builds, asking first over unsaved work
         const int start = 100 * pick(20), latency = 100 * (1 + pick(3)), count = 1 + pick(4);
-        what = "capture";
+        const int answer = unsaved() ? pick(3) : -1;
+        what = "capture, answer " + std::to_string(answer);
+        std::string target;
+        if (answer >= 0) dialogs.choices = {answer};
+        if (answer == 0) dialogs.answers.push_back(QString::fromStdString(target = newTarget()));
+        const int questions = static_cast<int>(dialogs.questions.size());
         Capture(start, latency, count);
-        frames = Pictures(start, latency, count);
+        dialogs.choices.clear();
+        EXPECT_EQ(static_cast<int>(dialogs.questions.size()), questions + (answer >= 0)) << "step " << step;
+        if (answer == 0) saveAs(target);
+        if (answer == 2) break;
+        newList(Pictures(start, latency, count));
         built = count;
-        unsaved = true;
         break;
       }
       case 1: {  // a cancelled capture
@@ -180,12 +304,12 @@ TEST_F(LostWorkTest, NoWorkIsLostInARandomSequenceOfTwoHundredSteps) {
         const int answer = pick(2);
         what = "cancelled capture, answer " + std::to_string(answer);
         dialogs.choices = {answer};
+        if (unsaved()) dialogs.choices.push_front(1);  // Discard
         Capture(start, 100, count, cancelAt);
         const int kept = cancelAt - 1;
         if (kept > 0 && (frames.empty() || answer == 0)) {
-          frames = Pictures(start, 100, kept);
+          newList(Pictures(start, 100, kept));
           built = -1;  // the new frames are listed, not built
-          unsaved = true;
         }
         dialogs.choices.clear();
         break;
@@ -204,12 +328,11 @@ TEST_F(LostWorkTest, NoWorkIsLostInARandomSequenceOfTwoHundredSteps) {
       case 4: {  // save the animation as a new file
         what = "save";
         if (frames.empty()) continue;
-        const std::string target = dir.path().toStdString() + "/saved" + std::to_string(++saves) + ".gif";
+        const std::string target = newTarget();
         dialogs.answers.push_back(QString::fromStdString(target));
         Control<QPushButton>(form(), "saveGifButton")->click();
-        saved[target] = static_cast<int>(frames.size());
+        saveAs(target);
         built = static_cast<int>(frames.size());
-        unsaved = false;
         break;
       }
       case 5: {  // close: Save, Discard, or Cancel and stay
@@ -218,16 +341,14 @@ TEST_F(LostWorkTest, NoWorkIsLostInARandomSequenceOfTwoHundredSteps) {
         const int questions = static_cast<int>(dialogs.questions.size());
         dialogs.choices = {answer};
         std::string target;
-        if (answer == 0 && unsaved) {
-          target = dir.path().toStdString() + "/saved" + std::to_string(++saves) + ".gif";
-          dialogs.answers.push_back(QString::fromStdString(target));
-        }
+        const bool animationUnsaved = unsaved();
+        if (answer == 0 && animationUnsaved) dialogs.answers.push_back(QString::fromStdString(target = newTarget()));
         if (answer == 0 && stills) dialogs.answers.push_back(dir.path() + "/still.jpg");
         form().close();
-        if (!target.empty()) saved[target] = static_cast<int>(frames.size());
+        if (!target.empty()) saveAs(target);
         dialogs.choices.clear();
         const bool asked = static_cast<int>(dialogs.questions.size()) > questions;
-        EXPECT_EQ(asked, unsaved || stills) << "step " << step;
+        EXPECT_EQ(asked, animationUnsaved || stills) << "step " << step;
         if (asked && answer == 2) {
           EXPECT_TRUE(form().isVisible()) << "step " << step;
           break;
@@ -236,11 +357,27 @@ TEST_F(LostWorkTest, NoWorkIsLostInARandomSequenceOfTwoHundredSteps) {
         EXPECT_EQ(FilesUnder(FrameRoot()), 0) << "step " << step << ": files left after exit";
         Start();
         frames.clear();
+        history = {{}};
+        shown = 0;
+        savedStep = -1;
         built = -1;
         stills = false;
-        unsaved = false;
         break;
       }
+      case 6:  // undo: the list before, from its files, not built
+        what = "undo";
+        if (shown == 0) continue;
+        Control<QAction>(form(), "UndoAction")->trigger();
+        frames = history[--shown];
+        built = -1;
+        break;
+      case 7:  // redo
+        what = "redo";
+        if (shown + 1 == static_cast<int>(history.size())) continue;
+        Control<QAction>(form(), "RedoAction")->trigger();
+        frames = history[++shown];
+        built = -1;
+        break;
     }
     SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
     ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("; ").toStdString();
@@ -252,7 +389,7 @@ TEST_F(LostWorkTest, NoWorkIsLostInARandomSequenceOfTwoHundredSteps) {
       ASSERT_NE(form().Animation().Animation(), nullptr);
       EXPECT_EQ(form().Animation().Animation()->Frames->ItemCount(), built);
     }
-    EXPECT_EQ(form().Model().Unsaved(), unsaved);
+    EXPECT_EQ(form().Model().Unsaved(), unsaved());
     auto* pages = Control<QTabWidget>(form(), "pages");
     EXPECT_EQ(pages->isTabVisible(pages->indexOf(Control<QWidget>(form(), "stillsPage"))), stills);
     for (const auto& [file, count] : saved) EXPECT_EQ(GifFrameCount(file), count) << file;

@@ -207,6 +207,7 @@ TEST_F(TruthTest, AnIntervalShorterThanTheVideosOwnIsSaid) {
     dialogs.questions.clear();
     if (c.answer >= 0) dialogs.choices = {c.answer};
     const std::vector<TFrameEntry> before = form.FrameList().frames;
+    form.Model().MarkSaved();  // only the interval is asked, not whether to save the list before
     Capture(1000, c.latency, 6);
     EXPECT_EQ(dialogs.questions.size(), c.answer >= 0 ? 1 : 0);
     if (c.answer >= 0) {

@@ -128,7 +128,7 @@ TEST_F(UndoTest, EveryEditUndoesAndRedoesWithTheKeysAndTheEditMenu) {
   }
 }
 
-TEST_F(UndoTest, KeystrokesInOneFieldUndoAsOneStepAndANewCaptureForgetsTheSteps) {
+TEST_F(UndoTest, KeystrokesInOneFieldUndoAsOneStep) {
   QUndoStack& stack = form.Model().UndoStack();
   Control<QLineEdit>(form, "captionEdit")->setFocus();
   QTest::keyClicks(Control<QLineEdit>(form, "captionEdit"), "Hello");
@@ -146,12 +146,6 @@ TEST_F(UndoTest, KeystrokesInOneFieldUndoAsOneStepAndANewCaptureForgetsTheSteps)
   EXPECT_EQ(stack.undoText(), "");
   stack.redo();
   EXPECT_EQ(stack.undoText(), "Caption");
-
-  // A capture's frames replace the list: the steps spoke of the old frames.
-  form.AppendFrame(TFrameEntry{}, QPixmap(80, 60));
-  EXPECT_FALSE(stack.canUndo());
-  EXPECT_FALSE(stack.canRedo());
-  EXPECT_EQ(Control<QLineEdit>(form, "captionEdit")->text(), "Hello");  // options stay
 }
 
 TEST_F(UndoTest, TheBuildReadsTheOptionsAsUndone) {

@@ -218,12 +218,12 @@ TEST_F(ClipWorkflowTest, CancelOffersTheFramesCapturedSoFarOrTheListBefore) {
     TCancelWhen cancel(vaglo, [this, status] { return Control<QLabel>(form(), "statusLabel")->text() == status; });
     Control<QPushButton>(form(), "convertButton")->click();
   };
-  dialogs.choices = {0};  // keep the new frames
+  dialogs.choices = {1, 0};  // go on without saving the list before, then keep the new frames
   captureCancelledAfter("3/40");
   ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("; ").toStdString();
-  ASSERT_EQ(dialogs.questions.size(), 1);
-  EXPECT_TRUE(dialogs.questions[0].startsWith("The capture was cancelled after 3 of 40 frames"))
-      << dialogs.questions[0].toStdString();
+  ASSERT_EQ(dialogs.questions.size(), 2);
+  EXPECT_TRUE(dialogs.questions[1].startsWith("The capture was cancelled after 3 of 40 frames"))
+      << dialogs.questions[1].toStdString();
   ASSERT_EQ(Control<QListWidget>(form(), "frameList")->count(), 3);
   for (int n = 1; n <= 3; ++n)
     EXPECT_EQ(FrameNumberOfFile(form().Frames().FrameFile(n)), FrameAtMs((n - 1) * 100, kFps, kClipFrames)) << n;
@@ -234,10 +234,10 @@ TEST_F(ClipWorkflowTest, CancelOffersTheFramesCapturedSoFarOrTheListBefore) {
 
   // Going back keeps the three frames and their files.
   const std::string folder = form().Frames().Path();
-  dialogs.choices = {1};
+  dialogs.choices = {1, 1};
   form().startpos = 1000;
   captureCancelledAfter("2/30");
-  ASSERT_EQ(dialogs.questions.size(), 2);
+  ASSERT_EQ(dialogs.questions.size(), 4);
   EXPECT_EQ(form().Frames().Path(), folder);
   ASSERT_EQ(Control<QListWidget>(form(), "frameList")->count(), 3);
   for (int n = 1; n <= 3; ++n)

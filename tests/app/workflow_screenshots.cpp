@@ -5,47 +5,23 @@
 #include <QApplication>
 #include <QDir>
 
-#include "app/app_start.h"
-#include "app/form1.h"
-#include "app/progress.h"
-#include "tests/app/screenshot_support.h"
+#include "tests/app/screenshot_session.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   if (argc < 3) return 2;
   const QDir out(argv[1]);
-  TFixedDialogs dialogs(argv[2]);
-  SetDialogs(&dialogs);
-  TVaglo vaglo;
-  TForm1& form = *vaglo.Form1;
-  form.frameFolder = QDir::temp().filePath("vaglo-screenshot-frames/").toStdString();
-  form.show();
-  Settle(300);
-  form.OpenVideoClick();
-  Settle(1000);
-  form.PauseClick();
-  Settle(300);
-  form.FilterGraph1().SetPosition(1000 * 10000LL);
-  Settle(500);
-  form.SetStartClick();
-  form.FilterGraph1().SetPosition(3500 * 10000LL);
-  Settle(500);
-  form.SetEndClick();
-  Settle(600);
-  form.grab().save(out.filePath("marks.png"));
+  TScreenshotSession session(argv[2], "vaglo-screenshot-frames");
+  TForm1& form = session.form;
+  session.OpenAndMark(argv[2], 1000, 3500);
+  session.Shoot(out, "marks.png", 600);
   form.ConvertClick();
-  Settle(1500);
-  form.grab().save(out.filePath("page1-capture.png"));
+  session.Shoot(out, "page1-capture.png", 1500);
   form.GifBackClick();
   form.PauseClick();
-  Settle(300);
-  form.FilterGraph1().SetPosition(2000 * 10000LL);
-  Settle(500);
+  session.SeekTo(2000);
   form.CaptureJpegClick();
   form.StillThumbnail3Click();
-  Settle(500);
-  form.grab().save(out.filePath("page2-still.png"));
-  form.close();
-  SetDialogs(nullptr);
+  session.Shoot(out, "page2-still.png", 500);
   return 0;
 }

@@ -1,4 +1,5 @@
 #include "colour/colour_lookup.h"
+#include "colour/vector_width.h"
 
 #include <gtest/gtest.h>
 
@@ -104,30 +105,36 @@ TEST(FastColorLookup, AgreesWithAFullSearchOnManyColoursAndPalettes) {
 // One search given palette after palette, as the palette refinement does:
 // no list of an earlier palette may survive, and colours on the edges of the
 // search's cubes (where a candidate list is most easily cut short) still
-// find their truly nearest entry.
+// find their truly nearest entry. Both vector widths of the search's loops
+// (AVX2 where the processor has it, and the baseline) must find it.
 TEST(NearestEntrySearch, AgreesWithAFullSearchOnCubeEdgesAcrossPalettes) {
-  TestRandom random(11);
-  std::vector<uint8_t> levels;
-  for (int edge = 0; edge <= 256; edge += 16)
-    for (int offset : {-1, 0}) {
-      if (edge + offset >= 0 && edge + offset <= 255) levels.push_back(uint8_t(edge + offset));
+  for (const bool avx2 : {false, true}) {
+    SCOPED_TRACE(avx2 ? "AVX2" : "baseline");
+    const bool was = SetAvx2(avx2);
+    TestRandom random(11);
+    std::vector<uint8_t> levels;
+    for (int edge = 0; edge <= 256; edge += 16)
+      for (int offset : {-1, 0}) {
+        if (edge + offset >= 0 && edge + offset <= 255) levels.push_back(uint8_t(edge + offset));
+      }
+    TNearestEntrySearch search;
+    for (int size : {3, 40, 256, 255, 7}) {
+      std::vector<Rgb> palette;
+      std::vector<uint32_t> colours;
+      for (int i = 0; i < size; ++i) {
+        palette.push_back({random.Byte(), random.Byte(), random.Byte()});
+        colours.push_back(uint32_t(palette.back()[0]) << 16 | uint32_t(palette.back()[1]) << 8 | palette.back()[2]);
+      }
+      search.SetPalette(colours.data(), size);
+      for (uint8_t r : levels)
+        for (uint8_t g : levels)
+          for (uint8_t b : levels) {
+            const int expected = BruteForceNearest(palette, {r, g, b});
+            ASSERT_EQ(search.Search(r, g, b), expected)
+                << size << " colours, " << int(r) << "," << int(g) << "," << int(b);
+          }
     }
-  TNearestEntrySearch search;
-  for (int size : {3, 40, 256, 255, 7}) {
-    std::vector<Rgb> palette;
-    std::vector<uint32_t> colours;
-    for (int i = 0; i < size; ++i) {
-      palette.push_back({random.Byte(), random.Byte(), random.Byte()});
-      colours.push_back(uint32_t(palette.back()[0]) << 16 | uint32_t(palette.back()[1]) << 8 | palette.back()[2]);
-    }
-    search.SetPalette(colours.data(), size);
-    for (uint8_t r : levels)
-      for (uint8_t g : levels)
-        for (uint8_t b : levels) {
-          const int expected = BruteForceNearest(palette, {r, g, b});
-          ASSERT_EQ(search.Search(r, g, b), expected)
-              << size << " colours, " << int(r) << "," << int(g) << "," << int(b);
-        }
+    SetAvx2(was);
   }
 }
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "colour/reduce_colors.h"
+#include "colour/vector_width.h"
 #include "tests/colour/test_pictures.h"
 
 namespace {
@@ -66,6 +68,43 @@ TEST(ReduceViewColors, RefusesWhatTheBitmapReductionLeavesEmpty) {
   EXPECT_FALSE(ReduceViewColors(source->View(), crGray256, dtNearest, 8, nullptr,
                                 {TPixelLayout::Indexed8, 3, 4, 4, indices.data()}, table));  // another size
   EXPECT_ANY_THROW(ReduceViewColors(source->View(), crOptimized, dtNearest, 9, nullptr, out, table));
+}
+
+// The kernels' AVX2 copies and their baseline copies give the same table
+// and the same indices: the reduction as a whole, with the screen-area scan
+// and the nearest-entry search it runs, on pictures of widths that leave
+// partial blocks and vectors.
+TEST(ReduceViewColors, SameResultWithAndWithoutAvx2) {
+  struct Case {
+    const char* name;
+    int width, height;
+    std::vector<Rgb> colors;
+  };
+  const Case cases[] = {
+      {"natural", 61, 29, NaturalColors(61, 29, 7)},
+      {"screen beside video", 90, 33, ScreenBesideVideo(90, 33, Rgb{200, 201, 203}, 3)},
+      {"text", 17, 40, TextOn(17, 40, Rgb{240, 240, 240})},
+  };
+  for (const Case& c : cases)
+    for (const TDitherMethod dither : {dtFloydSteinberg, dtNearest}) {
+      SCOPED_TRACE(std::string(c.name) + (dither == dtNearest ? ", nearest" : ", Floyd-Steinberg"));
+      auto source = Picture24(c.width, c.height, c.colors);
+      std::vector<uint8_t> indices[2];
+      TPaletteColours tables[2];
+      for (const bool avx2 : {false, true}) {
+        const bool was = SetAvx2(avx2);
+        indices[avx2].assign(size_t(c.width) * c.height, 0);
+        ASSERT_TRUE(ReduceViewColors(source->View(), crOptimized, dither, 8, nullptr,
+                                     {TPixelLayout::Indexed8, c.width, c.height, c.width, indices[avx2].data()},
+                                     tables[avx2], nullptr, 255));
+        SetAvx2(was);
+      }
+      EXPECT_EQ(indices[0], indices[1]);
+      ASSERT_EQ(tables[0].Count, tables[1].Count);
+      EXPECT_EQ(std::memcmp(tables[0].Entries.data(), tables[1].Entries.data(),
+                            sizeof(TPaletteEntry) * size_t(tables[0].Count)),
+                0);
+    }
 }
 
 }  // namespace

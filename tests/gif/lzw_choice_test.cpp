@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "gif/gif_image.h"
+#include "gif/hash_table.h"
 #include "gif_test_support.h"
 #include "giflib_oracle.h"
 
@@ -76,6 +80,135 @@ TEST(LzwChoice, TakesOnlyOfferedIndicesAndShortensTheCode) {
     const std::vector<uint8_t> bytes = Encoded(chosen, width, height);
     EXPECT_EQ(DecodeWithGiflib(bytes).frames.at(0).pixels, chosen) << c.name;
     EXPECT_LT(bytes.size(), exact.size() * 4 / 5) << c.name;
+  }
+}
+
+// The choice the plain way: every string offered is followed to its full reach
+// (as the walk did before it compared reaches side by side). The walk must
+// choose exactly as this does, or the frames it feeds change bytes.
+class PlainChooser {
+ public:
+  PlainChooser(uint8_t* pixels, int64_t count, const TLzwAlternatives& offered)
+      : pixels_(pixels), count_(count), offered_(offered) {}
+
+  void Run(int depth) {
+    const uint32_t first_free = (1u << (depth <= 1 ? 2 : depth)) + 2;
+    uint32_t next = first_free, index = 0, code = 0;
+    Best(0, -1, index, code);
+    pixels_[0] = uint8_t(index);
+    uint32_t current = index;
+    for (int64_t i = 1; i < count_; ++i) {
+      if (offered_.Counts[i] == 0) {
+        const int string = table_.FetchSlot(THashTable::SlotOf(current, pixels_[i]));
+        if (string >= 0) {
+          current = uint32_t(string);
+          continue;
+        }
+      } else if (Best(i, int64_t(current), index, code)) {
+        pixels_[i] = uint8_t(index);
+        current = code;
+        continue;
+      } else {
+        Best(i, -1, index, code);
+        pixels_[i] = uint8_t(index);
+      }
+      if (next >= 4095) {
+        table_.EmptyAll();
+        next = first_free;
+      } else {
+        table_.StoreSlot(THashTable::SlotOf(current, pixels_[i]), int(next++));
+      }
+      current = pixels_[i];
+    }
+  }
+
+ private:
+  std::vector<uint32_t> Choices(int64_t at) const {
+    std::vector<uint32_t> all{pixels_[at]};
+    for (int k = 0; k < offered_.Counts[at]; ++k) all.push_back(offered_.Alternatives[at * offered_.Stride + k]);
+    return all;
+  }
+  int Extend(uint32_t code, int64_t at) const {
+    for (uint32_t index : Choices(at)) {
+      const int next = table_.FetchSlot(THashTable::SlotOf(code, index));
+      if (next >= 0) return next;
+    }
+    return -1;
+  }
+  int Reach(uint32_t code, int64_t at) const {
+    int steps = 0;
+    for (; steps < 64 && at < count_; ++steps, ++at) {
+      const int next = Extend(code, at);
+      if (next < 0) break;
+      code = uint32_t(next);
+    }
+    return steps;
+  }
+  bool Best(int64_t i, int64_t current, uint32_t& index, uint32_t& code) const {
+    std::vector<std::pair<uint32_t, uint32_t>> found;  // index, string
+    for (uint32_t candidate : Choices(i)) {
+      const int string =
+          current < 0 ? int(candidate) : table_.FetchSlot(THashTable::SlotOf(uint32_t(current), candidate));
+      if (string >= 0) found.push_back({candidate, uint32_t(string)});
+    }
+    if (found.empty()) return false;
+    size_t best = 0;
+    int best_score = -1;
+    for (size_t k = 0; found.size() > 1 && k < found.size(); ++k) {
+      std::vector<uint32_t> next = i + 1 < count_ ? Choices(i + 1) : std::vector<uint32_t>{};
+      const bool offers = std::find(next.begin(), next.end(), found[k].first) != next.end();
+      const int score = 4 * Reach(found[k].second, i + 1) + 2 * offers + (i > 0 && found[k].first == pixels_[i - 1]);
+      if (score > best_score) best_score = score, best = k;
+    }
+    index = found[best].first;
+    code = found[best].second;
+    return true;
+  }
+
+  uint8_t* pixels_;
+  int64_t count_;
+  TLzwAlternatives offered_;
+  THashTable table_;
+};
+
+// Still areas (long runs that may take either of two indices), sparse and
+// dense offers, few and many colours, two and four alternatives a pixel.
+TEST(LzwChoice, ChoosesAsFollowingEveryStringToItsFullReachAlsoInPieces) {
+  struct Case {
+    int colours, stride, offer_percent, run;
+  };
+  for (const Case& c : {Case{2, 2, 90, 40}, Case{4, 2, 50, 8}, Case{16, 4, 70, 3}, Case{200, 4, 30, 1},
+                        Case{3, 4, 100, 200}}) {
+    std::mt19937 random(unsigned(c.colours * 131 + c.run));
+    constexpr int64_t count = 12000;
+    std::vector<uint8_t> own(count), counts(count), alternatives(size_t{count} * size_t(c.stride));
+    uint8_t value = 0;
+    for (int64_t i = 0; i < count; ++i) {
+      if (i % c.run == 0) value = uint8_t(random() % unsigned(c.colours));
+      own[size_t(i)] = value;
+      if (int(random() % 100) >= c.offer_percent) continue;
+      const int n = 1 + int(random() % unsigned(c.stride));
+      for (int k = 0; k < n; ++k) alternatives[size_t(i) * size_t(c.stride) + size_t(k)] = uint8_t(random() % unsigned(c.colours));
+      counts[size_t(i)] = uint8_t(n);
+    }
+    const TLzwAlternatives offers{counts.data(), alternatives.data(), c.stride};
+    const int depth = c.colours <= 2 ? 1 : c.colours <= 4 ? 2 : c.colours <= 16 ? 4 : 8;
+    std::vector<uint8_t> walked = own, plain = own;
+    ChooseLzwIndices(walked.data(), count, offers, depth);
+    PlainChooser(plain.data(), count, offers).Run(depth);
+    EXPECT_EQ(walked, plain) << c.colours << " colours, run " << c.run;
+
+    // Chosen while the pixels and offers are still being written, in pieces
+    // of any length, over bytes that hold rubbish until then.
+    std::vector<uint8_t> growing(own.size(), 0xAA), growing_counts(counts.size(), 0);
+    TLzwIndexChooser chooser(growing.data(), count, {growing_counts.data(), alternatives.data(), c.stride}, depth);
+    for (int64_t written = 0; written < count;) {
+      const int64_t end = std::min<int64_t>(count, written + 1 + int64_t(random() % 300));
+      std::copy(own.begin() + written, own.begin() + end, growing.begin() + written);
+      std::copy(counts.begin() + written, counts.begin() + end, growing_counts.begin() + written);
+      chooser.Ready(written = end);
+    }
+    EXPECT_EQ(growing, plain) << c.colours << " colours, run " << c.run << ", in pieces";
   }
 }
 
