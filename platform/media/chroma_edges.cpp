@@ -133,8 +133,9 @@ struct TYCbCrToRgb {
 
 bool ChromaEdges::Applies(int pixel_format) {
   const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(pixel_format));
-  if (!d || d->nb_components < 3 || (d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_BE | AV_PIX_FMT_FLAG_PAL)))
-    return false;
+  constexpr uint64_t kOtherLayouts = AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_BE | AV_PIX_FMT_FLAG_PAL |
+                                     AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_FLOAT;
+  if (!d || d->nb_components < 3 || (d->flags & kOtherLayouts)) return false;
   if (!(d->flags & AV_PIX_FMT_FLAG_PLANAR) || (d->log2_chroma_w == 0 && d->log2_chroma_h == 0)) return false;
   if (d->log2_chroma_w > 2 || d->log2_chroma_h > 2) return false;  // blocks of at most 4 pixels
   const int depth = d->comp[0].depth;

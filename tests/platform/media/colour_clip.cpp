@@ -149,7 +149,10 @@ void MakeColourClip(const std::string& path, const RgbPicture& picture,
   frame->width = o.width;
   frame->height = o.height;
   Check(av_frame_get_buffer(frame.get(), 0), "frame");
-  const uint8_t* src[4] = {picture.rgb.data(), nullptr, nullptr, nullptr};
+  // swscale's vector code reads a little past the last pixel of its input.
+  std::vector<uint8_t> padded(picture.rgb.size() + 64);
+  std::copy(picture.rgb.begin(), picture.rgb.end(), padded.begin());
+  const uint8_t* src[4] = {padded.data(), nullptr, nullptr, nullptr};
   const int src_stride[4] = {picture.width * 3, 0, 0, 0};
   sws_scale(sws, src, src_stride, 0, picture.height, frame->data, frame->linesize);
   std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(),
