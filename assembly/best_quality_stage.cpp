@@ -15,7 +15,8 @@ namespace {
 enum : uint8_t {
   kDraw = 0,  // shows the frame's colour, which differs from the one shown
   kSame = 1,  // the frame's colour is the one shown already
-  kStill = 2  // keeps the colour shown although the frame chose another
+  kStill = 2  // keeps the colour shown, its source having stayed still (the
+              // frame may have chosen the same colour or another)
 };
 
 uint32_t Rgb(const uint8_t* bgr) { return (uint32_t{bgr[2]} << 16) | (uint32_t{bgr[1]} << 8) | bgr[0]; }
@@ -131,6 +132,38 @@ TStagedFrame TBestQualityStage::Process(TPixelView source, std::unique_ptr<TGIFS
         }
       }
       if (width > 0) row_first = 0, row_last = width - 1;
+    } else if (!exact) {
+      // Every pixel whose source stayed within kStillLevels is kept, whatever
+      // the frame chose. Runs of pixels whose source has not changed at all go
+      // eight at a time: nothing of theirs is written, so whether the frame
+      // chose their shown colour again need not be read.
+      for (int x = 0; x < width; ++x) {
+        if (x + 8 <= width && std::memcmp(own + 3 * x, d + 3 * x, 24) == 0) {
+          std::memset(state + x, kStill, 8);
+          x += 7;
+          continue;
+        }
+        const uint32_t chosen = colours[r[x]];
+        const bool still = ColourDistance(own + 3 * x, d + 3 * x) <= kStillLevels;
+        if (chosen == Rgb(s + 3 * x)) {
+          state[x] = kSame;
+          std::memcpy(d + 3 * x, own + 3 * x, 3);
+          continue;
+        }
+        if (still) {
+          state[x] = kStill;
+          continue;
+        }
+        std::memcpy(d + 3 * x, own + 3 * x, 3);
+        state[x] = kDraw;
+        SetBgr(s + 3 * x, chosen);
+        if (slot[r[x]] < 0) {
+          slot[r[x]] = int16_t(colours_.size());
+          colours_.push_back(chosen);
+        }
+        row_first = std::min(row_first, x);
+        row_last = x;
+      }
     } else {
       for (int x = 0; x < width; ++x) {
         const uint32_t chosen = colours[r[x]];
@@ -175,7 +208,8 @@ TStagedFrame TBestQualityStage::Process(TPixelView source, std::unique_ptr<TGIFS
       const uint8_t* r = indices + size_t(y) * size_t(width);
       uint8_t* state = state_.data() + size_t(y) * size_t(width);
       for (int x = x0; x <= x1; ++x) {
-        if (state[x] != kStill || by_colour.Find(Rgb(s + 3 * x)) >= 0) continue;
+        const uint32_t shown_colour = Rgb(s + 3 * x);
+        if (state[x] != kStill || colours[r[x]] == shown_colour || by_colour.Find(shown_colour) >= 0) continue;
         state[x] = kDraw;
         SetBgr(s + 3 * x, colours[r[x]]);
         std::memcpy(d + 3 * x, own + 3 * x, 3);

@@ -32,7 +32,7 @@ TNearestEntrySearch::TEntryList TNearestEntrySearch::TLevel::ListAt(int32_t offs
   return {Indices.get() + offset, reds, reds + Plane, reds + 2 * Plane};
 }
 
-TNearestEntrySearch::TNearestEntrySearch() : FCache(new uint32_t[size_t(1) << kCacheBits]) {
+TNearestEntrySearch::TNearestEntrySearch() {
   for (int32_t level = 0; level < kLevels; ++level)
     FLevels[level].Allocate(CubesAt(kLevelShift[level]));
   for (int32_t i = 0; i < 256; ++i) FAllEntries[i] = uint8_t(i);
@@ -48,8 +48,14 @@ void TNearestEntrySearch::SetPalette(const uint32_t* colours, int32_t count) {
     FEntryBlues[i] = int16_t(FColours[i] & 0xFF);
   }
   for (int32_t level = 0; level < kLevels; ++level) FLevels[level].Forget(CubesAt(kLevelShift[level]));
+  FCacheReady = false;
+}
+
+void TNearestEntrySearch::FillCache() {
+  if (!FCache) FCache.reset(new uint32_t[size_t(1) << kCacheBits]);
   const uint32_t black = uint32_t(Search(0, 0, 0));
   std::fill(FCache.get(), FCache.get() + (size_t(1) << kCacheBits), black);
+  FCacheReady = true;
 }
 
 // An entry can be nearest to some colour of the cube only if its distance to

@@ -121,6 +121,23 @@ bool TScreenAreas::Scan(const TPixelView& picture) {
     }
   }
 
+  // Totals of the blocks above and left of each block corner, so that the
+  // steps around a block are four look-ups whatever the radius.
+  const size_t stride = size_t(FColumns) + 1;
+  FTotals.assign(stride * (size_t(FRows) + 1), TSteps{});
+  for (int by = 0; by < FRows; ++by) {
+    TSteps row;
+    for (int bx = 0; bx < FColumns; ++bx) {
+      const TSteps& s = FSteps[size_t(by) * size_t(FColumns) + size_t(bx)];
+      row.Equal += s.Equal;
+      row.Gentle += s.Gentle;
+      row.Pairs += s.Pairs;
+      const TSteps& up = FTotals[size_t(by) * stride + size_t(bx) + 1];
+      FTotals[(size_t(by) + 1) * stride + size_t(bx) + 1] = {up.Equal + row.Equal, up.Gentle + row.Gentle,
+                                                              up.Pairs + row.Pairs};
+    }
+  }
+
   // A block is judged with the blocks around it, so that a gradient whose
   // steps are far apart is not taken for a flat area between two steps;
   // where even those show no step, with the blocks around them.
@@ -138,15 +155,15 @@ bool TScreenAreas::Scan(const TPixelView& picture) {
 }
 
 TScreenAreas::TSteps TScreenAreas::Around(int bx, int by, int radius) const {
-  TSteps sum;
-  for (int y = std::max(by - radius, 0); y <= std::min(by + radius, FRows - 1); ++y)
-    for (int x = std::max(bx - radius, 0); x <= std::min(bx + radius, FColumns - 1); ++x) {
-      const TSteps& s = FSteps[size_t(y) * size_t(FColumns) + size_t(x)];
-      sum.Equal += s.Equal;
-      sum.Gentle += s.Gentle;
-      sum.Pairs += s.Pairs;
-    }
-  return sum;
+  const int x0 = std::max(bx - radius, 0), x1 = std::min(bx + radius, FColumns - 1) + 1;
+  const int y0 = std::max(by - radius, 0), y1 = std::min(by + radius, FRows - 1) + 1;
+  const size_t stride = size_t(FColumns) + 1;
+  const TSteps& a = FTotals[size_t(y0) * stride + size_t(x0)];
+  const TSteps& b = FTotals[size_t(y0) * stride + size_t(x1)];
+  const TSteps& c = FTotals[size_t(y1) * stride + size_t(x0)];
+  const TSteps& d = FTotals[size_t(y1) * stride + size_t(x1)];
+  return {d.Equal - b.Equal - c.Equal + a.Equal, d.Gentle - b.Gentle - c.Gentle + a.Gentle,
+          d.Pairs - b.Pairs - c.Pairs + a.Pairs};
 }
 
 const uint8_t* TScreenAreas::Row(int y) {
