@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "gif/gif_sub_image.h"
@@ -14,7 +15,8 @@ namespace {
 enum : uint8_t {
   kDraw = 0,  // shows the frame's colour, which differs from the one shown
   kSame = 1,  // the frame's colour is the one shown already
-  kStill = 2  // keeps the colour shown although the frame chose another
+  kStill = 2  // keeps the colour shown, its source having stayed still (the
+              // frame may have chosen the same colour or another)
 };
 
 uint32_t Rgb(const uint8_t* bgr) { return (uint32_t{bgr[2]} << 16) | (uint32_t{bgr[1]} << 8) | bgr[0]; }
@@ -35,6 +37,13 @@ std::array<uint32_t, 256> TableColours(const TGIFSubImage& frame) {
     colours[size_t(k)] = (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
   }
   return colours;
+}
+
+// The bits of a table of `entries` colours.
+int DepthOf(int entries) {
+  int depth = 1;
+  while ((1 << depth) < entries) ++depth;
+  return depth;
 }
 
 // Whether the table holds every colour of the source (stops at the first miss).
@@ -123,6 +132,38 @@ TStagedFrame TBestQualityStage::Process(TPixelView source, std::unique_ptr<TGIFS
         }
       }
       if (width > 0) row_first = 0, row_last = width - 1;
+    } else if (!exact) {
+      // Every pixel whose source stayed within kStillLevels is kept, whatever
+      // the frame chose. Runs of pixels whose source has not changed at all go
+      // eight at a time: nothing of theirs is written, so whether the frame
+      // chose their shown colour again need not be read.
+      for (int x = 0; x < width; ++x) {
+        if (x + 8 <= width && std::memcmp(own + 3 * x, d + 3 * x, 24) == 0) {
+          std::memset(state + x, kStill, 8);
+          x += 7;
+          continue;
+        }
+        const uint32_t chosen = colours[r[x]];
+        const bool still = ColourDistance(own + 3 * x, d + 3 * x) <= kStillLevels;
+        if (chosen == Rgb(s + 3 * x)) {
+          state[x] = kSame;
+          std::memcpy(d + 3 * x, own + 3 * x, 3);
+          continue;
+        }
+        if (still) {
+          state[x] = kStill;
+          continue;
+        }
+        std::memcpy(d + 3 * x, own + 3 * x, 3);
+        state[x] = kDraw;
+        SetBgr(s + 3 * x, chosen);
+        if (slot[r[x]] < 0) {
+          slot[r[x]] = int16_t(colours_.size());
+          colours_.push_back(chosen);
+        }
+        row_first = std::min(row_first, x);
+        row_last = x;
+      }
     } else {
       for (int x = 0; x < width; ++x) {
         const uint32_t chosen = colours[r[x]];
@@ -167,7 +208,8 @@ TStagedFrame TBestQualityStage::Process(TPixelView source, std::unique_ptr<TGIFS
       const uint8_t* r = indices + size_t(y) * size_t(width);
       uint8_t* state = state_.data() + size_t(y) * size_t(width);
       for (int x = x0; x <= x1; ++x) {
-        if (state[x] != kStill || by_colour.Find(Rgb(s + 3 * x)) >= 0) continue;
+        const uint32_t shown_colour = Rgb(s + 3 * x);
+        if (state[x] != kStill || colours[r[x]] == shown_colour || by_colour.Find(shown_colour) >= 0) continue;
         state[x] = kDraw;
         SetBgr(s + 3 * x, colours[r[x]]);
         std::memcpy(d + 3 * x, own + 3 * x, 3);
@@ -178,13 +220,17 @@ TStagedFrame TBestQualityStage::Process(TPixelView source, std::unique_ptr<TGIFS
   // The rectangle's indices, written over the frame's own rows from their
   // start: each goes to a place at or before the one it is read from. A kept
   // pixel may be transparent or take the entry of the colour shown; the LZW
-  // walk picks whichever codes shorter.
+  // walk, which follows a few rows behind from the first kept pixel on, picks
+  // whichever codes shorter.
   const int transparent = int(colours_.size());
   const int rect_width = x1 - x0 + 1, rect_height = y1 - y0 + 1;
   const size_t count = size_t(rect_width) * size_t(rect_height);
   offered_count_.resize(count);
   offered_.resize(count * 2);
-  bool any_kept = false;
+  const TLzwAlternatives offers{offered_count_.data(), offered_.data(), 2};
+  std::optional<TLzwIndexChooser> chooser;
+  uint32_t last_colour = ~0u;  // no colour: Rgb gives 24 bits
+  int last_slot = -1;
   for (int y = 0; y < rect_height; ++y) {
     const uint8_t* r = indices + size_t(y0 + y) * size_t(width) + x0;
     const uint8_t* s = shown.Row(y0 + y) + 3 * x0;
@@ -199,8 +245,10 @@ TStagedFrame TBestQualityStage::Process(TPixelView source, std::unique_ptr<TGIFS
         out[x] = uint8_t(slot[r[x]]);
         continue;
       }
-      any_kept = true;
-      const int as_shown = by_colour.Find(Rgb(s + 3 * x));
+      // Kept pixels side by side often show one colour: the last answer is reused.
+      const uint32_t colour = Rgb(s + 3 * x);
+      if (colour != last_colour) last_colour = colour, last_slot = by_colour.Find(colour);
+      const int as_shown = last_slot;
       if (!transparent_room) {
         out[x] = uint8_t(as_shown);  // present: the pixels without it are drawn
         continue;
@@ -210,17 +258,12 @@ TStagedFrame TBestQualityStage::Process(TPixelView source, std::unique_ptr<TGIFS
         offered[2 * x] = uint8_t(as_shown);
         offered_count[x] = 1;
       }
+      if (!chooser) chooser.emplace(indices, int64_t(count), offers, DepthOf(transparent + 1));
     }
-  }
-  const bool with_transparent = transparent_room && any_kept;
-  if (with_transparent) {
-    const int entries = transparent + 1;
-    int depth = 1;
-    while ((1 << depth) < entries) ++depth;
-    ChooseLzwIndices(indices, int64_t(count), TLzwAlternatives{offered_count_.data(), offered_.data(), 2}, depth);
+    if (chooser) chooser->Ready(int64_t(at) + rect_width);
   }
   int transparent_index = -1;
-  if (with_transparent && std::memchr(indices, transparent, count) != nullptr) {
+  if (chooser && std::memchr(indices, transparent, count) != nullptr) {
     colours_.push_back(0);
     transparent_index = transparent;
   }

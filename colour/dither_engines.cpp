@@ -5,6 +5,10 @@
 #include <typeinfo>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "colour/colour_lookup.h"
 
 using colour_detail::KernelErrorRows;
@@ -175,10 +179,32 @@ TFloydSteinbergDitherer::TFloydSteinbergDitherer(int32_t width, TColorLookup* lo
 // pixels behind, under and ahead of it in the next row.
 namespace {
 
+// Errors lie within -255..255 and the fourth lane is 0. SSE2 has no 32-bit
+// multiply, so the squares are summed from 16-bit lanes there.
 template <class Cell>
 int32_t SquaredLength(Cell errors) {
+#if defined(__SSE2__)
+  const __m128i narrow = _mm_packs_epi32(__m128i(errors), __m128i(errors));
+  const __m128i pairs = _mm_madd_epi16(narrow, narrow);  // e0² + e1², e2² + e3², ...
+  return _mm_cvtsi128_si32(pairs) + _mm_cvtsi128_si32(_mm_srli_si128(pairs, 4));
+#else
   const Cell squares = errors * errors;
   return squares[0] + squares[1] + squares[2];
+#endif
+}
+
+// Each channel limited to 0..255.
+template <class Cell>
+Cell ClampChannels(Cell value) {
+#if defined(__SSE2__)
+  const __m128i words = _mm_packs_epi32(__m128i(value), __m128i(value));
+  const __m128i bytes = _mm_packus_epi16(words, words);
+  const __m128i zero = _mm_setzero_si128();
+  return Cell(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+#else
+  value = value < 0 ? 0 : value;
+  return value > 255 ? 255 : value;
+#endif
 }
 
 }  // namespace
@@ -204,9 +230,7 @@ uint8_t TFloydSteinbergDitherer::Step(Walk& walk, int32_t direction, int32_t dea
     errors = Cell{};
   } else {
     // Division truncates toward zero, as on each channel alone.
-    Cell corrected = input + (*walk.Current + walk.Carried + 8) / 16;
-    corrected = corrected < 0 ? 0 : corrected;
-    corrected = corrected > 255 ? 255 : corrected;
+    const Cell corrected = ClampChannels(input + (*walk.Current + walk.Carried + 8) / 16);
     index = lookup.Match(uint8_t(corrected[0]), uint8_t(corrected[1]), uint8_t(corrected[2]), matchedRed,
                          matchedGreen, matchedBlue);
     errors = corrected - Cell{matchedRed, matchedGreen, matchedBlue, 0};

@@ -32,7 +32,7 @@ TNearestEntrySearch::TEntryList TNearestEntrySearch::TLevel::ListAt(int32_t offs
   return {Indices.get() + offset, reds, reds + Plane, reds + 2 * Plane};
 }
 
-TNearestEntrySearch::TNearestEntrySearch() : FCache(new uint32_t[size_t(1) << kCacheBits]) {
+TNearestEntrySearch::TNearestEntrySearch() {
   for (int32_t level = 0; level < kLevels; ++level)
     FLevels[level].Allocate(CubesAt(kLevelShift[level]));
   for (int32_t i = 0; i < 256; ++i) FAllEntries[i] = uint8_t(i);
@@ -48,8 +48,14 @@ void TNearestEntrySearch::SetPalette(const uint32_t* colours, int32_t count) {
     FEntryBlues[i] = int16_t(FColours[i] & 0xFF);
   }
   for (int32_t level = 0; level < kLevels; ++level) FLevels[level].Forget(CubesAt(kLevelShift[level]));
+  FCacheReady = false;
+}
+
+void TNearestEntrySearch::FillCache() {
+  if (!FCache) FCache.reset(new uint32_t[size_t(1) << kCacheBits]);
   const uint32_t black = uint32_t(Search(0, 0, 0));
   std::fill(FCache.get(), FCache.get() + (size_t(1) << kCacheBits), black);
+  FCacheReady = true;
 }
 
 // An entry can be nearest to some colour of the cube only if its distance to
@@ -82,12 +88,22 @@ VAGLO_INLINE_BODY int32_t PickBody(int32_t loR, int32_t loG, int32_t loB, int32_
   }
   int32_t bound = 3 * 255 * 255 + 1;
   for (int32_t k = 0; k < n; ++k) bound = farthest[k] < bound ? farthest[k] : bound;
+  // Lists never overlap: with the pointers in locals, the stores below need
+  // not reload them.
+  const uint8_t* __restrict fromIndices = from.Indices;
+  const int16_t* __restrict fromReds = from.Reds;
+  const int16_t* __restrict fromGreens = from.Greens;
+  const int16_t* __restrict fromBlues = from.Blues;
+  uint8_t* __restrict outIndices = out.Indices;
+  int16_t* __restrict outReds = out.Reds;
+  int16_t* __restrict outGreens = out.Greens;
+  int16_t* __restrict outBlues = out.Blues;
   int32_t kept = 0;
   for (int32_t k = 0; k < n; ++k) {
-    out.Indices[kept] = from.Indices[k];
-    out.Reds[kept] = from.Reds[k];
-    out.Greens[kept] = from.Greens[k];
-    out.Blues[kept] = from.Blues[k];
+    outIndices[kept] = fromIndices[k];
+    outReds[kept] = fromReds[k];
+    outGreens[kept] = fromGreens[k];
+    outBlues[kept] = fromBlues[k];
     kept += nearest[k] <= bound;
   }
   return kept;

@@ -47,6 +47,7 @@ class TNearestEntrySearch {
 
   // Index of the nearest entry (0 when the palette is empty).
   int32_t Find(uint8_t red, uint8_t green, uint8_t blue) {
+    if (!FCacheReady) FillCache();
     const uint32_t key = uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
     uint32_t& slot = FCache[(key * 0x9E3779B1u) >> (32 - kCacheBits)];
     if (slot >> 8 == key) return int32_t(slot & 0xFF);
@@ -60,7 +61,11 @@ class TNearestEntrySearch {
   int32_t Search(uint8_t red, uint8_t green, uint8_t blue);
 
  private:
-  static constexpr int kCacheBits = 14;
+  // 64K answers (256 KiB, within the second-level cache): dithered HD
+  // photos meet far more colours than a frame of 640 x 480; with 16K the
+  // mapping of a 1080p photo took a quarter longer, with no gain on small
+  // frames.
+  static constexpr int kCacheBits = 16;
   // Cubes of 64, 32 and 16 colours a side; the search reads the last.
   static constexpr int kLevels = 3;
   static constexpr int kLevelShift[kLevels] = {6, 5, 4};
@@ -105,7 +110,11 @@ class TNearestEntrySearch {
   uint32_t FColours[256] = {};
   // Full colour << 8 | index; every slot starts as the answer for black, so
   // an untouched slot is a true answer too.
+  // Made and filled by the first Find after SetPalette: callers that only
+  // Search (the palette refinement, palette after palette) never pay for it.
   std::unique_ptr<uint32_t[]> FCache;
+  bool FCacheReady = false;
+  void FillCache();
   TLevel FLevels[kLevels];
   // The whole palette as a list, where the first level picks from.
   uint8_t FAllEntries[256] = {};

@@ -95,23 +95,44 @@ void TColorQuantizer::MergeDeepestNode() {
 }
 
 void TColorQuantizer::AddPixels(const uint8_t* bgr, int32_t count) {
+  // Pixels that land in the previous pixel's leaf are summed in registers and
+  // added to the leaf when the colour changes: adding into the leaf each
+  // time would make every pixel wait for the previous one's store.
+  TOctreeNode* leaf = FLastLeaf;
+  uint32_t last = FLastColor;
+  int64_t pending = 0, red_sum = 0, green_sum = 0, blue_sum = 0;
   for (const uint8_t* end = bgr + 3 * static_cast<ptrdiff_t>(count); bgr != end; bgr += 3) {
     const uint8_t blue = bgr[0], green = bgr[1], red = bgr[2];
     const uint32_t color = uint32_t(blue) | uint32_t(green) << 8 | uint32_t(red) << 16;
-    if (color == FLastColor && FLastLeaf) {
-      ++FLastLeaf->PixelCount;
-      FLastLeaf->RedSum += red;
-      FLastLeaf->GreenSum += green;
-      FLastLeaf->BlueSum += blue;
+    if (color == last && leaf) {
+      ++pending;
+      red_sum += red;
+      green_sum += green;
+      blue_sum += blue;
       continue;
     }
-    FLastColor = color;
-    FLastLeaf = InsertColor(red, green, blue);
+    if (pending > 0) {
+      leaf->PixelCount += pending;
+      leaf->RedSum += red_sum;
+      leaf->GreenSum += green_sum;
+      leaf->BlueSum += blue_sum;
+      pending = red_sum = green_sum = blue_sum = 0;
+    }
+    last = color;
+    leaf = InsertColor(red, green, blue);
     while (FLeafCount > FMaxColors) {
       MergeDeepestNode();
-      FLastLeaf = nullptr;
+      leaf = nullptr;
     }
   }
+  if (pending > 0) {
+    leaf->PixelCount += pending;
+    leaf->RedSum += red_sum;
+    leaf->GreenSum += green_sum;
+    leaf->BlueSum += blue_sum;
+  }
+  FLastLeaf = leaf;
+  FLastColor = last;
 }
 
 bool TColorQuantizer::AddPicture(TDIB& reader) {

@@ -38,6 +38,38 @@ void MarkSteps(const uint8_t* a, const uint8_t* b, int count, uint8_t* equal, ui
     MarkStepsBaseline(a, b, count, equal, gentle);
 }
 
+// same[k] = 1 where pixel k of `a` equals pixel k of `b` (3 bytes a pixel), 0
+// elsewhere.
+VAGLO_INLINE_BODY void MarkSameBody(const uint8_t* a, const uint8_t* b, int count, uint8_t* same) {
+  for (int k = 0; k < count; ++k)
+    same[k] = uint8_t((a[3 * k] == b[3 * k]) & (a[3 * k + 1] == b[3 * k + 1]) & (a[3 * k + 2] == b[3 * k + 2]));
+}
+
+VAGLO_AVX2 void MarkSameAvx2(const uint8_t* a, const uint8_t* b, int count, uint8_t* same) {
+  MarkSameBody(a, b, count, same);
+}
+
+void MarkSameBaseline(const uint8_t* a, const uint8_t* b, int count, uint8_t* same) {
+  MarkSameBody(a, b, count, same);
+}
+
+void MarkSame(const uint8_t* a, const uint8_t* b, int count, uint8_t* same) {
+  if (UseAvx2())
+    MarkSameAvx2(a, b, count, same);
+  else
+    MarkSameBaseline(a, b, count, same);
+}
+
+// A pixel's flag: the mask of its block and whether it equals its right,
+// left, upper or lower neighbour (sameRight[x - 1]: the left one equals it).
+void CombineSame(const uint8_t* sameRight, const uint8_t* sameAbove, const uint8_t* sameBelow,
+                 const uint8_t* mask, int width, uint8_t* flags) {
+  if (width <= 0) return;
+  flags[0] = uint8_t((sameRight[0] | sameAbove[0] | sameBelow[0]) & mask[0]);
+  for (int x = 1; x < width; ++x)
+    flags[x] = uint8_t((sameRight[x] | sameRight[x - 1] | sameAbove[x] | sameBelow[x]) & mask[x]);
+}
+
 // The sum of `count` marks (at most 8, each at most 2).
 uint32_t SumMarks(const uint8_t* marks, int count) {
   if (count == 8) {
@@ -60,15 +92,17 @@ bool TScreenAreas::Scan(const TPixelView& picture) {
   const size_t count = size_t(FColumns) * size_t(FRows);
   FSteps.assign(count, TSteps{});
   FBlocks.assign(count, 0);
-  FRow.resize(size_t(std::max(FWidth, 0)));
+  const size_t width = size_t(std::max(FWidth, 0));
+  for (std::vector<uint8_t>* row : {&FRow, &FSameRight, &FSameAbove, &FSameBelow, &FMask}) row->resize(width);
+  FMaskBand = -1;
   FPicture = picture;
   if (picture.Empty()) return false;
 
   // Each pixel's steps to its right and lower neighbours, marked a row at a
   // time, then counted in its block.
   static_assert(kBlockSize == 8, "SumMarks adds eight marks at once");
-  FEqualMarks.resize(size_t(FWidth));
-  FGentleMarks.resize(size_t(FWidth));
+  FEqualMarks.resize(width);
+  FGentleMarks.resize(width);
   for (int y = 0; y < FHeight; ++y) {
     const uint8_t* row = picture.Row(y);
     const uint8_t* below = y + 1 < FHeight ? picture.Row(y + 1) : nullptr;
@@ -84,6 +118,23 @@ bool TScreenAreas::Scan(const TPixelView& picture) {
       steps.Gentle += SumMarks(FGentleMarks.data() + x0, x1 - x0);
       steps.Pairs += uint32_t(std::min(x1, FWidth - 1) - x0);  // pairs with a right neighbour
       if (below) steps.Pairs += uint32_t(x1 - x0);
+    }
+  }
+
+  // Totals of the blocks above and left of each block corner, so that the
+  // steps around a block are four look-ups whatever the radius.
+  const size_t stride = size_t(FColumns) + 1;
+  FTotals.assign(stride * (size_t(FRows) + 1), TSteps{});
+  for (int by = 0; by < FRows; ++by) {
+    TSteps row;
+    for (int bx = 0; bx < FColumns; ++bx) {
+      const TSteps& s = FSteps[size_t(by) * size_t(FColumns) + size_t(bx)];
+      row.Equal += s.Equal;
+      row.Gentle += s.Gentle;
+      row.Pairs += s.Pairs;
+      const TSteps& up = FTotals[size_t(by) * stride + size_t(bx) + 1];
+      FTotals[(size_t(by) + 1) * stride + size_t(bx) + 1] = {up.Equal + row.Equal, up.Gentle + row.Gentle,
+                                                              up.Pairs + row.Pairs};
     }
   }
 
@@ -104,34 +155,46 @@ bool TScreenAreas::Scan(const TPixelView& picture) {
 }
 
 TScreenAreas::TSteps TScreenAreas::Around(int bx, int by, int radius) const {
-  TSteps sum;
-  for (int y = std::max(by - radius, 0); y <= std::min(by + radius, FRows - 1); ++y)
-    for (int x = std::max(bx - radius, 0); x <= std::min(bx + radius, FColumns - 1); ++x) {
-      const TSteps& s = FSteps[size_t(y) * size_t(FColumns) + size_t(x)];
-      sum.Equal += s.Equal;
-      sum.Gentle += s.Gentle;
-      sum.Pairs += s.Pairs;
-    }
-  return sum;
+  const int x0 = std::max(bx - radius, 0), x1 = std::min(bx + radius, FColumns - 1) + 1;
+  const int y0 = std::max(by - radius, 0), y1 = std::min(by + radius, FRows - 1) + 1;
+  const size_t stride = size_t(FColumns) + 1;
+  const TSteps& a = FTotals[size_t(y0) * stride + size_t(x0)];
+  const TSteps& b = FTotals[size_t(y0) * stride + size_t(x1)];
+  const TSteps& c = FTotals[size_t(y1) * stride + size_t(x0)];
+  const TSteps& d = FTotals[size_t(y1) * stride + size_t(x1)];
+  return {d.Equal - b.Equal - c.Equal + a.Equal, d.Gentle - b.Gentle - c.Gentle + a.Gentle,
+          d.Pairs - b.Pairs - c.Pairs + a.Pairs};
 }
 
 const uint8_t* TScreenAreas::Row(int y) {
-  const uint8_t* blocks = FBlocks.data() + size_t(y / kBlockSize) * size_t(FColumns);
-  const uint8_t* row = FPicture.Row(y);
-  const uint8_t* above = y > 0 ? FPicture.Row(y - 1) : nullptr;
-  const uint8_t* below = y + 1 < FHeight ? FPicture.Row(y + 1) : nullptr;
-  auto same = [](const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 3) == 0; };
-  for (int bx = 0; bx < FColumns; ++bx) {
-    const int x0 = bx * kBlockSize, x1 = std::min(x0 + kBlockSize, FWidth);
-    if (!blocks[bx]) {
-      std::memset(FRow.data() + x0, 0, size_t(x1 - x0));
-      continue;
+  // One mask byte a pixel for the band of blocks the row lies in: 0xFF in
+  // screen-like blocks, 0 elsewhere.
+  const int band = y / kBlockSize;
+  if (band != FMaskBand) {
+    const uint8_t* blocks = FBlocks.data() + size_t(band) * size_t(FColumns);
+    FBandHasScreen = false;
+    for (int x = 0; x < FWidth; ++x) {
+      FMask[size_t(x)] = blocks[x / kBlockSize] ? 0xFF : 0;
+      FBandHasScreen = FBandHasScreen || blocks[x / kBlockSize];
     }
-    for (int x = x0; x < x1; ++x) {
-      const uint8_t* pixel = row + 3 * x;
-      FRow[size_t(x)] = (x > 0 && same(pixel, pixel - 3)) || (x + 1 < FWidth && same(pixel, pixel + 3)) ||
-                        (above && same(pixel, above + 3 * x)) || (below && same(pixel, below + 3 * x));
-    }
+    FMaskBand = band;
   }
+  if (!FBandHasScreen) {
+    std::memset(FRow.data(), 0, FRow.size());
+    return FRow.data();
+  }
+  const uint8_t* row = FPicture.Row(y);
+  uint8_t* right = FSameRight.data();
+  MarkSame(row, row + 3, FWidth - 1, right);
+  right[FWidth - 1] = 0;
+  if (y > 0)
+    MarkSame(row, FPicture.Row(y - 1), FWidth, FSameAbove.data());
+  else
+    std::fill(FSameAbove.begin(), FSameAbove.end(), 0);
+  if (y + 1 < FHeight)
+    MarkSame(row, FPicture.Row(y + 1), FWidth, FSameBelow.data());
+  else
+    std::fill(FSameBelow.begin(), FSameBelow.end(), 0);
+  CombineSame(FSameRight.data(), FSameAbove.data(), FSameBelow.data(), FMask.data(), FWidth, FRow.data());
   return FRow.data();
 }

@@ -51,8 +51,14 @@ class TScreenAreas {
   TSteps Around(int bx, int by, int radius) const;
   int FWidth = 0, FHeight = 0, FColumns = 0, FRows = 0;
   std::vector<TSteps> FSteps;     // per block: the steps from its pixels to the right and down
+  std::vector<TSteps> FTotals;    // per block corner (one more each way): the steps of the blocks above and left
   std::vector<uint8_t> FBlocks;   // per block: 1 when screen-like
   std::vector<uint8_t> FRow;      // the flags of one pixel row
   std::vector<uint8_t> FEqualMarks, FGentleMarks;  // per pixel of a row: its equal and gentle steps
+  // Per pixel of the row Row() works on: whether it equals its right, upper
+  // and lower neighbours; and the mask of its block's band (FMaskBand).
+  std::vector<uint8_t> FSameRight, FSameAbove, FSameBelow, FMask;
+  int FMaskBand = -1;
+  bool FBandHasScreen = false;
   TPixelView FPicture;            // the picture scanned last
 };

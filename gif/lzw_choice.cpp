@@ -1,5 +1,6 @@
 #include "gif/lzw_choice.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "gif/hash_table.h"
@@ -13,7 +14,7 @@ constexpr int kMaxOffered = 15;       // alternatives looked at per pixel
 class TChooser {
  public:
   TChooser(uint8_t* pixels, int64_t count, const TLzwAlternatives& offered)
-      : Pixels(pixels), Count(count), Offered(offered) {}
+      : Count(count), Pixels(pixels), Offered(offered) {}
 
   // The string `code` extended by pixel `at`: the code of the first of the
   // pixel's indices the table holds, or -1; `index` takes that index.
@@ -112,26 +113,36 @@ class TChooser {
     return true;
   }
 
-  void Run(int depth) {
+  // Starts the walk: the dictionary empty, no pixel chosen yet.
+  void Start(int depth) {
     Dictionary = std::make_unique<THashTable>();
     const uint32_t min_code_size = depth <= 1 ? 2u : uint32_t(depth);
-    const uint32_t first_free = (1u << min_code_size) + 2;
-    uint32_t next = first_free;
+    FirstFree = (1u << min_code_size) + 2;
+    Next = FirstFree;
+  }
+
+  // Chooses for the pixels before `end`; the pixels and offers up to
+  // kLookAhead past it must be in place.
+  void ChooseBefore(int64_t end) {
     uint32_t index = 0, code = 0;
-    Best(0, -1, index, code);
-    Pixels[0] = uint8_t(index);
-    uint32_t current = index;
-    for (int64_t i = 1; i < Count; ++i) {
+    if (At == 0 && end > 0) {
+      Best(0, -1, index, code);
+      Pixels[0] = uint8_t(index);
+      Current = index;
+      At = 1;
+    }
+    for (; At < end; ++At) {
+      const int64_t i = At;
       if (Offered.Counts[i] == 0) {
         // No choice: the encoder's own step.
-        const int string = Dictionary->FetchSlot(THashTable::SlotOf(current, Pixels[i]));
+        const int string = Dictionary->FetchSlot(THashTable::SlotOf(Current, Pixels[i]));
         if (string >= 0) {
-          current = uint32_t(string);
+          Current = uint32_t(string);
           continue;
         }
-      } else if (Best(i, current, index, code)) {
+      } else if (Best(i, Current, index, code)) {
         Pixels[i] = uint8_t(index);
-        current = code;
+        Current = code;
         continue;
       } else {
         // The string ends here: the next one starts with the index that reaches furthest.
@@ -139,27 +150,51 @@ class TChooser {
         Pixels[i] = uint8_t(index);
       }
       const uint32_t c = Pixels[i];
-      if (next >= kLastCode) {
+      if (Next >= kLastCode) {
         Dictionary->EmptyAll();
-        next = first_free;
+        Next = FirstFree;
       } else {
-        Dictionary->StoreSlot(THashTable::SlotOf(current, c), int(next));
-        ++next;
+        Dictionary->StoreSlot(THashTable::SlotOf(Current, c), int(Next));
+        ++Next;
       }
-      current = c;
+      Current = c;
     }
   }
 
+  int64_t Count;  // pixels in place, and at the end all of them
+
  private:
   uint8_t* Pixels;
-  int64_t Count;
   TLzwAlternatives Offered;
   std::unique_ptr<THashTable> Dictionary;
+  uint32_t FirstFree = 0;
+  uint32_t Next = 0;
+  uint32_t Current = 0;  // the string so far
+  int64_t At = 0;        // the next pixel to choose for
 };
 
 }  // namespace
 
+struct TLzwIndexChooser::TState : TChooser {
+  using TChooser::TChooser;
+};
+
+TLzwIndexChooser::TLzwIndexChooser(uint8_t* pixels, int64_t count, const TLzwAlternatives& offered, int depth)
+    : Total(count), State(std::make_unique<TState>(pixels, 0, offered)) {
+  State->Start(depth);
+}
+
+TLzwIndexChooser::~TLzwIndexChooser() = default;
+
+void TLzwIndexChooser::Ready(int64_t ready) {
+  ready = std::min(ready, Total);
+  if (ready <= State->Count) return;
+  State->Count = ready;
+  // A pixel's choice looks at the pixels up to kLookAhead after it.
+  State->ChooseBefore(ready == Total ? Total : ready - kLookAhead);
+}
+
 void ChooseLzwIndices(uint8_t* pixels, int64_t count, const TLzwAlternatives& offered, int depth) {
   if (count <= 0 || offered.Counts == nullptr) return;
-  TChooser(pixels, count, offered).Run(depth);
+  TLzwIndexChooser(pixels, count, offered, depth).Ready(count);
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 // The indices a frame's pixels may take besides their own: for pixel i,
 // Counts[i] (at most `Stride`) alternatives at Alternatives[i * Stride].
@@ -27,3 +28,24 @@ struct TLzwAlternatives {
 // (as the frame will be written). With no alternatives the pixels come back
 // unchanged.
 void ChooseLzwIndices(uint8_t* pixels, int64_t count, const TLzwAlternatives& offered, int depth);
+
+// The same walk, made while the caller is still writing the pixels and their
+// offers, in coding order: the choices are those ChooseLzwIndices makes, and
+// each pixel is chosen for while it is still near in memory.
+class TLzwIndexChooser {
+ public:
+  // As ChooseLzwIndices; nothing of `pixels` or `offered` need be in place yet.
+  TLzwIndexChooser(uint8_t* pixels, int64_t count, const TLzwAlternatives& offered, int depth);
+  ~TLzwIndexChooser();
+  TLzwIndexChooser(const TLzwIndexChooser&) = delete;
+  TLzwIndexChooser& operator=(const TLzwIndexChooser&) = delete;
+
+  // The pixels and offers before `ready` are in place: chooses for as many of
+  // them as can be settled; all of them once `ready` reaches the count.
+  void Ready(int64_t ready);
+
+ private:
+  struct TState;
+  int64_t Total;
+  std::unique_ptr<TState> State;
+};

@@ -173,7 +173,7 @@ class PlainChooser {
 
 // Still areas (long runs that may take either of two indices), sparse and
 // dense offers, few and many colours, two and four alternatives a pixel.
-TEST(LzwChoice, ChoosesAsFollowingEveryStringToItsFullReach) {
+TEST(LzwChoice, ChoosesAsFollowingEveryStringToItsFullReachAlsoInPieces) {
   struct Case {
     int colours, stride, offer_percent, run;
   };
@@ -197,6 +197,18 @@ TEST(LzwChoice, ChoosesAsFollowingEveryStringToItsFullReach) {
     ChooseLzwIndices(walked.data(), count, offers, depth);
     PlainChooser(plain.data(), count, offers).Run(depth);
     EXPECT_EQ(walked, plain) << c.colours << " colours, run " << c.run;
+
+    // Chosen while the pixels and offers are still being written, in pieces
+    // of any length, over bytes that hold rubbish until then.
+    std::vector<uint8_t> growing(own.size(), 0xAA), growing_counts(counts.size(), 0);
+    TLzwIndexChooser chooser(growing.data(), count, {growing_counts.data(), alternatives.data(), c.stride}, depth);
+    for (int64_t written = 0; written < count;) {
+      const int64_t end = std::min<int64_t>(count, written + 1 + int64_t(random() % 300));
+      std::copy(own.begin() + written, own.begin() + end, growing.begin() + written);
+      std::copy(counts.begin() + written, counts.begin() + end, growing_counts.begin() + written);
+      chooser.Ready(written = end);
+    }
+    EXPECT_EQ(growing, plain) << c.colours << " colours, run " << c.run << ", in pieces";
   }
 }
 
