@@ -53,7 +53,7 @@ constexpr int kCentre = 128;
 // largest over three pixels. A sharp edge makes its whole step from one
 // pixel to the next; an edge softened by a lens or a scaler spreads it, and
 // there the interpolated chroma follows the luma better.
-struct TLumaWindow {
+struct LumaWindow {
   const AVFrame& f;
   int depth, block_w, block_h;
 
@@ -101,20 +101,20 @@ void LumaWeights(int matrix, double& kr, double& kb) {
 
 // YCbCr samples of one bit depth and range to 8-bit RGB with one matrix, in
 // fixed point (16 fraction bits).
-struct TYCbCrToRgb {
-  TYCbCrToRgb(int depth, const PictureColours& colours) {
+struct YCbCrToRgb {
+  YCbCrToRgb(int depth, const PictureColours& colours) {
     double kr, kb;
     LumaWeights(colours.matrix, kr, kb);
     const double scale = double(1 << (depth - 8));
     const double luma_span = colours.full_range ? 255.0 : 219.0, chroma_span = colours.full_range ? 255.0 : 224.0;
     const double luma_gain = 255.0 / (luma_span * scale), chroma_gain = 255.0 / (chroma_span * scale);
-    const double red_v = 2 * (1 - kr) * chroma_gain, blue_u = 2 * (1 - kb) * chroma_gain;
+    const double red = 2 * (1 - kr) * chroma_gain, blue = 2 * (1 - kb) * chroma_gain;
     const auto fixed = [](double v) { return int(std::lround(v * 65536)); };
     luma = fixed(luma_gain);
-    red_v_ = fixed(red_v);
-    blue_u_ = fixed(blue_u);
-    green_u_ = fixed(-blue_u * kb / (1 - kr - kb));
-    green_v_ = fixed(-red_v * kr / (1 - kr - kb));
+    red_v = fixed(red);
+    blue_u = fixed(blue);
+    green_u = fixed(-blue * kb / (1 - kr - kb));
+    green_v = fixed(-red * kr / (1 - kr - kb));
     luma_offset = int(std::lround((colours.full_range ? 0.0 : 16.0) * scale));
     chroma_offset = 128 << (depth - 8);
   }
@@ -122,11 +122,11 @@ struct TYCbCrToRgb {
   void Convert(int y, int u, int v, int (&bgr)[3]) const {
     const int64_t l = int64_t(y - luma_offset) * luma + (1 << 15);
     const int cb = u - chroma_offset, cr = v - chroma_offset;
-    bgr[0] = std::clamp(int((l + int64_t(blue_u_) * cb) >> 16), 0, 255);
-    bgr[1] = std::clamp(int((l + int64_t(green_u_) * cb + int64_t(green_v_) * cr) >> 16), 0, 255);
-    bgr[2] = std::clamp(int((l + int64_t(red_v_) * cr) >> 16), 0, 255);
+    bgr[0] = std::clamp(int((l + int64_t(blue_u) * cb) >> 16), 0, 255);
+    bgr[1] = std::clamp(int((l + int64_t(green_u) * cb + int64_t(green_v) * cr) >> 16), 0, 255);
+    bgr[2] = std::clamp(int((l + int64_t(red_v) * cr) >> 16), 0, 255);
   }
-  int luma, red_v_, blue_u_, green_u_, green_v_, luma_offset, chroma_offset;
+  int luma, red_v, blue_u, green_u, green_v, luma_offset, chroma_offset;
 };
 
 }  // namespace
@@ -170,7 +170,7 @@ bool ChromaEdges::FindEdges(const AVFrame& f) {
   }
   bool any = false;
   edge_rows_.assign(size_t(chroma_height_), 0);
-  const TLumaWindow luma{f, depth, 1 << d->log2_chroma_w, 1 << d->log2_chroma_h};
+  const LumaWindow luma{f, depth, 1 << d->log2_chroma_w, 1 << d->log2_chroma_h};
   for (int y = 0; y < chroma_height_; ++y) {
     uint16_t* w = weights_.data() + size_t(y) * size_t(chroma_width_);
     for (int x = 0; x < chroma_width_; ++x) {
@@ -198,7 +198,7 @@ void ChromaEdges::Sharpen(const AVFrame& f, const PictureColours& colours, uint8
   if (!whole_blocks || !centred || !FindEdges(f)) return;
   const int depth = d->comp[0].depth;
   const bool wide = depth > 8;
-  const TYCbCrToRgb convert(depth, colours);
+  const YCbCrToRgb convert(depth, colours);
   for (int y = 0; y < f.height; ++y) {
     const int cy = y >> d->log2_chroma_h;
     if (!edge_rows_[size_t(cy)]) continue;
