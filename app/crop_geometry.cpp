@@ -45,7 +45,7 @@ QRect FromAnchor(const QPoint& anchor, const QPoint& to, const QSize& frame, dou
 
 }  // namespace
 
-TCropGrip GripAt(const QRect& crop, const QPointF& p, double reach) {
+TCropGrip GripAt(const QRect& crop, const QPointF& p, double reach, const QSize& frame) {
   const double left = crop.left(), right = crop.left() + crop.width();
   const double top = crop.top(), bottom = crop.top() + crop.height();
   const bool inY = p.y() >= top - reach && p.y() <= bottom + reach;
@@ -60,7 +60,8 @@ TCropGrip GripAt(const QRect& crop, const QPointF& p, double reach) {
   if (nearRight) return TCropGrip::Right;
   if (nearTop) return TCropGrip::Top;
   if (nearBottom) return TCropGrip::Bottom;
-  if (p.x() > left && p.x() < right && p.y() > top && p.y() < bottom) return TCropGrip::Move;
+  const bool whole = crop == QRect(QPoint(0, 0), frame);
+  if (!whole && p.x() > left && p.x() < right && p.y() > top && p.y() < bottom) return TCropGrip::Move;
   return TCropGrip::New;
 }
 

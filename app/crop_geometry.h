@@ -9,9 +9,11 @@
 
 enum class TCropGrip { New, Move, Left, Right, Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
 
-// The grip at `point` of `crop`: a corner or an edge within `reach` pixels of
-// it, inside for a move, outside for a new rectangle.
-TCropGrip GripAt(const QRect& crop, const QPointF& point, double reach);
+// The grip at `point` of `crop` in `frame`: a corner or an edge within
+// `reach` pixels of it, inside for a move, outside for a new rectangle. A
+// crop as large as the frame (no crop yet) cannot move: inside it a new
+// rectangle is drawn.
+TCropGrip GripAt(const QRect& crop, const QPointF& point, double reach, const QSize& frame);
 
 // `start` dragged by its `grip` from `from` to `to`, kept inside `frame` and
 // at least one pixel each way. With `aspect` above 0 the width stays `aspect`

@@ -91,7 +91,7 @@ void TCropOverlay::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || frame_.isEmpty()) return;
   dragging_ = true;
   const double scale = Scale();
-  grip_ = GripAt(crop_, event->position() * scale, kReach * scale);
+  grip_ = GripAt(crop_, event->position() * scale, kReach * scale, frame_);
   from_ = ToFrame(event->position());
   start_ = crop_;
 }
@@ -99,7 +99,7 @@ void TCropOverlay::mousePressEvent(QMouseEvent* event) {
 void TCropOverlay::mouseMoveEvent(QMouseEvent* event) {
   if (!dragging_) {
     const double scale = Scale();
-    setCursor(GripCursor(GripAt(crop_, event->position() * scale, kReach * scale)));
+    setCursor(GripCursor(GripAt(crop_, event->position() * scale, kReach * scale, frame_)));
     return;
   }
   crop_ = DragCrop(start_, grip_, from_, ToFrame(event->position()), frame_, aspect_);

@@ -374,6 +374,12 @@ void TForm1::BuildPage1() {
     *choice.box = Group(page, choice.boxName, 376, y, 193, 45, choice.caption);
     *choice.first = Place<QRadioButton>(*choice.box, choice.firstName, 8, 21, 80, 18, choice.firstCaption);
     *choice.second = Place<QRadioButton>(*choice.box, choice.secondName, 90, 21, 100, 18, choice.secondCaption);
+    // A longer first caption ("Best Quality") pushes the second choice right
+    // rather than being cut off by it.
+    const int firstWidth = std::max(80, (*choice.first)->sizeHint().width());
+    (*choice.first)->resize(firstWidth, 18);
+    const int secondX = std::max(90, 8 + firstWidth + 2);
+    (*choice.second)->setGeometry(secondX, 21, std::max((*choice.second)->sizeHint().width(), 190 - secondX), 18);
     (choice.secondChecked ? *choice.second : *choice.first)->setChecked(true);
     y += 50;
   }

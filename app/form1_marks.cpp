@@ -44,6 +44,9 @@ void TForm1::PlaceMarkArrow(bool start) {
 // Places the mark's arrow and picture and shows the frame the grabber passed
 // last in the picture.
 void TForm1::PlaceMark(bool start) {
+  // The thumb follows the position only twice a second: brought up to date
+  // first, so a mark set right after a step or a seek is drawn where it is.
+  trackBar_->Tick();
   markThumbs_[start ? 0 : 1] = {trackBar_->value(), trackBar_->maximum()};
   PlaceMarkArrow(start);
   TPictureBox* arrow = start ? startArrow_ : endArrow_;

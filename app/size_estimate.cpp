@@ -1,6 +1,7 @@
 #include "app/size_estimate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -18,6 +19,11 @@ namespace {
 
 // The later frames built after each sample's first.
 constexpr int kSampleRun = 3;
+
+// Samples of larger frames are built this small (in pixels) and their bytes
+// scaled by how the first frame's bytes change with the size: a build costs
+// with its pixels, and full-size samples of 1080p frames took seconds.
+constexpr double kSamplePixels = 640.0 * 360.0;
 
 // A build with no window: the frames given, the options fixed, the animation kept.
 class TQuietBuild : public TBuildWindow {
@@ -74,13 +80,37 @@ uint64_t ChangedPixels(TBitmap& a, TBitmap& b) {
     return uint64_t(b.Width()) * b.Height();
   const int bytes = PixelFormatBits(a.PixelFormat()) / 8;
   if (bytes == 0) return 0;
+  const size_t rowBytes = size_t(a.Width()) * size_t(bytes);
   uint64_t changed = 0;
   for (int y = 0; y < a.Height(); ++y) {
     const auto* p = static_cast<const uint8_t*>(a.ScanLine(y));
     const auto* q = static_cast<const uint8_t*>(b.ScanLine(y));
-    for (int x = 0; x < a.Width() * bytes; x += bytes) changed += std::memcmp(p + x, q + x, bytes) != 0;
+    // Rows without change (most of a screen recording) are passed over whole;
+    // the frames are 24-bit, whose pixels are counted without a call each.
+    if (std::memcmp(p, q, rowBytes) == 0) continue;
+    if (bytes == 3) {
+      for (size_t x = 0; x < rowBytes; x += 3) changed += ((p[x] ^ q[x]) | (p[x + 1] ^ q[x + 1]) | (p[x + 2] ^ q[x + 2])) != 0;
+    } else {
+      for (size_t x = 0; x < rowBytes; x += size_t(bytes)) changed += std::memcmp(p + x, q + x, size_t(bytes)) != 0;
+    }
   }
   return changed;
+}
+
+// `options` with the frames resampled to about kSamplePixels, or as they
+// are when they are no larger.
+TFrameOptions SampleOptions(const TFrameOptions& options) {
+  const int width = options.reference_width - options.crop_left - options.crop_right;
+  const int height = options.reference_height - options.crop_top - options.crop_bottom;
+  if (width <= 0 || height <= 0) return options;
+  const auto [built_width, built_height] = ResampledSize(width, height, options).value_or(std::pair{width, height});
+  const double pixels = double(built_width) * double(built_height);
+  if (pixels <= kSamplePixels) return options;
+  const double scale = std::sqrt(kSamplePixels / pixels);
+  TFrameOptions small = options;
+  small.scaled_width = std::max(1, static_cast<int>(built_width * scale + 0.5));
+  small.scaled_height = std::max(1, static_cast<int>(built_height * scale + 0.5));
+  return small;
 }
 
 void StopWhenCancelled(const std::atomic<bool>* cancelled) {
@@ -114,6 +144,14 @@ uint64_t EstimateGifSize(const TFrameList& list, const TFrameOptions& options, i
   std::vector<int> steps(count - 1);
   for (int i = 0; i + 1 < count; ++i) steps[i] = i;
   std::stable_sort(steps.begin(), steps.end(), [&](int a, int b) { return changes[a] < changes[b]; });
+  // Bytes of a sample built small, counted at the full size.
+  const TFrameOptions small = SampleOptions(options);
+  double toFull = 1.0;
+  if (small.scaled_width != options.scaled_width || small.scaled_height != options.scaled_height) {
+    const uint64_t full = BuiltBytes(list, {shown[0]}, options, latency_ms, cancelled);
+    const uint64_t reduced = BuiltBytes(list, {shown[0]}, small, latency_ms, cancelled);
+    if (reduced > 0) toFull = double(full) / double(reduced);
+  }
   double first = 0, sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
   for (int k = 0; k < kSizeSamples; ++k) {
     const int at = steps[static_cast<size_t>(k) * (steps.size() - 1) / (kSizeSamples - 1)];
@@ -126,11 +164,11 @@ uint64_t EstimateGifSize(const TFrameList& list, const TFrameOptions& options, i
       run.push_back(shown[i]);
       if (i > at) changed += double(changes[i - 1]);
     }
-    const uint64_t one = BuiltBytes(list, {shown[at]}, options, latency_ms, cancelled);
-    const uint64_t more = BuiltBytes(list, run, options, latency_ms, cancelled);
+    const double one = toFull * double(BuiltBytes(list, {shown[at]}, small, latency_ms, cancelled));
+    const double more = toFull * double(BuiltBytes(list, run, small, latency_ms, cancelled));
     const double steps = double(last - at);
-    const double x = changed / steps, y = more > one ? double(more - one) / steps : 0.0;
-    first += double(one) / kSizeSamples;
+    const double x = changed / steps, y = more > one ? (more - one) / steps : 0.0;
+    first += one / kSizeSamples;
     sumX += x, sumY += y, sumXX += x * x, sumXY += x * y;
   }
   // A later frame costs a fixed part and a part for each changed pixel: the

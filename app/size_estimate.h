@@ -4,6 +4,8 @@
 // costs a fixed part and a part that grows with the pixels it changes, so the
 // frames are compared with their predecessors, and samples from the stillest
 // step to the busiest each build one frame alone and then with its successor.
+// Frames larger than 640 x 360 are sampled at about that size, and the
+// samples' bytes scaled by how the first frame's bytes change with its size.
 // Runs on the calling thread and touches nothing but its arguments and the
 // frame files, so it may run on any thread; no progress is shown.
 #pragma once

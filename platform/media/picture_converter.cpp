@@ -6,6 +6,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/media/chroma_edges.h"
 #include "platform/media/quarter_turn.h"
 #include "platform/media/video_frame.h"
 
@@ -76,7 +77,9 @@ bool PictureConverter::Convert(const AVFrame& f, uint8_t* dst, int stride) {
   if (turns_ == 0) {
     uint8_t* planes[4] = {dst, nullptr, nullptr, nullptr};
     const int strides[4] = {stride, 0, 0, 0};
-    return sws_scale(scaler_, f.data, f.linesize, 0, f.height, planes, strides) == f.height;
+    if (sws_scale(scaler_, f.data, f.linesize, 0, f.height, planes, strides) != f.height) return false;
+    edges_.Sharpen(f, colours_, dst, stride);
+    return true;
   }
   const int sideways_stride = TVideoFrame::StrideFor(f.width);
   sideways_.resize(static_cast<size_t>(sideways_stride) * f.height + kSlack);
@@ -84,6 +87,7 @@ bool PictureConverter::Convert(const AVFrame& f, uint8_t* dst, int stride) {
   const int strides[4] = {sideways_stride, 0, 0, 0};
   if (sws_scale(scaler_, f.data, f.linesize, 0, f.height, planes, strides) != f.height)
     return false;
+  edges_.Sharpen(f, colours_, sideways_.data(), sideways_stride);
   TurnPicture(sideways_.data(), sideways_stride, f.width, f.height, turns_, dst, stride);
   return true;
 }

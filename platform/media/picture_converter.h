@@ -1,6 +1,7 @@
 // Converts decoded pictures to 24-bit BGR with their own colours (the
 // stream's matrix, range, chroma siting and bit depth; chroma interpolated to
-// every pixel rather than repeated) and turns them upright. The player, the
+// every pixel rather than repeated, except across sharp chroma edges) and
+// turns them upright. The player, the
 // sequence capture and the still capture all see pictures made here.
 // Not thread-safe: one converter per decoding thread.
 #pragma once
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/media/chroma_edges.h"
 #include "platform/media/picture_colours.h"
 
 struct AVFrame;
@@ -40,6 +42,7 @@ class PictureConverter {
 
   int turns_ = 0;
   SwsContext* scaler_ = nullptr;
+  ChromaEdges edges_;
   // What the scaler was made for.
   int width_ = 0, height_ = 0, format_ = -1;
   PictureColours colours_;

@@ -54,6 +54,14 @@ class CropDrawingTest : public FramePageTest {
 };
 
 TEST_F(CropDrawingTest, DrawingSetsTheCropNumbersAndTypedNumbersMoveTheRectangle) {
+  // Nothing cropped yet: a drag anywhere on the frame draws the first rectangle.
+  Control<QToolButton>(form, "cropDrawButton")->click();
+  Drag({20, 30}, {100, 90});
+  EXPECT_EQ(Crop(), "20 30 60 30 ");
+  QTest::keyClick(&form, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Crop(), "0 0 0 0 ");
+  Control<QToolButton>(form, "cropDrawButton")->click();
+
   Control<TSpinEdit>(form, "cropLeftEdit")->SetValue(40);
   EXPECT_EQ(form.Animation().PictureSize(), QSize(120, 120));
   Control<QToolButton>(form, "cropDrawButton")->click();
@@ -115,10 +123,13 @@ TEST(CropGeometry, DragsStayInsideTheFrameAndKeepTheRatioAsked) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(DragCrop(c.start, c.grip, c.from, c.to, frame, c.aspect), c.after) << c.drag;
-  EXPECT_EQ(GripAt({10, 10, 20, 20}, {10, 10}, 2), TCropGrip::TopLeft);
-  EXPECT_EQ(GripAt({10, 10, 20, 20}, {30, 20}, 2), TCropGrip::Right);
-  EXPECT_EQ(GripAt({10, 10, 20, 20}, {20, 20}, 2), TCropGrip::Move);
-  EXPECT_EQ(GripAt({10, 10, 20, 20}, {50, 20}, 2), TCropGrip::New);
+  EXPECT_EQ(GripAt({10, 10, 20, 20}, {10, 10}, 2, frame), TCropGrip::TopLeft);
+  EXPECT_EQ(GripAt({10, 10, 20, 20}, {30, 20}, 2, frame), TCropGrip::Right);
+  EXPECT_EQ(GripAt({10, 10, 20, 20}, {20, 20}, 2, frame), TCropGrip::Move);
+  EXPECT_EQ(GripAt({10, 10, 20, 20}, {50, 20}, 2, frame), TCropGrip::New);
+  // Nothing cropped yet: a press inside the frame draws a new rectangle.
+  EXPECT_EQ(GripAt(QRect(QPoint(0, 0), frame), {50, 40}, 2, frame), TCropGrip::New);
+  EXPECT_EQ(GripAt(QRect(QPoint(0, 0), frame), {0, 0}, 2, frame), TCropGrip::TopLeft);
 }
 
 }  // namespace

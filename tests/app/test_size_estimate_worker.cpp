@@ -98,3 +98,49 @@ TEST_F(SizeEstimateWorkerTest, CancelledMissingOrAbandonedRequestsGiveNoSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frames larger than the estimate's samples are built small and their bytes
+// counted at the full size: the estimate stays within 15 % of the build, in
+// both kinds of build.
+TEST(SizeEstimate, LargeFramesSampledSmallStayCloseToTheBuild) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  constexpr int kWidth = 704, kHeight = 396;  // a little above the samples' size
+  TFrameList list;
+  TBitmap frame;
+  frame.SetPixelFormat(pf24bit);
+  frame.SetSize(kWidth, kHeight);
+  for (int n = 0; n < 7; ++n) {
+    // A textured picture panning one pixel a frame, with a block moving across it.
+    for (int y = 0; y < kHeight; ++y) {
+      auto* row = static_cast<uint8_t*>(frame.ScanLine(y));
+      for (int x = 0; x < kWidth; ++x) {
+        const bool block = x >= 80 * n && x < 80 * n + 120 && y >= 160 && y < 280;
+        const int u = x + n;
+        row[3 * x] = block ? 30 : static_cast<uint8_t>((u * 3 + y) / 4);
+        row[3 * x + 1] = block ? 220 : static_cast<uint8_t>((u * 7 ^ y * 5) & 0x3F) + 96;
+        row[3 * x + 2] = block ? 60 : static_cast<uint8_t>(y / 3 + (u / 16 % 2) * 40);
+      }
+    }
+    TFrameEntry entry;
+    entry.file_name = dir.path().toStdString() + "/frame" + std::to_string(n + 1) + ".bmp";
+    WriteFrameFile(frame, entry.file_name);
+    list.frames.push_back(entry);
+  }
+  for (const bool smaller : {false, true}) {
+    SCOPED_TRACE(smaller ? "Smaller Size" : "Best Quality");
+    TFrameOptions options;
+    options.reference_width = kWidth;
+    options.reference_height = kHeight;
+    options.smaller_size = smaller;
+    options.grayscale = true;  // the quicker build: the sampling is what is tested
+    options.floyd_steinberg = false;
+    const double expected = double(EstimateGifSize(list, options, 100));
+    const double built = double(BuiltGifSize(list, options, 100));
+    EXPECT_NEAR(expected / built, 1.0, 0.15) << expected << " expected, " << built << " built";
+  }
+}
+
+}  // namespace

@@ -406,6 +406,10 @@ void ExpectEverythingInside(QWidget& form) {
     const QRect inside = widget->parentWidget()->rect();
     EXPECT_TRUE(inside.contains(widget->geometry())) << widget->objectName().toStdString() << " at "
                                                      << widget->geometry().x() << "," << widget->geometry().y();
+    // A choice shows its whole text, not cut off by the one beside it.
+    if (qobject_cast<QRadioButton*>(widget) || qobject_cast<QCheckBox*>(widget)) {
+      EXPECT_GE(widget->width(), widget->sizeHint().width()) << widget->objectName().toStdString();
+    }
   }
 }
 

@@ -29,6 +29,7 @@
 #include "app/progress.h"
 #include "app/safe_save.h"
 #include "app/spin_edit.h"
+#include "capture/range_marks.h"
 #include "capture/sequence_capture.h"
 #include "capture/time_text.h"
 #include "gif/gif_image.h"
@@ -350,6 +351,7 @@ TEST_F(ClipWorkflowTest, StillCaptureWritesFiveSuccessiveFramesAndSavesTheChosen
 // The window on a stand-in graph (FramePageTest): marks, the capture's
 // refusals, and the frame page on drawn frame files.
 TEST_F(FramePageTest, MarksDragEachOtherAndArrowsStayOnTheTrackBar) {
+  graph->durationMs = 10000;
   form.OpenVideo("/videos/clip.mpg");
   graph->position = 2000 * kMs;
   Control<QPushButton>(form, "setEndButton")->click();
@@ -362,11 +364,18 @@ TEST_F(FramePageTest, MarksDragEachOtherAndArrowsStayOnTheTrackBar) {
   Control<QPushButton>(form, "setEndButton")->click();  // before the start: the start follows
   EXPECT_EQ(form.startpos, 1000);
   EXPECT_EQ(form.endpos, 1000);
-  // A track bar whose maximum is 0 puts the arrows at its left end.
-  ASSERT_EQ(Control<TMediaTrackBar>(form, "trackBar")->maximum(), 0);
-  const int left = Control<TMediaTrackBar>(form, "trackBar")->x();
-  EXPECT_EQ(Control<TPictureBox>(form, "startArrow")->x() + Control<TPictureBox>(form, "startArrow")->width(), left + 10);
-  EXPECT_EQ(Control<TPictureBox>(form, "endArrow")->x(), left + 10);
+  // Both arrows meet at the thumb of 1 s.
+  auto* bar = Control<TMediaTrackBar>(form, "trackBar");
+  auto* startArrow = Control<TPictureBox>(form, "startArrow");
+  auto* endArrow = Control<TPictureBox>(form, "endArrow");
+  EXPECT_EQ(startArrow->x() + startArrow->width(), endArrow->x());
+  EXPECT_EQ(endArrow->x(), MarkArrowX(2, bar->width(), bar->maximum(), bar->x()) + 10);
+  // Marks set right after the position moved (before the thumb's timer
+  // fired) are drawn at their own positions, not where the thumb was.
+  graph->position = 4000 * kMs;
+  Control<QPushButton>(form, "setEndButton")->click();
+  EXPECT_EQ(endArrow->x(), MarkArrowX(8, bar->width(), bar->maximum(), bar->x()) + 10);
+  EXPECT_GT(endArrow->x(), startArrow->x() + startArrow->width());
   EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 

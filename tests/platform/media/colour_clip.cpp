@@ -38,7 +38,7 @@ uint8_t Clamp(double v) {
 
 }  // namespace
 
-RgbPicture TestPicture(int width, int height) {
+RgbPicture TestPicture(int width, int height, bool lens) {
   RgbPicture p{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
   const uint8_t patches[6][3] = {{230, 20, 30},  {20, 200, 40},  {30, 40, 220},
                                  {240, 220, 20}, {200, 30, 200}, {20, 210, 220}};
@@ -65,6 +65,7 @@ RgbPicture TestPicture(int width, int height) {
       }
     }
   }
+  if (!lens) return p;
   // Blurred a little, as a camera's lens does: no colour edge is sharper
   // than a pixel or two.
   const int kernel[5] = {1, 4, 6, 4, 1};
@@ -148,7 +149,10 @@ void MakeColourClip(const std::string& path, const RgbPicture& picture,
   frame->width = o.width;
   frame->height = o.height;
   Check(av_frame_get_buffer(frame.get(), 0), "frame");
-  const uint8_t* src[4] = {picture.rgb.data(), nullptr, nullptr, nullptr};
+  // swscale's vector code reads a little past the last pixel of its input.
+  std::vector<uint8_t> padded(picture.rgb.size() + 64);
+  std::copy(picture.rgb.begin(), picture.rgb.end(), padded.begin());
+  const uint8_t* src[4] = {padded.data(), nullptr, nullptr, nullptr};
   const int src_stride[4] = {picture.width * 3, 0, 0, 0};
   sws_scale(sws, src, src_stride, 0, picture.height, frame->data, frame->linesize);
   std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(),

@@ -19,8 +19,9 @@ struct RgbPicture {
 };
 
 // A picture with what decoders get wrong: saturated patches, smooth ramps
-// of hue and lightness, and fine grey detail, softened as a lens would.
-RgbPicture TestPicture(int width, int height);
+// of hue and lightness, and fine grey detail, softened as a lens would, or
+// left pixel-sharp as a screen shows it.
+RgbPicture TestPicture(int width, int height, bool lens = true);
 
 struct ColourClipOptions {
   int width = 640;
