@@ -275,6 +275,13 @@ TStagedFrame TBestQualityStage::Process(TPixelView source, std::unique_ptr<TGIFS
   frame.Descriptor.ImageTop = uint16_t(y0);
   frame.Descriptor.ImageWidth = uint16_t(rect_width);
   frame.Descriptor.ImageHeight = uint16_t(rect_height);
+  // A rectangle much smaller than the frame gets rows of its own size, since
+  // the window keeps every frame of its animation.
+  if (int64_t(count) * 2 <= frame.PixelsSize) {
+    std::unique_ptr<uint8_t[]> rows(new uint8_t[count]);  // every byte is copied below
+    std::memcpy(rows.get(), indices, count);
+    frame.Pixels = std::move(rows);
+  }
   frame.PixelsSize = int64_t(count);
   TGIFColorMap& table = *frame.LocalColorMap;
   table.EmptyMap();
