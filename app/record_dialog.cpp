@@ -102,6 +102,11 @@ TRecordDialog::~TRecordDialog() {
   EndRecording();
 }
 
+void TRecordDialog::reject() {
+  EndRecording();
+  QDialog::reject();
+}
+
 void TRecordDialog::EndRecording() {
   tick_->stop();
   stopKeys_.reset();

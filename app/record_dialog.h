@@ -31,6 +31,10 @@ class TRecordDialog : public QDialog {
   TRecordDialog(const TFrameFolder& folder, QWidget* parent);
   ~TRecordDialog() override;
 
+  // Cancel, Esc or closing: a recording still running is ended first, so no
+  // frame file is written after the dialog has answered.
+  void reject() override;
+
   // The frames recorded, once the dialog was accepted.
   const TFrameList& Recorded() const { return recorded_; }
   // True once a recording began: the frame files of the frame folder were

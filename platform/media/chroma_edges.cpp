@@ -21,26 +21,41 @@ inline int SampleAt(const uint8_t* row, int x, bool wide) {
   return s;
 }
 
-// Raises each sample's largest difference `e` by its difference from its
-// right neighbour in row `a`, on both sides of each pair.
-void RowDifferences(const int* a, int count, uint16_t* e) {
-  for (int x = 0; x + 1 < count; ++x) {
-    const auto d = uint16_t(std::abs(a[x] - a[x + 1]));
-    e[x] = std::max(e[x], d);
-    e[x + 1] = std::max(e[x + 1], d);
+// One plane row as 8-bit levels. Plain loops over plain arrays, so that the
+// compiler runs them on vectors: they visit every chroma sample of every
+// picture.
+void RowLevels(const uint8_t* row, int count, int depth, int16_t* out) {
+  if (depth == 8) {
+    for (int x = 0; x < count; ++x) out[x] = row[x];
+    return;
+  }
+  const int shift = depth - 8;
+  for (int x = 0; x < count; ++x) {
+    uint16_t s;
+    std::memcpy(&s, row + 2 * x, sizeof s);
+    out[x] = int16_t(s >> shift);
   }
 }
 
+// e[x] = max(e[x], |a[x] - b[x + dx]|) over the samples where x + dx lies in the row.
+void RaiseBy(const int16_t* a, const int16_t* b, int dx, int count, uint16_t* e) {
+  const int from = std::max(0, -dx), to = std::min(count, count - dx);
+  for (int x = from; x < to; ++x) e[x] = std::max(e[x], uint16_t(std::abs(a[x] - b[x + dx])));
+}
+
+// Raises each sample's largest difference `e` by its differences from its
+// left and right neighbours in row `a`.
+void RowDifferences(const int16_t* a, int count, uint16_t* e) {
+  RaiseBy(a, a, 1, count, e);
+  RaiseBy(a, a, -1, count, e);
+}
+
 // The same between row `a` and the row `b` below it: down-left, down and
-// down-right.
-void RowPairDifferences(const int* a, const int* b, int count, uint16_t* ea, uint16_t* eb) {
+// down-right for `a`, up-right, up and up-left for `b`.
+void RowPairDifferences(const int16_t* a, const int16_t* b, int count, uint16_t* ea, uint16_t* eb) {
   for (int dx = -1; dx <= 1; ++dx) {
-    const int from = std::max(0, -dx), to = std::min(count, count - dx);
-    for (int x = from; x < to; ++x) {
-      const auto d = uint16_t(std::abs(a[x] - b[x + dx]));
-      ea[x] = std::max(ea[x], d);
-      eb[x + dx] = std::max(eb[x + dx], d);
-    }
+    RaiseBy(a, b, dx, count, ea);
+    RaiseBy(b, a, -dx, count, eb);
   }
 }
 
@@ -161,8 +176,8 @@ bool ChromaEdges::FindEdges(const AVFrame& f) {
     uint16_t* here = weights_.data() + size_t(y) * size_t(chroma_width_);
     for (int p = 0; p < 2; ++p) {
       const uint8_t* row = f.data[1 + p] + ptrdiff_t(y) * f.linesize[1 + p];
-      int* levels = rows_[p][y & 1].data();
-      for (int x = 0; x < chroma_width_; ++x) levels[x] = SampleAt(row, x, depth > 8) >> (depth - 8);
+      int16_t* levels = rows_[p][y & 1].data();
+      RowLevels(row, chroma_width_, depth, levels);
       RowDifferences(levels, chroma_width_, here);
       if (y > 0)
         RowPairDifferences(rows_[p][(y - 1) & 1].data(), levels, chroma_width_, here - chroma_width_, here);

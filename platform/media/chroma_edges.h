@@ -45,7 +45,7 @@ class ChromaEdges {
   // share of its own colour a pixel there takes: 0 (interpolated) to 256.
   std::vector<uint16_t> weights_;
   std::vector<uint8_t> edge_rows_;  // per chroma row: 1 where some weight is not 0
-  std::vector<int> rows_[2][2];  // chroma rows in 8-bit levels: [plane][row parity]
+  std::vector<int16_t> rows_[2][2];  // chroma rows in 8-bit levels: [plane][row parity]
 };
 
 }  // namespace media_detail
