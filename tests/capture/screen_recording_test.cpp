@@ -67,7 +67,9 @@ TEST_F(ScreenRecordingTest, EveryFrameOfTheAreaIsThePictureBitExactWithRisingTim
     options.area = c.area;
     const auto source = OpenScreenSource(options);
     TScreenRecording recording(*source, TFrameFolder(folder_.path()), options.frames_per_second);
-    const TFrameList list = recording.Run(400);
+    // Long enough for two pictures even when a loaded machine delays the
+    // first one by most of a second (seen under ThreadSanitizer).
+    const TFrameList list = recording.Run(1500);
     ASSERT_GE(list.frames.size(), 2u);
     EXPECT_EQ(recording.Status().frames, static_cast<int>(list.frames.size()));
     for (size_t i = 0; i < list.frames.size(); ++i) {

@@ -123,7 +123,9 @@ TEST_F(WaylandRecordingTest, EveryFrameOfTheAreaIsThePictureBitExactWithRisingTi
     ASSERT_EQ(source->Width(), c.width);
     ASSERT_EQ(source->Height(), c.height);
     TScreenRecording recording(*source, TFrameFolder(folder_.path()), options.frames_per_second);
-    const TFrameList list = recording.Run(400);
+    // Long enough for two pictures even when a loaded machine delays the
+    // first one by most of a second (seen under ThreadSanitizer).
+    const TFrameList list = recording.Run(1500);
     ASSERT_GE(list.frames.size(), 2u);
     for (size_t i = 0; i < list.frames.size(); ++i) {
       const TFrameEntry& frame = list.frames[i];
