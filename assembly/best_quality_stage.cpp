@@ -119,19 +119,21 @@ TStagedFrame TBestQualityStage::Process(TPixelView source, std::unique_ptr<TGIFS
     const uint8_t* r = indices + size_t(y) * size_t(width);
     uint8_t* state = state_.data() + size_t(y) * size_t(width);
     int row_first = width, row_last = -1;
+    // A drawn pixel: its shown colour, its entry in the table, the row's span.
+    const auto draw = [&](int x, uint32_t chosen) {
+      SetBgr(s + 3 * x, chosen);
+      if (slot[r[x]] < 0) {
+        slot[r[x]] = int16_t(colours_.size());
+        colours_.push_back(chosen);
+      }
+      row_first = std::min(row_first, x);
+      row_last = x;
+    };
     if (first) {
       // Every pixel is drawn over the empty screen.
       std::memset(state, kDraw, size_t(width));
       std::memcpy(d, own, size_t(width) * 3);
-      for (int x = 0; x < width; ++x) {
-        const uint32_t chosen = colours[r[x]];
-        SetBgr(s + 3 * x, chosen);
-        if (slot[r[x]] < 0) {
-          slot[r[x]] = int16_t(colours_.size());
-          colours_.push_back(chosen);
-        }
-      }
-      if (width > 0) row_first = 0, row_last = width - 1;
+      for (int x = 0; x < width; ++x) draw(x, colours[r[x]]);
     } else if (!exact) {
       // Every pixel whose source stayed within kStillLevels is kept, whatever
       // the frame chose. Runs of pixels whose source has not changed at all go
@@ -156,13 +158,7 @@ TStagedFrame TBestQualityStage::Process(TPixelView source, std::unique_ptr<TGIFS
         }
         std::memcpy(d + 3 * x, own + 3 * x, 3);
         state[x] = kDraw;
-        SetBgr(s + 3 * x, chosen);
-        if (slot[r[x]] < 0) {
-          slot[r[x]] = int16_t(colours_.size());
-          colours_.push_back(chosen);
-        }
-        row_first = std::min(row_first, x);
-        row_last = x;
+        draw(x, chosen);
       }
     } else {
       for (int x = 0; x < width; ++x) {
@@ -177,13 +173,7 @@ TStagedFrame TBestQualityStage::Process(TPixelView source, std::unique_ptr<TGIFS
         if (what == kStill) continue;
         std::memcpy(d + 3 * x, own + 3 * x, 3);
         if (what == kSame) continue;
-        SetBgr(s + 3 * x, chosen);
-        if (slot[r[x]] < 0) {
-          slot[r[x]] = int16_t(colours_.size());
-          colours_.push_back(chosen);
-        }
-        row_first = std::min(row_first, x);
-        row_last = x;
+        draw(x, chosen);
       }
     }
     if (row_last < 0) continue;
