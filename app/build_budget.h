@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "assembly/frame_list.h"
+#include "capture/frame_list.h"
 #include "assembly/frame_treatment.h"
 
 // The message that refuses building `list` with `options` for the preview

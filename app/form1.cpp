@@ -49,7 +49,7 @@
 #include "app/shortcuts.h"
 #include "app/spin_edit.h"
 #include "app/style.h"
-#include "assembly/frame_list.h"
+#include "capture/frame_list.h"
 #include "assembly/frame_sources.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"

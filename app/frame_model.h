@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "assembly/frame_caption.h"
-#include "assembly/frame_list.h"
+#include "capture/frame_list.h"
 
 class QUndoStack;
 

@@ -9,7 +9,7 @@
 #include <QString>
 #include <vector>
 
-#include "assembly/frame_list.h"
+#include "capture/frame_list.h"
 
 class QMenu;
 

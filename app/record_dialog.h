@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "assembly/frame_list.h"
+#include "capture/frame_list.h"
 #include "capture/frame_folder.h"
 #include "platform/screen/screen_source.h"
 

@@ -13,7 +13,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "assembly/frame_list.h"
+#include "capture/frame_list.h"
 #include "assembly/frame_treatment.h"
 
 // Samples taken along the animation; a shorter animation is built whole.

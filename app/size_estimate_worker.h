@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "assembly/frame_list.h"
+#include "capture/frame_list.h"
 #include "assembly/frame_treatment.h"
 
 class QTimer;

@@ -14,7 +14,7 @@
 
 #include <memory>
 
-#include "assembly/frame_list.h"
+#include "capture/frame_list.h"
 #include "assembly/frame_reduce.h"
 #include "assembly/frame_treatment.h"
 #include "capture/capture_host.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "assembly/frame_list.h"
+#include "capture/frame_list.h"
 
 // The list items (from 0) in the order the animation shows them. `included`
 // holds the items that are built, in capture order. Ping-pong plays them

@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "assembly/frame_list.h"
+#include "capture/frame_list.h"
 
 // The list made of old frames in `order` (indices outside the list are skipped).
 TFrameList ApplyOrder(const TFrameList& list, const std::vector<int>& order);

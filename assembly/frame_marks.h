@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "assembly/frame_list.h"
+#include "capture/frame_list.h"
 
 inline constexpr char kExcludedMark[] = "[X]";
 

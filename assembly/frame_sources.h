@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "assembly/frame_list.h"
+#include "capture/frame_list.h"
 
 class TFrameFolder;
 

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "assembly/frame_list.h"
+#include "capture/frame_list.h"
 #include "capture/frame_folder.h"
 #include "platform/screen/screen_source.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "assembly/frame_caption.h"
-#include "assembly/frame_list.h"
+#include "capture/frame_list.h"
 #include "cli/cli_command.h"
 
 struct TEditArgs {

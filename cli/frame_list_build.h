@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "assembly/frame_list.h"
+#include "capture/frame_list.h"
 #include "cli/build_options.h"
 #include "cli/cli_values.h"
 #include "cli/command_output.h"
