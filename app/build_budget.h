@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "capture/frame_list.h"
 #include "assembly/frame_treatment.h"
+#include "capture/frame_list.h"
 
 // The message that refuses building `list` with `options` for the preview
 // when it needs more than `available` bytes, or nothing when it fits (or the

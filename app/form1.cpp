@@ -35,12 +35,10 @@
 #include <initializer_list>
 
 #include "app/about.h"
-#include "app/window_size.h"
 #include "app/anchors.h"
 #include "app/animation_view.h"
-#include "app/glyphs.h"
-#include "platform/media/media_graph.h"
 #include "app/frame_strip.h"
+#include "app/glyphs.h"
 #include "app/help_text.h"
 #include "app/media_widgets.h"
 #include "app/message_form.h"
@@ -49,10 +47,12 @@
 #include "app/shortcuts.h"
 #include "app/spin_edit.h"
 #include "app/style.h"
-#include "capture/frame_list.h"
+#include "app/window_size.h"
 #include "assembly/frame_sources.h"
+#include "capture/frame_list.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
+#include "platform/media/media_graph.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "app/dialogs.h"
 #include "app/frame_model.h"
 #include "assembly/frame_caption.h"
-#include "capture/frame_list.h"
 #include "capture/frame_folder.h"
+#include "capture/frame_list.h"
 #include "capture/sample_flag.h"
 
 class QCheckBox;

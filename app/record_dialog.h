@@ -11,8 +11,8 @@
 #include <memory>
 #include <optional>
 
-#include "capture/frame_list.h"
 #include "capture/frame_folder.h"
+#include "capture/frame_list.h"
 #include "platform/screen/screen_source.h"
 
 class QCheckBox;

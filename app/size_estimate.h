@@ -13,8 +13,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "capture/frame_list.h"
 #include "assembly/frame_treatment.h"
+#include "capture/frame_list.h"
 
 // Samples taken along the animation; a shorter animation is built whole.
 inline constexpr int kSizeSamples = 3;

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "capture/frame_list.h"
 #include "assembly/frame_treatment.h"
+#include "capture/frame_list.h"
 
 class QTimer;
 

@@ -14,10 +14,10 @@
 
 #include <memory>
 
-#include "capture/frame_list.h"
 #include "assembly/frame_reduce.h"
 #include "assembly/frame_treatment.h"
 #include "capture/capture_host.h"
+#include "capture/frame_list.h"
 
 class TFrameSink;
 class TGIFImage;

@@ -10,8 +10,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "capture/frame_list.h"
 #include "capture/frame_folder.h"
+#include "capture/frame_list.h"
 #include "platform/screen/screen_source.h"
 
 struct TRecordingStatus {
