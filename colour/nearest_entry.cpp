@@ -1,6 +1,11 @@
 #include "colour/nearest_entry.h"
 
 #include <algorithm>
+#include <climits>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "colour/vector_width.h"
 
@@ -9,7 +14,7 @@ namespace {
 constexpr int32_t CubesAt(int32_t shift) { return 1 << (3 * (8 - shift)); }
 
 // A channel level of the padding entries: farther from every colour than any
-// entry can be, and its squared distances still fit 32 bits.
+// entry can be, and its keys (see NearestIn) still fit 31 bits.
 constexpr int16_t kFarAway = 1024;
 
 }  // namespace
@@ -155,38 +160,116 @@ void TNearestEntrySearch::BuildCube(int32_t level, int32_t red, int32_t green, i
   here.Used += padded;
 }
 
-// Three loops without a branch a candidate, so that each vectorises: the
-// distances, their least, and the first place that has it.
+// Each candidate becomes one key, its squared distance times 256 plus its
+// palette index, so that the least key names the nearest entry and, among
+// entries at equal distance, the lowest index. The distances are summed
+// from 16-bit differences by multiply-add (a pair of channels a lane), and
+// the least key is kept lane by lane: no branch a candidate, and the order
+// of the lanes does not matter. A key fits 31 bits: the padding's distances
+// stay below 2^22.
 namespace {
 
-VAGLO_INLINE_BODY int32_t NearestBody(const TEntryList& list, int32_t padded, int32_t red, int32_t green,
-                                      int32_t blue) {
-  int32_t distances[256];
-  for (int32_t k = 0; k < padded; ++k) {
-    const int32_t dr = red - list.Reds[k], dg = green - list.Greens[k], db = blue - list.Blues[k];
-    distances[k] = dr * dr + dg * dg + db * db;
-  }
-  int32_t least = distances[0];
-  for (int32_t k = 1; k < padded; ++k) least = distances[k] < least ? distances[k] : least;
-  int32_t k = 0;
-  while (distances[k] != least) ++k;
-  return k;
+#if defined(__SSE2__)
+
+// Keys of four candidates from their channel differences and indices, each
+// a 16-bit lane of the low half (or of the high half) of the vectors.
+template <bool High>
+inline __m128i KeysOf4(__m128i dr, __m128i dg, __m128i db, __m128i indices) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i rg = High ? _mm_unpackhi_epi16(dr, dg) : _mm_unpacklo_epi16(dr, dg);
+  const __m128i b0 = High ? _mm_unpackhi_epi16(db, zero) : _mm_unpacklo_epi16(db, zero);
+  const __m128i distances = _mm_add_epi32(_mm_madd_epi16(rg, rg), _mm_madd_epi16(b0, b0));
+  const __m128i index = High ? _mm_unpackhi_epi16(indices, zero) : _mm_unpacklo_epi16(indices, zero);
+  return _mm_or_si128(_mm_slli_epi32(distances, 8), index);
 }
 
-VAGLO_AVX2 int32_t NearestAvx2(const TEntryList& list, int32_t padded, int32_t red, int32_t green, int32_t blue) {
-  return NearestBody(list, padded, red, green, blue);
+// SSE2 has no 32-bit minimum.
+inline __m128i Least(__m128i a, __m128i b) {
+  const __m128i aLess = _mm_cmplt_epi32(a, b);
+  return _mm_or_si128(_mm_and_si128(aLess, a), _mm_andnot_si128(aLess, b));
+}
+
+// Keys of the eight candidates at k.
+inline __m128i LeastOf8(const TEntryList& list, int32_t k, __m128i r, __m128i g, __m128i b) {
+  const __m128i dr = _mm_sub_epi16(r, _mm_loadu_si128(reinterpret_cast<const __m128i*>(list.Reds + k)));
+  const __m128i dg = _mm_sub_epi16(g, _mm_loadu_si128(reinterpret_cast<const __m128i*>(list.Greens + k)));
+  const __m128i db = _mm_sub_epi16(b, _mm_loadu_si128(reinterpret_cast<const __m128i*>(list.Blues + k)));
+  const __m128i indices =
+      _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(list.Indices + k)), _mm_setzero_si128());
+  return Least(KeysOf4<false>(dr, dg, db, indices), KeysOf4<true>(dr, dg, db, indices));
+}
+
+inline int32_t IndexOfLeast(__m128i keys) {
+  keys = Least(keys, _mm_shuffle_epi32(keys, _MM_SHUFFLE(1, 0, 3, 2)));
+  keys = Least(keys, _mm_shuffle_epi32(keys, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtsi128_si32(keys) & 0xFF;
 }
 
 int32_t NearestBaseline(const TEntryList& list, int32_t padded, int32_t red, int32_t green, int32_t blue) {
-  return NearestBody(list, padded, red, green, blue);
+  const __m128i r = _mm_set1_epi16(int16_t(red)), g = _mm_set1_epi16(int16_t(green));
+  const __m128i b = _mm_set1_epi16(int16_t(blue));
+  __m128i least = LeastOf8(list, 0, r, g, b);
+  for (int32_t k = 8; k < padded; k += 8) least = Least(least, LeastOf8(list, k, r, g, b));
+  return IndexOfLeast(least);
 }
+
+#if VAGLO_HAS_AVX2_COPIES
+// Sixteen candidates a step, then the last eight, if any, as above.
+VAGLO_AVX2 int32_t NearestAvx2(const TEntryList& list, int32_t padded, int32_t red, int32_t green, int32_t blue) {
+  const __m256i r = _mm256_set1_epi16(int16_t(red)), g = _mm256_set1_epi16(int16_t(green));
+  const __m256i b = _mm256_set1_epi16(int16_t(blue));
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i least = _mm256_set1_epi32(INT32_MAX);
+  int32_t k = 0;
+  for (; k + 16 <= padded; k += 16) {
+    const __m256i dr = _mm256_sub_epi16(r, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(list.Reds + k)));
+    const __m256i dg = _mm256_sub_epi16(g, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(list.Greens + k)));
+    const __m256i db = _mm256_sub_epi16(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(list.Blues + k)));
+    const __m256i indices =
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(list.Indices + k)));
+    const __m256i rgLow = _mm256_unpacklo_epi16(dr, dg), rgHigh = _mm256_unpackhi_epi16(dr, dg);
+    const __m256i bLow = _mm256_unpacklo_epi16(db, zero), bHigh = _mm256_unpackhi_epi16(db, zero);
+    const __m256i low = _mm256_or_si256(
+        _mm256_slli_epi32(_mm256_add_epi32(_mm256_madd_epi16(rgLow, rgLow), _mm256_madd_epi16(bLow, bLow)), 8),
+        _mm256_unpacklo_epi16(indices, zero));
+    const __m256i high = _mm256_or_si256(
+        _mm256_slli_epi32(_mm256_add_epi32(_mm256_madd_epi16(rgHigh, rgHigh), _mm256_madd_epi16(bHigh, bHigh)), 8),
+        _mm256_unpackhi_epi16(indices, zero));
+    least = _mm256_min_epi32(least, _mm256_min_epi32(low, high));
+  }
+  __m128i keys = _mm_min_epi32(_mm256_castsi256_si128(least), _mm256_extracti128_si256(least, 1));
+  if (k < padded)
+    keys = _mm_min_epi32(keys, LeastOf8(list, k, _mm_set1_epi16(int16_t(red)), _mm_set1_epi16(int16_t(green)),
+                                        _mm_set1_epi16(int16_t(blue))));
+  keys = _mm_min_epi32(keys, _mm_shuffle_epi32(keys, _MM_SHUFFLE(1, 0, 3, 2)));
+  keys = _mm_min_epi32(keys, _mm_shuffle_epi32(keys, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtsi128_si32(keys) & 0xFF;
+}
+#endif
+
+#else
+
+int32_t NearestBaseline(const TEntryList& list, int32_t padded, int32_t red, int32_t green, int32_t blue) {
+  int32_t least = INT32_MAX;
+  for (int32_t k = 0; k < padded; ++k) {
+    const int32_t dr = red - list.Reds[k], dg = green - list.Greens[k], db = blue - list.Blues[k];
+    const int32_t key = (dr * dr + dg * dg + db * db) << 8 | list.Indices[k];
+    least = key < least ? key : least;
+  }
+  return least & 0xFF;
+}
+
+#endif
 
 }  // namespace
 
 int32_t TNearestEntrySearch::NearestIn(const TEntryList& list, int32_t n, int32_t red, int32_t green,
                                        int32_t blue) {
   const int32_t padded = (n + kPadding - 1) / kPadding * kPadding;
-  return UseAvx2() ? NearestAvx2(list, padded, red, green, blue) : NearestBaseline(list, padded, red, green, blue);
+#if VAGLO_HAS_AVX2_COPIES && defined(__SSE2__)
+  if (UseAvx2()) return NearestAvx2(list, padded, red, green, blue);
+#endif
+  return NearestBaseline(list, padded, red, green, blue);
 }
 
 int32_t TNearestEntrySearch::Search(uint8_t red, uint8_t green, uint8_t blue) {
@@ -195,5 +278,5 @@ int32_t TNearestEntrySearch::Search(uint8_t red, uint8_t green, uint8_t blue) {
   const int32_t cube = CubeOf(kLevels - 1, red, green, blue);
   if (last.Start[cube] < 0) BuildCube(kLevels - 1, red, green, blue);
   const TEntryList list = last.ListAt(last.Start[cube]);
-  return list.Indices[NearestIn(list, last.Count[cube], red, green, blue)];
+  return NearestIn(list, last.Count[cube], red, green, blue);
 }

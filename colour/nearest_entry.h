@@ -102,8 +102,8 @@ class TNearestEntrySearch {
     return (red >> shift) << (2 * bits) | (green >> shift) << bits | (blue >> shift);
   }
 
-  // The position in `list` (n entries, padded) of the entry nearest to the
-  // colour, the first among equals.
+  // The palette index of the entry of `list` (n entries, padded) nearest
+  // to the colour, the lowest index among equals.
   static int32_t NearestIn(const TEntryList& list, int32_t n, int32_t red, int32_t green, int32_t blue);
 
   int32_t FCount = 0;

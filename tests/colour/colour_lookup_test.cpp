@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "test_pictures.h"
 
 namespace {
@@ -106,7 +108,9 @@ TEST(FastColorLookup, AgreesWithAFullSearchOnManyColoursAndPalettes) {
 // no list of an earlier palette may survive, and colours on the edges of the
 // search's cubes (where a candidate list is most easily cut short) still
 // find their truly nearest entry. Both vector widths of the search's loops
-// (AVX2 where the processor has it, and the baseline) must find it.
+// (AVX2 where the processor has it, and the baseline) must find it. The last
+// palette holds each of 30 colours eight times over, scattered, so that
+// long candidate lists meet ties everywhere: the lowest index must win.
 TEST(NearestEntrySearch, AgreesWithAFullSearchOnCubeEdgesAcrossPalettes) {
   for (const bool avx2 : {false, true}) {
     SCOPED_TRACE(avx2 ? "AVX2" : "baseline");
@@ -118,13 +122,16 @@ TEST(NearestEntrySearch, AgreesWithAFullSearchOnCubeEdgesAcrossPalettes) {
         if (edge + offset >= 0 && edge + offset <= 255) levels.push_back(uint8_t(edge + offset));
       }
     TNearestEntrySearch search;
-    for (int size : {3, 40, 256, 255, 7}) {
+    std::vector<Rgb> repeated(30);
+    for (Rgb& c : repeated) c = {random.Byte(), random.Byte(), random.Byte()};
+    for (int size : {3, 40, 256, 255, 7, -240}) {
       std::vector<Rgb> palette;
       std::vector<uint32_t> colours;
-      for (int i = 0; i < size; ++i) {
-        palette.push_back({random.Byte(), random.Byte(), random.Byte()});
+      for (int i = 0; i < std::abs(size); ++i) {
+        palette.push_back(size > 0 ? Rgb{random.Byte(), random.Byte(), random.Byte()} : repeated[size_t(i * 7 % 30)]);
         colours.push_back(uint32_t(palette.back()[0]) << 16 | uint32_t(palette.back()[1]) << 8 | palette.back()[2]);
       }
+      size = std::abs(size);
       search.SetPalette(colours.data(), size);
       for (uint8_t r : levels)
         for (uint8_t g : levels)
