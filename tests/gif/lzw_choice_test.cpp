@@ -34,11 +34,6 @@ std::vector<uint8_t> Encoded(const std::vector<uint8_t>& pixels, int width, int 
   return Save(image);
 }
 
-std::vector<uint8_t> Bytes(TMemoryStream& stream) {
-  const auto* data = static_cast<const uint8_t*>(stream.Memory());
-  return std::vector<uint8_t>(data, data + stream.Size());
-}
-
 struct Offers {
   std::vector<uint8_t> counts, alternatives;
   static constexpr int kStride = 4;
