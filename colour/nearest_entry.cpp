@@ -14,7 +14,7 @@ namespace {
 constexpr int32_t CubesAt(int32_t shift) { return 1 << (3 * (8 - shift)); }
 
 // A channel level of the padding entries: farther from every colour than any
-// entry can be, and its keys (see NearestIn) still fit 31 bits.
+// entry can be, and its search keys (below) still fit 31 bits.
 constexpr int16_t kFarAway = 1024;
 
 }  // namespace
@@ -205,7 +205,7 @@ inline int32_t IndexOfLeast(__m128i keys) {
   return _mm_cvtsi128_si32(keys) & 0xFF;
 }
 
-int32_t NearestBaseline(const TEntryList& list, int32_t padded, int32_t red, int32_t green, int32_t blue) {
+inline int32_t NearestBaseline(const TEntryList& list, int32_t padded, int32_t red, int32_t green, int32_t blue) {
   const __m128i r = _mm_set1_epi16(int16_t(red)), g = _mm_set1_epi16(int16_t(green));
   const __m128i b = _mm_set1_epi16(int16_t(blue));
   __m128i least = LeastOf8(list, 0, r, g, b);
@@ -215,7 +215,8 @@ int32_t NearestBaseline(const TEntryList& list, int32_t padded, int32_t red, int
 
 #if VAGLO_HAS_AVX2_COPIES
 // Sixteen candidates a step, then the last eight, if any, as above.
-VAGLO_AVX2 int32_t NearestAvx2(const TEntryList& list, int32_t padded, int32_t red, int32_t green, int32_t blue) {
+VAGLO_AVX2 inline int32_t NearestAvx2(const TEntryList& list, int32_t padded, int32_t red, int32_t green,
+                                      int32_t blue) {
   const __m256i r = _mm256_set1_epi16(int16_t(red)), g = _mm256_set1_epi16(int16_t(green));
   const __m256i b = _mm256_set1_epi16(int16_t(blue));
   const __m256i zero = _mm256_setzero_si256();
@@ -249,7 +250,7 @@ VAGLO_AVX2 int32_t NearestAvx2(const TEntryList& list, int32_t padded, int32_t r
 
 #else
 
-int32_t NearestBaseline(const TEntryList& list, int32_t padded, int32_t red, int32_t green, int32_t blue) {
+inline int32_t NearestBaseline(const TEntryList& list, int32_t padded, int32_t red, int32_t green, int32_t blue) {
   int32_t least = INT32_MAX;
   for (int32_t k = 0; k < padded; ++k) {
     const int32_t dr = red - list.Reds[k], dg = green - list.Greens[k], db = blue - list.Blues[k];
@@ -261,22 +262,76 @@ int32_t NearestBaseline(const TEntryList& list, int32_t padded, int32_t red, int
 
 #endif
 
+// Searches of several colours in turn; the kernel's copy is chosen once.
+struct BaselineCopy {
+  static int32_t Nearest(const TEntryList& list, int32_t padded, int32_t red, int32_t green, int32_t blue) {
+    return NearestBaseline(list, padded, red, green, blue);
+  }
+};
+
+#if VAGLO_HAS_AVX2_COPIES && defined(__SSE2__)
+struct Avx2Copy {
+  VAGLO_AVX2 static int32_t Nearest(const TEntryList& list, int32_t padded, int32_t red, int32_t green,
+                                    int32_t blue) {
+    return NearestAvx2(list, padded, red, green, blue);
+  }
+};
+#endif
+
 }  // namespace
 
-int32_t TNearestEntrySearch::NearestIn(const TEntryList& list, int32_t n, int32_t red, int32_t green,
-                                       int32_t blue) {
-  const int32_t padded = (n + kPadding - 1) / kPadding * kPadding;
+// Consecutive colours of one cube (as in a sorted list) share its list.
+struct colour_detail::TSearchLoops {
+  template <class Copy>
+  VAGLO_INLINE_BODY static void Run(TNearestEntrySearch& search, const uint32_t* colours, int32_t count,
+                                    uint8_t* indices) {
+    int32_t lastCube = -1, padded = 0;
+    TEntryList list{};
+    for (int32_t k = 0; k < count; ++k) {
+      const int32_t red = int32_t(colours[k] >> 16 & 0xFF), green = int32_t(colours[k] >> 8 & 0xFF);
+      const int32_t blue = int32_t(colours[k] & 0xFF);
+      const int32_t cube = TNearestEntrySearch::CubeOf(TNearestEntrySearch::kLevels - 1, red, green, blue);
+      if (cube != lastCube) {
+        list = search.ListFor(red, green, blue, padded);
+        lastCube = cube;
+      }
+      indices[k] = uint8_t(Copy::Nearest(list, padded, red, green, blue));
+    }
+  }
+  static void Baseline(TNearestEntrySearch& search, const uint32_t* colours, int32_t count, uint8_t* indices) {
+    Run<BaselineCopy>(search, colours, count, indices);
+  }
 #if VAGLO_HAS_AVX2_COPIES && defined(__SSE2__)
-  if (UseAvx2()) return NearestAvx2(list, padded, red, green, blue);
+  VAGLO_AVX2 static void Avx2(TNearestEntrySearch& search, const uint32_t* colours, int32_t count,
+                              uint8_t* indices) {
+    Run<Avx2Copy>(search, colours, count, indices);
+  }
 #endif
-  return NearestBaseline(list, padded, red, green, blue);
-}
+};
 
-int32_t TNearestEntrySearch::Search(uint8_t red, uint8_t green, uint8_t blue) {
-  if (FCount == 0) return 0;
+TNearestEntrySearch::TEntryList TNearestEntrySearch::ListFor(int32_t red, int32_t green, int32_t blue,
+                                                             int32_t& padded) {
   const TLevel& last = FLevels[kLevels - 1];
   const int32_t cube = CubeOf(kLevels - 1, red, green, blue);
   if (last.Start[cube] < 0) BuildCube(kLevels - 1, red, green, blue);
-  const TEntryList list = last.ListAt(last.Start[cube]);
-  return NearestIn(list, last.Count[cube], red, green, blue);
+  padded = (last.Count[cube] + kPadding - 1) / kPadding * kPadding;
+  return last.ListAt(last.Start[cube]);
+}
+
+void TNearestEntrySearch::SearchAll(const uint32_t* colours, int32_t count, uint8_t* indices) {
+  if (FCount == 0) {
+    std::fill(indices, indices + count, uint8_t(0));
+    return;
+  }
+#if VAGLO_HAS_AVX2_COPIES && defined(__SSE2__)
+  if (UseAvx2()) return colour_detail::TSearchLoops::Avx2(*this, colours, count, indices);
+#endif
+  colour_detail::TSearchLoops::Baseline(*this, colours, count, indices);
+}
+
+int32_t TNearestEntrySearch::Search(uint8_t red, uint8_t green, uint8_t blue) {
+  const uint32_t colour = uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
+  uint8_t index;
+  SearchAll(&colour, 1, &index);
+  return index;
 }

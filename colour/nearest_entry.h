@@ -30,6 +30,8 @@ struct TEntryList {
   int16_t* Blues;
 };
 
+struct TSearchLoops;
+
 }  // namespace colour_detail
 
 class TNearestEntrySearch {
@@ -59,6 +61,10 @@ class TNearestEntrySearch {
   // The same without the full-colour cache, for callers that ask each
   // colour once.
   int32_t Search(uint8_t red, uint8_t green, uint8_t blue);
+  // The nearest entry of each of `count` colours (0x00RRGGBB) into
+  // `indices`, as Search gives them; quicker in bulk, above all where
+  // neighbouring colours lie close together (a sorted list).
+  void SearchAll(const uint32_t* colours, int32_t count, uint8_t* indices);
 
  private:
   // 64K answers (256 KiB, within the second-level cache): dithered HD
@@ -102,9 +108,10 @@ class TNearestEntrySearch {
     return (red >> shift) << (2 * bits) | (green >> shift) << bits | (blue >> shift);
   }
 
-  // The palette index of the entry of `list` (n entries, padded) nearest
-  // to the colour, the lowest index among equals.
-  static int32_t NearestIn(const TEntryList& list, int32_t n, int32_t red, int32_t green, int32_t blue);
+  // The list of the last level's cube that holds the colour, built when
+  // first asked, and its length with the padding.
+  TEntryList ListFor(int32_t red, int32_t green, int32_t blue, int32_t& padded);
+  friend struct colour_detail::TSearchLoops;
 
   int32_t FCount = 0;
   uint32_t FColours[256] = {};

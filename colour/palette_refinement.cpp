@@ -108,23 +108,37 @@ void RefinePalette(uint32_t* palette, int32_t size, int32_t first, int32_t count
   int64_t sums[256][4];
   std::vector<uint64_t> worst(colours.size());  // weight x squared distance of each colour
   std::vector<uint32_t> order;
+  std::vector<uint32_t> plain(colours.size());
+  for (size_t k = 0; k < colours.size(); ++k) plain[k] = colours[k].Colour;
+  std::vector<uint8_t> nearest(colours.size());
+  const int32_t n = int32_t(colours.size());
 
   for (int pass = 0; pass < kMaxPasses; ++pass) {
     search.SetPalette(palette, size);
+    search.SearchAll(plain.data(), n, nearest.data());
     std::memset(sums, 0, sizeof sums);
     int64_t error = 0;
-    for (size_t k = 0; k < colours.size(); ++k) {
-      const uint32_t c = colours[k].Colour;
-      const int64_t w = colours[k].Weight;
-      const int32_t i = search.Search(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c));
+    // Sorted colours come in runs that share an entry: a run is summed in
+    // registers and added to its entry's sums when it ends.
+    int64_t run[4] = {};
+    int32_t runEntry = nearest[0];
+    for (int32_t k = 0; k < n; ++k) {
+      const uint32_t c = plain[size_t(k)];
+      const int64_t w = colours[size_t(k)].Weight;
+      const int32_t i = nearest[size_t(k)];
+      if (i != runEntry) {
+        for (int ch = 0; ch < 4; ++ch) sums[runEntry][ch] += run[ch], run[ch] = 0;
+        runEntry = i;
+      }
       const int32_t d = Distance(c, palette[i]);
-      sums[i][0] += w * int64_t(c >> 16);
-      sums[i][1] += w * int64_t(c >> 8 & 0xFF);
-      sums[i][2] += w * int64_t(c & 0xFF);
-      sums[i][3] += w;
-      worst[k] = uint64_t(w) * uint64_t(d);
+      run[0] += w * int64_t(c >> 16);
+      run[1] += w * int64_t(c >> 8 & 0xFF);
+      run[2] += w * int64_t(c & 0xFF);
+      run[3] += w;
+      worst[size_t(k)] = uint64_t(w) * uint64_t(d);
       error += w * d;
     }
+    for (int ch = 0; ch < 4; ++ch) sums[runEntry][ch] += run[ch];
     const bool gained = bestError < 0 || error < bestError;
     const bool enough = bestError >= 0 && (bestError - error) * kStopRatio <= error;
     if (gained) {

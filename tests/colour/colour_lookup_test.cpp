@@ -111,6 +111,7 @@ TEST(FastColorLookup, AgreesWithAFullSearchOnManyColoursAndPalettes) {
 // (AVX2 where the processor has it, and the baseline) must find it. The last
 // palette holds each of 30 colours eight times over, scattered, so that
 // long candidate lists meet ties everywhere: the lowest index must win.
+// Searched one by one and in bulk, the answers are the same.
 TEST(NearestEntrySearch, AgreesWithAFullSearchOnCubeEdgesAcrossPalettes) {
   for (const bool avx2 : {false, true}) {
     SCOPED_TRACE(avx2 ? "AVX2" : "baseline");
@@ -133,13 +134,23 @@ TEST(NearestEntrySearch, AgreesWithAFullSearchOnCubeEdgesAcrossPalettes) {
       }
       size = std::abs(size);
       search.SetPalette(colours.data(), size);
+      std::vector<uint32_t> asked;
+      std::vector<uint8_t> truths;
       for (uint8_t r : levels)
         for (uint8_t g : levels)
           for (uint8_t b : levels) {
             const int expected = BruteForceNearest(palette, {r, g, b});
             ASSERT_EQ(search.Search(r, g, b), expected)
                 << size << " colours, " << int(r) << "," << int(g) << "," << int(b);
+            asked.push_back(uint32_t(r) << 16 | uint32_t(g) << 8 | b);
+            truths.push_back(uint8_t(expected));
           }
+      // The same colours in bulk, where neighbours share their cube's list.
+      std::vector<uint8_t> found(asked.size());
+      search.SetPalette(colours.data(), size);
+      search.SearchAll(asked.data(), int32_t(asked.size()), found.data());
+      for (size_t k = 0; k < asked.size(); ++k)
+        ASSERT_EQ(found[k], truths[k]) << size << " colours, colour " << std::hex << asked[k];
     }
     SetAvx2(was);
   }
