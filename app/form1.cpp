@@ -38,6 +38,7 @@
 #include "app/anchors.h"
 #include "app/animation_view.h"
 #include "app/frame_strip.h"
+#include "app/frame_thumbnails.h"
 #include "app/glyphs.h"
 #include "app/help_text.h"
 #include "app/media_widgets.h"
@@ -164,6 +165,10 @@ TForm1::TForm1(std::unique_ptr<TAppGraph> graph, TMessageForm* messageForm, QWid
   BuildHelpPage();
   BuildEdits();
   BuildFrameEdits();
+  thumbnails_ = std::make_unique<TFrameThumbnails>([this](const std::string& file, int made, int asked) {
+    ShowThumbnail(file);
+    frameList_->ShowThumbnailProgress(made, asked);
+  });
   animation_ = std::make_unique<TAnimationView>(preview_, previewBox_->widget());
   BuildPreviewControls();
   BuildCropDrawing();
@@ -203,6 +208,7 @@ TForm1::TForm1(std::unique_ptr<TAppGraph> graph, TMessageForm* messageForm, QWid
 }
 
 TForm1::~TForm1() {
+  thumbnails_.reset();  // its last steps would show thumbnails on controls going now
   animation_->Stop();
   if (TMediaGraph* media = graph_->Media()) media->SampleGrabber().SetBufferCallback({});
 }
@@ -694,6 +700,8 @@ void TForm1::FormClose() {
   animation_->Stop();
   sizeEstimateTimer_->stop();
   sizeEstimate_->Cancel();
+  thumbnails_->Cancel();
+  frameList_->ShowThumbnailProgress(0, 0);
   // The frames and stills this window made go with it; of the shared folder
   // only the frame files go.
   while (!madeFolders_.empty()) DropCaptureFolder(TFrameFolder(madeFolders_.back()));
@@ -770,6 +778,7 @@ void TForm1::DropCaptureFolder(const TFrameFolder& folder) {
   std::error_code error;
   std::filesystem::remove_all(folder.Path(), error);
   madeFolders_.erase(made);
+  if (thumbnails_) thumbnails_->Forget(folder.Path());
 }
 
 void TForm1::RefreshVideoWindow() {

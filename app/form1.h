@@ -49,6 +49,7 @@ class TAnimationView;
 class TBitmap;
 class TCropOverlay;
 class TFrameStrip;
+class TFrameThumbnails;
 struct TOpenedFrames;
 class TMediaTrackBar;
 class TMessageForm;
@@ -81,15 +82,16 @@ class TForm1 : public QWidget {
   // The folder of the five stills, made on first use.
   TFrameFolder StillFrames();
 
-  // The captured frames, their thumbnails and the build options with their
-  // undo history; item i of frameList_ shows frame i.
+  // The captured frames and the build options with their undo history;
+  // item i of frameList_ shows frame i.
   TFrameModel& Model() { return *model_; }
+  // The frames' thumbnails, by frame file.
+  TFrameThumbnails& Thumbnails() { return *thumbnails_; }
   const TFrameList& FrameList() const { return model_->State().list; }
   // The options the build and the preview read: the one place handlers read
   // them from.
   const TWindowOptions& Options() const { return model_->State().options; }
-  // Lists `frame` with its 80 x 60 thumbnail after the others, as a capture
-  // does: no undo step.
+  // Lists `frame` with its 80 x 60 thumbnail after the others: no undo step.
   void AppendFrame(TFrameEntry frame, const QPixmap& thumbnail);
 
   // The pictures the picture controls hold at full size: the reference frame
@@ -251,6 +253,8 @@ class TForm1 : public QWidget {
                   TEditKey merge = TEditKey::None);
   void ShowModel();
   void ShowFrames();
+  // The strip's items of `file` show its thumbnail once it is made.
+  void ShowThumbnail(const std::string& file);
   void ShowOptions();
   void RefreshPreview();
   std::vector<int> SelectedRows() const;
@@ -267,9 +271,9 @@ class TForm1 : public QWidget {
   void DropCaptureFolder(const TFrameFolder& folder);
   void TakeOpenedFrames(const QString& step, const TFrameFolder& folder, TOpenedFrames opened, const QString& source);
   // New frames replace the list as the undoable step `step`; the folder of
-  // the list before stays while the history can bring that list back.
-  void TakeCapturedFrames(const QString& step, const TFrameFolder& folder, TFrameList list,
-                          std::vector<QPixmap> thumbnails, const TBitmap& reference);
+  // the list before stays while the history can bring that list back. The
+  // thumbnails the capture did not make are made in the background.
+  void TakeCapturedFrames(const QString& step, const TFrameFolder& folder, TFrameList list, const TBitmap& reference);
   // An undo or redo brought back another capture's frames.
   void ShowOtherFrames();
 
@@ -416,6 +420,8 @@ class TForm1 : public QWidget {
   std::atomic<double> lastSampleTime_{-1.0};
   std::atomic<double> frameInterval_{0.0};
   TFrameModel* model_;
+  // Made after the controls it updates and gone before them.
+  std::unique_ptr<TFrameThumbnails> thumbnails_;
   bool stillsUnsaved_ = false;  // stills captured and none saved since
   std::string listFolder_;                // the listed frames' folder, empty before a capture (the model's)
   std::string stillFolder_;               // the stills' folder, empty before a still capture

@@ -13,6 +13,7 @@
 #include "app/bitmap_image.h"
 #include "app/form1.h"
 #include "app/form1_hosts.h"
+#include "app/frame_thumbnails.h"
 #include "app/progress.h"
 #include "app/spin_edit.h"
 #include "capture/frame_files.h"
@@ -35,10 +36,7 @@ class TWindowCapture : public TCaptureWindow, public TFormProgress {
     Dialogs().ShowMessage(&form_, QString::fromStdString(text));
   }
   void EnableStep2Buttons() override {}
-  void ClearFrameList() override {
-    list.frames.clear();
-    thumbnails.clear();
-  }
+  void ClearFrameList() override { list.frames.clear(); }
   void SetReferenceFrame(const TBitmap& frame) override { reference.Assign(const_cast<TBitmap*>(&frame)); }
   void AddFrameItem(const TCapturedFrame& captured, const TBitmap& frame) override {
     TBitmap thumbnail;
@@ -48,12 +46,12 @@ class TWindowCapture : public TCaptureWindow, public TFormProgress {
     entry.source_time = captured.source_ms / 1000.0;
     entry.caption = captured.caption;
     list.frames.push_back(std::move(entry));
-    thumbnails.push_back(BitmapToPixmap(thumbnail));
+    // Made from the frame in memory, so its file need not be read again.
+    form_.Thumbnails().Put(captured.file_name, BitmapToPixmap(thumbnail));
   }
   void RefreshPreview() override {}
 
   TFrameList list;
-  std::vector<QPixmap> thumbnails;
   TBitmap reference;
 };
 
@@ -118,7 +116,7 @@ void TForm1::ConvertClick() {
     return;
   }
 
-  TakeCapturedFrames("Convert to GIF", folder, std::move(window.list), std::move(window.thumbnails), window.reference);
+  TakeCapturedFrames("Convert to GIF", folder, std::move(window.list), window.reference);
   ShowFramePage();
   if (result.outcome == TCaptureOutcome::Cancelled) {
     statusLabel_->setText(QString("Capture cancelled: %1 of %2 frames listed, not built.").arg(result.frames).arg(result.planned));
@@ -131,11 +129,11 @@ void TForm1::ConvertClick() {
 // The list before stays on the undo stack with its files, so Undo brings it
 // back; the model releases the folder once no step can reach it.
 void TForm1::TakeCapturedFrames(const QString& step, const TFrameFolder& folder, TFrameList list,
-                                std::vector<QPixmap> thumbnails, const TBitmap& reference) {
+                                const TBitmap& reference) {
   listFolder_ = folder.Path();
   SetReferenceFrame(reference);
   previewDrawn_ = false;  // the reference frame is new
-  model_->NewFrames(step, std::move(list), std::move(thumbnails), folder.Path());
+  model_->NewFrames(step, std::move(list), folder.Path());
   for (QPushButton* button : {rebuildButton_, saveGifButton_, removeFramesButton_, restoreFramesButton_, gifBackButton_}) button->setEnabled(true);
 }
 

@@ -12,6 +12,7 @@
 #include "app/animation_view.h"
 #include "app/form1.h"
 #include "app/frame_strip.h"
+#include "app/frame_thumbnails.h"
 #include "app/media_widgets.h"
 #include "assembly/frame_marks.h"
 #include "assembly/frame_treatment.h"
@@ -48,15 +49,52 @@ void TForm1::RefreshPreview() {
 void TForm1::CorpTopChange() { RefreshPreview(); }
 
 void TForm1::AppendFrame(TFrameEntry frame, const QPixmap& thumbnail) {
+  thumbnails_->Put(frame.file_name, thumbnail);
   TFrameList list = FrameList();
   list.frames.push_back(std::move(frame));
-  std::vector<QPixmap> thumbnails = model_->State().thumbnails;
-  thumbnails.push_back(thumbnail);
-  model_->ReplaceFrames(std::move(list), std::move(thumbnails));
+  model_->ReplaceFrames(std::move(list));
+}
+
+namespace {
+
+constexpr int kFileRole = Qt::UserRole;           // the frame's file
+constexpr int kExcludedRole = Qt::UserRole + 1;   // whether the icon shows it excluded
+constexpr int kThumbnailRole = Qt::UserRole + 2;  // whether the icon is the thumbnail, not the blank
+
+// A thumbnail's place while it is being made, so the caption keeps its own.
+QIcon Blank() {
+  QPixmap blank(80, 60);
+  blank.fill(Qt::transparent);
+  return QIcon(blank);
+}
+
+// The item's icon: the thumbnail, faded for an excluded frame, or `blank`.
+void ShowIcon(QListWidgetItem* item, const QPixmap& thumbnail, bool excluded, const QIcon& blank) {
+  if (item->data(kExcludedRole).toBool() == excluded && item->data(kThumbnailRole).toBool() == !thumbnail.isNull() &&
+      !item->icon().isNull())
+    return;
+  item->setData(kExcludedRole, excluded);
+  item->setData(kThumbnailRole, !thumbnail.isNull());
+  if (thumbnail.isNull())
+    item->setIcon(blank);
+  else
+    item->setIcon(excluded ? QIcon(QIcon(thumbnail).pixmap(thumbnail.size(), QIcon::Disabled)) : QIcon(thumbnail));
+}
+
+}  // namespace
+
+void TForm1::ShowThumbnail(const std::string& file) {
+  const QString name = QString::fromStdString(file);
+  const std::vector<TFrameEntry>& frames = FrameList().frames;
+  const QIcon blank = Blank();
+  for (int i = 0; i < frameList_->count() && i < static_cast<int>(frames.size()); ++i) {
+    QListWidgetItem* item = frameList_->item(i);
+    if (item->data(kFileRole).toString() == name) ShowIcon(item, thumbnails_->Find(file), frames[i].excluded, blank);
+  }
 }
 
 // An excluded frame shows greyed: its caption in the disabled text colour and
-// its thumbnail faded.
+// its thumbnail faded. Thumbnails not made yet are asked for.
 void TForm1::ShowFrames() {
   const TAnimationEdits& state = model_->State();
   const int count = static_cast<int>(state.list.frames.size());
@@ -64,16 +102,17 @@ void TForm1::ShowFrames() {
   // the same frames only get their captions and looks.
   bool same = frameList_->count() == count;
   for (int i = 0; same && i < count; ++i)
-    same = frameList_->item(i)->data(Qt::UserRole).toString().toStdString() == state.list.frames[i].file_name;
+    same = frameList_->item(i)->data(kFileRole).toString().toStdString() == state.list.frames[i].file_name;
   if (!same) {
     frameList_->clear();
     for (int i = 0; i < count; ++i) {
       auto* item = new QListWidgetItem(frameList_);
-      item->setData(Qt::UserRole, QString::fromStdString(state.list.frames[i].file_name));
+      item->setData(kFileRole, QString::fromStdString(state.list.frames[i].file_name));
     }
   }
   frameEditsButton_->setEnabled(count > 0);
   const QPalette& colours = frameList_->palette();
+  const QIcon blank = Blank();
   for (int i = 0; i < count; ++i) {
     const TFrameEntry& frame = state.list.frames[i];
     QListWidgetItem* item = frameList_->item(i);
@@ -81,12 +120,13 @@ void TForm1::ShowFrames() {
     if (item->text() != caption) item->setText(caption);
     const bool excluded = frame.excluded;
     item->setForeground(excluded ? colours.color(QPalette::Disabled, QPalette::Text) : colours.color(QPalette::Text));
-    if (item->data(Qt::UserRole + 1).toBool() == excluded && !item->icon().isNull()) continue;
-    item->setData(Qt::UserRole + 1, excluded);
-    if (i >= static_cast<int>(state.thumbnails.size())) continue;
-    const QPixmap& thumbnail = state.thumbnails[i];
-    item->setIcon(excluded ? QIcon(QIcon(thumbnail).pixmap(thumbnail.size(), QIcon::Disabled)) : QIcon(thumbnail));
+    ShowIcon(item, thumbnails_->Find(frame.file_name), excluded, blank);
   }
+  std::vector<std::string> files;
+  files.reserve(state.list.frames.size());
+  for (const TFrameEntry& frame : state.list.frames) files.push_back(frame.file_name);
+  thumbnails_->Make(files);
+  frameList_->ShowThumbnailProgress(thumbnails_->Asked() - thumbnails_->Waiting(), thumbnails_->Asked());
 }
 
 void TForm1::FrameListSelectItem(QListWidgetItem* item, bool) {
@@ -126,7 +166,6 @@ void TForm1::DeleteSelectedFrames() {
     for (int row : rows) {
       if (row >= static_cast<int>(s.list.frames.size())) continue;
       s.list.frames.erase(s.list.frames.begin() + row);
-      if (row < static_cast<int>(s.thumbnails.size())) s.thumbnails.erase(s.thumbnails.begin() + row);
     }
   });
 }

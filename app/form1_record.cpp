@@ -3,11 +3,9 @@
 // true delay, ready to edit and build), and one without leaves the list as it was.
 #include <QPushButton>
 
-#include "app/bitmap_image.h"
 #include "app/form1.h"
 #include "app/record_dialog.h"
 #include "capture/frame_files.h"
-#include "capture/sequence_capture.h"
 #include "platform/bitmap.h"
 
 // A recording replaces the list, so an animation not saved yet is offered
@@ -22,14 +20,10 @@ void TForm1::RecordScreenClick() {
     DropCaptureFolder(folder);
     return;
   }
-  std::vector<QPixmap> thumbnails;
-  TBitmap frame, thumbnail, reference;
-  for (const TFrameEntry& entry : recorded.frames) {
-    ReadFrameFile(entry.file_name, frame);
-    if (reference.Empty()) reference.Assign(&frame);
-    MakeThumbnail(frame, thumbnail);
-    thumbnails.push_back(BitmapToPixmap(thumbnail));
-  }
-  TakeCapturedFrames("Record Screen", folder, std::move(recorded), std::move(thumbnails), reference);
+  // The thumbnails are made in the background: a long recording is
+  // hundreds of frame files to read.
+  TBitmap reference;
+  ReadFrameFile(recorded.frames.front().file_name, reference);
+  TakeCapturedFrames("Record Screen", folder, std::move(recorded), reference);
   ShowFramePage();
 }

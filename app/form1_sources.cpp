@@ -6,12 +6,10 @@
 #include <QFileInfo>
 #include <QLabel>
 
-#include "app/bitmap_image.h"
 #include "app/dialogs.h"
 #include "app/form1.h"
 #include "assembly/frame_sources.h"
 #include "capture/frame_files.h"
-#include "capture/sequence_capture.h"
 #include "platform/bitmap.h"
 
 namespace {
@@ -74,22 +72,14 @@ void TForm1::OpenPictures(const QStringList& paths) {
   }
 }
 
-// Thumbnails as a capture makes them; the first frame is the reference the
-// crop and zoom preview shows. The animation is built at once, as after a
-// capture, so the preview plays it.
+// The first frame is the reference the crop and zoom preview shows; the
+// thumbnails are made in the background. The animation is built at once, as
+// after a capture, so the preview plays it.
 void TForm1::TakeOpenedFrames(const QString& step, const TFrameFolder& folder, TOpenedFrames opened, const QString& source) {
-  std::vector<QPixmap> thumbnails;
-  TBitmap frame;
   TBitmap reference;
-  for (const TFrameEntry& entry : opened.list.frames) {
-    ReadFrameFile(entry.file_name, frame);
-    if (reference.Width() == 0) reference.Assign(&frame);
-    TBitmap thumbnail;
-    MakeThumbnail(frame, thumbnail);
-    thumbnails.push_back(BitmapToPixmap(thumbnail));
-  }
+  if (!opened.list.frames.empty()) ReadFrameFile(opened.list.frames.front().file_name, reference);
   const size_t count = opened.list.frames.size();
-  TakeCapturedFrames(step, folder, std::move(opened.list), std::move(thumbnails), reference);
+  TakeCapturedFrames(step, folder, std::move(opened.list), reference);
   ShowFramePage();
   RebuildClick();
   ShowStatus(QString("Opened %1: %2 frames.").arg(source).arg(count) + " " + statusLabel_->text());

@@ -1,7 +1,7 @@
 // The frame strip's edits: drag to reorder, duplicate, set the delay of the
 // selected frames, remove frames identical to the one before, trim still
 // frames at the start and end, keep every Nth frame. Each is one step of the
-// frame model; thumbnails move with their frames.
+// frame model.
 #include <QAction>
 #include <QMenu>
 #include <QTabWidget>
@@ -12,19 +12,6 @@
 #include "app/form1.h"
 #include "app/frame_strip.h"
 #include "assembly/frame_list_edits.h"
-
-namespace {
-
-// The thumbnails in the new order of the frames.
-std::vector<QPixmap> Reordered(const std::vector<QPixmap>& thumbnails, const std::vector<int>& order) {
-  std::vector<QPixmap> result;
-  result.reserve(order.size());
-  for (int old : order)
-    result.push_back(old >= 0 && old < static_cast<int>(thumbnails.size()) ? thumbnails[old] : QPixmap());
-  return result;
-}
-
-}  // namespace
 
 void TForm1::BuildFrameEdits() {
   frameEditsMenu_ = new QMenu("&Frames", this);
@@ -67,11 +54,10 @@ void TForm1::BuildFrameEdits() {
   });
 }
 
-// `order` (indices into the list as it is) as one step named `text`; the
-// thumbnails follow, and `delays`, when given, are the new frames' delays.
+// `order` (indices into the list as it is) as one step named `text`;
+// `delays`, when given, are the new frames' delays.
 void TForm1::ReorderFrames(const QString& text, const std::vector<int>& order, const std::vector<int32_t>* delays) {
   model_->Edit(text, [&](TAnimationEdits& s) {
-    s.thumbnails = Reordered(s.thumbnails, order);
     s.list = ApplyOrder(s.list, order);
     if (delays == nullptr) return;
     for (size_t i = 0; i < s.list.frames.size() && i < delays->size(); ++i) s.list.frames[i].delay_ms = (*delays)[i];

@@ -30,16 +30,13 @@ bool SameFrame(const TFrameEntry& a, const TFrameEntry& b) {
 bool SameEdits(const TAnimationEdits& a, const TAnimationEdits& b) {
   if (a.folder != b.folder) return false;
   if (a.list.speed_percent != b.list.speed_percent || a.list.order != b.list.order) return false;
-  if (a.list.frames.size() != b.list.frames.size() || a.thumbnails.size() != b.thumbnails.size()) return false;
+  if (a.list.frames.size() != b.list.frames.size()) return false;
   for (size_t i = 0; i < a.list.frames.size(); ++i)
     if (!SameFrame(a.list.frames[i], b.list.frames[i])) return false;
-  for (size_t i = 0; i < a.thumbnails.size(); ++i)
-    if (a.thumbnails[i].cacheKey() != b.thumbnails[i].cacheKey()) return false;
   return SameOptions(a.options, b.options);
 }
 
-// One step: the whole state before and after. Pixmaps share their pixels, so
-// a step costs the frame entries, not the thumbnails.
+// One step: the whole state before and after, which costs the frame entries.
 class TFrameModel::TSnapshot : public QUndoCommand {
  public:
   TSnapshot(TFrameModel& model, const QString& text, TAnimationEdits before, TAnimationEdits after, TEditKey merge)
@@ -80,23 +77,20 @@ void TFrameModel::Edit(const QString& text, const std::function<void(TAnimationE
   undo_->push(new TSnapshot(*this, text, state_, std::move(after), merge));
 }
 
-void TFrameModel::NewFrames(const QString& text, TFrameList list, std::vector<QPixmap> thumbnails,
-                            const std::string& folder) {
+void TFrameModel::NewFrames(const QString& text, TFrameList list, const std::string& folder) {
   folders_.push_back(folder);
   TAnimationEdits after = state_;
   after.list.frames = std::move(list.frames);
-  after.thumbnails = std::move(thumbnails);
   after.folder = folder;
   undo_->push(new TSnapshot(*this, text, state_, std::move(after), TEditKey::None));
 }
 
-void TFrameModel::ReplaceFrames(TFrameList list, std::vector<QPixmap> thumbnails) {
+void TFrameModel::ReplaceFrames(TFrameList list) {
   undo_->clear();
   ReleaseUnreachableFolders();
   saved_ = false;
   TAnimationEdits next = state_;
   next.list.frames = std::move(list.frames);
-  next.thumbnails = std::move(thumbnails);
   Restore(next);
 }
 

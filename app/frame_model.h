@@ -1,19 +1,18 @@
-// The animation in the making as the window edits it: the frame list (with a
-// thumbnail per frame) and the build options. The widgets show this state and
+// The animation in the making as the window edits it: the frame list and the
+// build options. The widgets show this state and
 // never hold it; every change goes through Edit(), which puts it on the undo
 // stack, so Ctrl+Z and Ctrl+Shift+Z step through all of them.
 //
 // Adding an edit: call Edit() with the text the Edit menu shows after "Undo"
 // ("Delete Frames") and a function that changes the state. Undo and redo put
 // back the whole state from before and after the change, so the function needs
-// no inverse and thumbnails travel with their frames. Give repeated small
+// no inverse. Give repeated small
 // changes of one control (the keystrokes of a spin edit) one merge key of
 // TEditKey so they undo as a single step; other edits pass none.
 // Everything runs on the user-interface thread.
 #pragma once
 
 #include <QObject>
-#include <QPixmap>
 #include <QString>
 #include <functional>
 #include <string>
@@ -41,7 +40,6 @@ struct TWindowOptions {
 
 struct TAnimationEdits {
   TFrameList list;                  // frames, speed and order
-  std::vector<QPixmap> thumbnails;  // thumbnail i shows list.frames[i]
   TWindowOptions options;
   std::string folder;               // the folder of the frames' files, when they came as new frames
 };
@@ -66,11 +64,11 @@ class TFrameModel : public QObject {
   // New frames (a capture, a recording, an opened file) in `folder` replace
   // the list as one undoable step named `text`; options stay. The folder is
   // the model's to release from then on (see FolderReleased).
-  void NewFrames(const QString& text, TFrameList list, std::vector<QPixmap> thumbnails, const std::string& folder);
+  void NewFrames(const QString& text, TFrameList list, const std::string& folder);
 
-  // Sets the frames and thumbnails without a step and forgets the undo
+  // Sets the frames without a step and forgets the undo
   // history (a list made up in place, as the tests do). Options stay.
-  void ReplaceFrames(TFrameList list, std::vector<QPixmap> thumbnails);
+  void ReplaceFrames(TFrameList list);
 
   QUndoStack& UndoStack() { return *undo_; }
 

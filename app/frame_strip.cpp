@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressBar>
 
 #include "assembly/frame_marks.h"
 
@@ -17,7 +18,7 @@ bool OwnItems(const QMimeData* data) {
 
 }  // namespace
 
-TFrameStrip::TFrameStrip(QWidget* parent) : QListWidget(parent) {
+TFrameStrip::TFrameStrip(QWidget* parent) : QListWidget(parent), progress_(new QProgressBar(this)) {
   // One thumbnail a row with its caption beneath: the 80 x 60 pictures leave
   // no room for the text beside them in a narrow list.
   setViewMode(QListView::IconMode);
@@ -32,6 +33,33 @@ TFrameStrip::TFrameStrip(QWidget* parent) : QListWidget(parent) {
   setDropIndicatorShown(true);
   setDragDropMode(QAbstractItemView::DragDrop);
   setDefaultDropAction(Qt::CopyAction);
+  progress_->setObjectName("thumbnailProgress");
+  progress_->setFormat("Thumbnails: %v of %m");
+  progress_->setAlignment(Qt::AlignCenter);
+  progress_->hide();
+}
+
+void TFrameStrip::ShowThumbnailProgress(int made, int asked) {
+  if (made >= asked) {
+    progress_->hide();
+    return;
+  }
+  progress_->setRange(0, asked);
+  progress_->setValue(made);
+  PlaceProgress();
+  progress_->show();
+}
+
+void TFrameStrip::resizeEvent(QResizeEvent* event) {
+  QListWidget::resizeEvent(event);
+  PlaceProgress();
+}
+
+// Along the foot of the visible thumbnails, inside the strip's frame.
+void TFrameStrip::PlaceProgress() {
+  const QRect inside = viewport()->geometry();
+  const int height = progress_->sizeHint().height();
+  progress_->setGeometry(inside.left(), inside.bottom() + 1 - height, inside.width(), height);
 }
 
 std::vector<int> TFrameStrip::SelectedRows() const {

@@ -12,6 +12,7 @@
 #include "capture/frame_list.h"
 
 class QMenu;
+class QProgressBar;
 
 class TFrameStrip : public QListWidget {
   Q_OBJECT
@@ -29,6 +30,9 @@ class TFrameStrip : public QListWidget {
   int DropRow(const QPoint& point) const;
   // The menu a right click opens (not owned).
   void SetContextMenu(QMenu* menu) { contextMenu_ = menu; }
+  // While thumbnails are being made, a bar along the strip's foot says how
+  // many of them are ready; it goes once `made` reaches `asked`.
+  void ShowThumbnailProgress(int made, int asked);
 
  signals:
   void MoveRequested(std::vector<int> rows, int before);
@@ -38,9 +42,13 @@ class TFrameStrip : public QListWidget {
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void PlaceProgress();
+
   QMenu* contextMenu_ = nullptr;
+  QProgressBar* progress_;
 };
 
 // The text under a frame's thumbnail: its caption (with the exclusion mark),

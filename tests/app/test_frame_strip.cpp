@@ -83,7 +83,10 @@ class FrameStripTest : public FramePageTest {
       const TFrameEntry& frame = state.list.frames[i];
       const int shown = frame.delay_ms > 0 ? frame.delay_ms : 100;
       EXPECT_EQ(Strip().item(i)->text(), QString::fromStdString(frame.caption) + QString("\n#%1 · %2 ms").arg(i + 1).arg(shown));
-      EXPECT_EQ(state.thumbnails.at(i).toImage().pixel(0, 0), ThumbnailColour(frame.caption[0]).rgb()) << frame.caption;
+      if (!frame.excluded) {
+        EXPECT_EQ(Strip().item(i)->icon().pixmap(80, 60).toImage().pixel(0, 0), ThumbnailColour(frame.caption[0]).rgb())
+            << frame.caption;
+      }
       frames += (i ? " " : "") + frame.caption + "@" + std::to_string(frame.delay_ms);
     }
     return frames;

@@ -19,6 +19,7 @@
 #include "app/animation_view.h"
 #include "app/app_start.h"
 #include "app/form1.h"
+#include "app/frame_thumbnails.h"
 #include "app/frame_strip.h"
 #include "tests/app/controls.h"
 #include "tests/app/frame_page_fixture.h"
@@ -100,7 +101,10 @@ TEST_F(SourcesTest, AGifOpensAsItsFramesAndDelaysAndSavesTheKeptFramesExactly) {
   // Captioned as captured frames are, with the time each is shown at.
   EXPECT_EQ(form.FrameList().frames[2].caption, "3 (0:00:00.300)");
   EXPECT_EQ(Control<QTabWidget>(form, "pages")->currentWidget(), Control<QWidget>(form, "animationPage"));
-  EXPECT_EQ(form.Model().State().thumbnails.size(), 4u);
+  // Each frame's thumbnail, made in the background.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.Thumbnails().Waiting() == 0; }, 60000));
+  for (const TFrameEntry& frame : form.FrameList().frames)
+    EXPECT_EQ(form.Thumbnails().Find(frame.file_name).size(), QSize(80, 60)) << frame.caption;
   EXPECT_NE(form.Animation().Animation(), nullptr);  // built and playing
 
   // Every second frame kept, saved with Smaller Size.

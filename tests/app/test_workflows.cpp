@@ -24,6 +24,7 @@
 #include "app/animation_view.h"
 #include "app/app_start.h"
 #include "app/form1.h"
+#include "app/frame_thumbnails.h"
 #include "app/media_widgets.h"
 #include "app/message_form.h"
 #include "app/progress.h"
@@ -162,8 +163,10 @@ TEST_F(ClipWorkflowTest, MarksCaptureExcludeRebuildAndSave) {
   ASSERT_EQ(Control<QListWidget>(form(), "frameList")->count(), 10);
   EXPECT_EQ(Control<QListWidget>(form(), "frameList")->item(0)->text().section('\n', 0, 0), "1 (0:00:01.000)");
   EXPECT_EQ(Control<QListWidget>(form(), "frameList")->item(9)->text().section('\n', 0, 0), "10 (0:00:03.250)");
-  EXPECT_EQ(form().Model().State().thumbnails.size(), 10u);
-  EXPECT_EQ(form().Model().State().thumbnails[0].size(), QSize(80, 60));
+  // The capture made each thumbnail from its frame in memory.
+  EXPECT_EQ(form().Thumbnails().Waiting(), 0);
+  for (const TFrameEntry& frame : form().FrameList().frames)
+    EXPECT_EQ(form().Thumbnails().Find(frame.file_name).size(), QSize(80, 60)) << frame.caption;
   QTabWidget* pages = Control<QTabWidget>(form(), "pages");
   EXPECT_EQ(pages->currentWidget(), Control<QWidget>(form(), "animationPage"));
   EXPECT_TRUE(pages->isTabVisible(pages->indexOf(Control<QWidget>(form(), "animationPage"))));
