@@ -8,6 +8,7 @@
 
 #include "gif/gif_sub_image.h"
 #include "gif/lzw_choice.h"
+#include "platform/stream.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ class TSlotsByColour {
 
 }  // namespace
 
-TStagedFrame TBestQualityStage::Process(TPixelView source, std::unique_ptr<TGIFSubImage> reduced) {
+TStagedFrame TBestQualityStage::Process(TPixelView source, std::unique_ptr<TGIFSubImage> reduced, bool code) {
   const int width = source.width, height = source.height;
   const bool first = shown_.Empty() || shown_.Width() != width || shown_.Height() != height;
   if (first) {
@@ -219,6 +220,14 @@ TStagedFrame TBestQualityStage::Process(TPixelView source, std::unique_ptr<TGIFS
   offered_.resize(count * 2);
   const TLzwAlternatives offers{offered_count_.data(), offered_.data(), 2};
   std::optional<TLzwIndexChooser> chooser;
+  // Coded as chosen, the indices need no walk of their own: the chooser then
+  // starts at once, at the depth of the table with the transparent entry.
+  std::unique_ptr<TMemoryStream> image_data;
+  const int coded_depth = DepthOf(transparent_room ? transparent + 1 : transparent);
+  if (code) {
+    image_data = std::make_unique<TMemoryStream>();
+    chooser.emplace(indices, int64_t(count), offers, coded_depth, image_data.get());
+  }
   uint32_t last_colour = ~0u;  // no colour: Rgb gives 24 bits
   int last_slot = -1;
   for (int y = 0; y < rect_height; ++y) {
@@ -253,10 +262,14 @@ TStagedFrame TBestQualityStage::Process(TPixelView source, std::unique_ptr<TGIFS
     if (chooser) chooser->Ready(int64_t(at) + rect_width);
   }
   int transparent_index = -1;
-  if (chooser && std::memchr(indices, transparent, count) != nullptr) {
+  if (transparent_room && chooser && std::memchr(indices, transparent, count) != nullptr) {
     colours_.push_back(0);
     transparent_index = transparent;
   }
+  // Without a transparent pixel left the table may need a bit less than the
+  // coding assumed; the frame is then coded anew by whoever writes it.
+  const auto code_size = [](int depth) { return std::max(depth, 2); };
+  if (image_data && code_size(DepthOf(int(colours_.size()))) != code_size(coded_depth)) image_data.reset();
 
   // The reduced frame becomes the stored one: its rows now hold the
   // rectangle's indices, its table the rectangle's colours.
@@ -281,5 +294,6 @@ TStagedFrame TBestQualityStage::Process(TPixelView source, std::unique_ptr<TGIFS
   staged.frame = std::move(reduced);
   staged.transparent_index = transparent_index;
   staged.keep = true;
+  staged.image_data = std::move(image_data);
   return staged;
 }

@@ -25,7 +25,8 @@
 // The stage walks a frame twice: once to settle each pixel's fate, the
 // rectangle and its table while bringing the shown picture up to date, and
 // once over the rectangle to write its indices, in place, into the reduced
-// frame's own rows (which then become the stored frame).
+// frame's own rows (which then become the stored frame), with the LZW choice
+// and, when asked, the LZW coding of those rows following a few rows behind.
 //
 // One stage serves one build, frame after frame in animation order, on one thread.
 #pragma once
@@ -50,8 +51,9 @@ class TBestQualityStage {
   // `source` is the treated picture (Bgr24) and `reduced` that picture reduced
   // whole (a frame of the same size with its colour table). Gives the frame to
   // add, without extensions, made of `reduced` itself; no frame when nothing a
-  // viewer sees changes.
-  TStagedFrame Process(TPixelView source, std::unique_ptr<TGIFSubImage> reduced);
+  // viewer sees changes. With `code`, the frame usually comes with its image
+  // data coded (exact LZW), for a caller that leaves its pixels as they are.
+  TStagedFrame Process(TPixelView source, std::unique_ptr<TGIFSubImage> reduced, bool code = false);
 
  private:
   TShownCanvas shown_;  // what a viewer sees after the frames so far

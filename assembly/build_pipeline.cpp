@@ -54,8 +54,9 @@ class TFrameOutput {
   explicit TFrameOutput(TFrameSink& sink) : sink_(sink) {}
 
   void Add(TStagedFrame staged, int delay) {
-    if (held_) sink_.Add(std::move(held_));
+    if (held_) sink_.Add(std::move(held_), std::move(held_data_));
     held_ = std::move(staged.frame);
+    held_data_ = std::move(staged.image_data);
     AddFrameExtensions(*held_, first_, staged.transparent_index, delay);
     if (staged.keep) held_->ControlExtension->SetFrameDisposal(disposeKeep);
     first_ = false;
@@ -73,13 +74,17 @@ class TFrameOutput {
   }
 
   void Finish() {
-    if (held_) sink_.Add(std::move(held_));
+    if (held_) sink_.Add(std::move(held_), std::move(held_data_));
     sink_.Finish();
   }
+
+  // Whether the frames' image data is worth coding as they are made.
+  bool TakesImageData() const { return sink_.TakesImageData(); }
 
  private:
   TFrameSink& sink_;
   std::unique_ptr<TGIFSubImage> held_;
+  std::unique_ptr<TMemoryStream> held_data_;  // the held frame's image data, when coded already
   bool first_ = true;
 };
 
@@ -102,7 +107,10 @@ struct TFrameBuild::TState {
       screen_width = treated->view.width, screen_height = treated->view.height;
     } else {
       TReducedFrame reduced = next.reduced.get();
-      staged = best_quality.Process(reduced.source->view, std::move(reduced.frame));
+      // Corners cleared after the stage change the pixels: those frames are coded later.
+      const bool clears_corners = next.options.round_corners && next.options.transparent_corners;
+      staged = best_quality.Process(reduced.source->view, std::move(reduced.frame),
+                                    output.TakesImageData() && !clears_corners);
       screen_width = reduced.source->view.width, screen_height = reduced.source->view.height;
     }
     if (staged.frame && next.options.round_corners && next.options.transparent_corners) {

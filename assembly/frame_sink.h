@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "gif/gif_stream_writer.h"
 #include "platform/stream.h"
@@ -18,6 +19,15 @@ class TFrameSink {
   virtual ~TFrameSink() = default;
   // Takes a finished frame (extensions in place).
   virtual void Add(std::unique_ptr<TGIFSubImage> frame) = 0;
+  // Whether the sink writes frames as exact LZW and so can use a frame's image
+  // data coded while the frame was made; the build then codes where it can.
+  virtual bool TakesImageData() const { return false; }
+  // Takes a finished frame with its image data already coded (exact LZW; null:
+  // not coded). A sink that cannot use the data takes the frame alone.
+  virtual void Add(std::unique_ptr<TGIFSubImage> frame, std::unique_ptr<TMemoryStream> image_data) {
+    (void)image_data;
+    Add(std::move(frame));
+  }
   // Called once after the last frame, when the build went through.
   virtual void Finish() {}
 };
@@ -44,6 +54,10 @@ class TGifStreamSink final : public TFrameSink {
  public:
   explicit TGifStreamSink(TStream& stream, TWorkerPool* workers = nullptr, const TGifEncodeSettings& settings = {});
   void Add(std::unique_ptr<TGIFSubImage> frame) override { writer_.Add(std::move(frame)); }
+  bool TakesImageData() const override { return writer_.TakesImageData(); }
+  void Add(std::unique_ptr<TGIFSubImage> frame, std::unique_ptr<TMemoryStream> image_data) override {
+    writer_.Add(std::move(frame), std::move(image_data));
+  }
   void Finish() override { writer_.Finish(); }
   int FrameCount() const { return writer_.FrameCount(); }
 

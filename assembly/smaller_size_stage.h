@@ -25,6 +25,7 @@
 #include "assembly/frame_treatment.h"
 #include "assembly/rect_frame.h"
 #include "platform/pixel_view.h"
+#include "platform/stream.h"
 
 class TGIFSubImage;
 
@@ -33,6 +34,10 @@ struct TStagedFrame {
   std::unique_ptr<TGIFSubImage> frame;  // null: nothing to draw
   int transparent_index = -1;           // -1: an opaque frame
   bool keep = false;                    // stays under the next frame ("do not dispose")
+  // The frame's image data already coded (exact LZW: minimum code size,
+  // sub-blocks, terminator), valid while its pixels stay as they are; null:
+  // not coded yet.
+  std::unique_ptr<TMemoryStream> image_data;
 };
 
 class TInterFrameStage {

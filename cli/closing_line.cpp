@@ -7,10 +7,19 @@
 #include "gif/gif_extensions.h"
 #include "gif/gif_image.h"
 
-void TCountingSink::Add(std::unique_ptr<TGIFSubImage> frame) {
+void TCountingSink::Count(const TGIFSubImage& frame) {
   ++frames_;
-  if (const TGIFGraphicControlExtension* control = frame->ControlExtension) centiseconds_ += control->DelayCentiseconds();
+  if (const TGIFGraphicControlExtension* control = frame.ControlExtension) centiseconds_ += control->DelayCentiseconds();
+}
+
+void TCountingSink::Add(std::unique_ptr<TGIFSubImage> frame) {
+  Count(*frame);
   next_.Add(std::move(frame));
+}
+
+void TCountingSink::Add(std::unique_ptr<TGIFSubImage> frame, std::unique_ptr<TMemoryStream> image_data) {
+  Count(*frame);
+  next_.Add(std::move(frame), std::move(image_data));
 }
 
 void CountFrames(TGIFImage& image, int& frames, int64_t& centiseconds) {

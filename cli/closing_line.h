@@ -15,11 +15,14 @@ class TCountingSink final : public TFrameSink {
  public:
   explicit TCountingSink(TFrameSink& next) : next_(next) {}
   void Add(std::unique_ptr<TGIFSubImage> frame) override;
+  bool TakesImageData() const override { return next_.TakesImageData(); }
+  void Add(std::unique_ptr<TGIFSubImage> frame, std::unique_ptr<TMemoryStream> image_data) override;
   void Finish() override { next_.Finish(); }
   int Frames() const { return frames_; }
   int64_t Centiseconds() const { return centiseconds_; }
 
  private:
+  void Count(const TGIFSubImage& frame);
   TFrameSink& next_;
   int frames_ = 0;
   int64_t centiseconds_ = 0;

@@ -43,18 +43,10 @@ TPaletteColours FromTable(const std::vector<TPaletteEntry>& table) {
 constexpr int32_t kRefinementSample = 1 << 14;
 constexpr int64_t kRefinementShare = 8;
 
-// The octree's leaf averages are a seed: Lloyd passes over the picture's
-// colours move entries first .. first + count - 1 to where they serve best.
-void RefineWithPicture(TPaletteColours& palette, int32_t first, int32_t count, TDIB& reader) {
-  const int32_t width = reader.Width(), height = reader.Height();
-  const int64_t pixels = int64_t(width) * height;
-  TColourSample sample(pixels, int32_t(std::max<int64_t>(kRefinementSample, pixels / kRefinementShare)));
-  const uint8_t* above = nullptr;
-  for (int32_t row = 0; row < height; ++row) {
-    const auto* bgr = static_cast<const uint8_t*>(reader.RowAddress(row));
-    sample.AddRow(bgr, above, width);
-    above = bgr;
-  }
+// The octree's leaf averages are a seed: Lloyd passes over the sample of the
+// picture's colours move entries first .. first + count - 1 to where they
+// serve best.
+void RefineWithSample(TPaletteColours& palette, int32_t first, int32_t count, TColourSample& sample) {
   uint32_t colours[256];
   const int32_t size = palette.Count;
   for (int32_t i = 0; i < size; ++i) {
@@ -83,7 +75,8 @@ HPALETTE CreatePaletteOf(const TPaletteColours& colours) {
   return CreatePalette(log.get());
 }
 
-TPaletteColours OptimalColours(TDIB& reader, int32_t colors, int32_t colorBits, bool withSystemColors) {
+TPaletteColours OptimalColours(TDIB& reader, int32_t colors, int32_t colorBits, bool withSystemColors,
+                               TPictureRowReader* alongside) {
   TPaletteColours palette;
   palette.Count = colors;
   int32_t firstFree = 0;
@@ -97,15 +90,27 @@ TPaletteColours OptimalColours(TDIB& reader, int32_t colors, int32_t colorBits, 
     palette.Count = 256;
   }
 
+  // One walk: each row goes to the octree, to the refinement's sample and to
+  // the caller's reader while it is in cache.
+  const int32_t width = reader.Width(), height = reader.Height();
+  const int64_t pixels = int64_t(width) * height;
+  TColourSample sample(pixels, int32_t(std::max<int64_t>(kRefinementSample, pixels / kRefinementShare)));
   TRGBQuad table[256] = {};
   {
     TColorQuantizer quantizer(colors, colorBits);
-    quantizer.AddPicture(reader);
+    const uint8_t* above = nullptr;
+    for (int32_t row = 0; row < height; ++row) {
+      const auto* bgr = static_cast<const uint8_t*>(reader.RowAddress(row));
+      quantizer.AddPixels(bgr, width);
+      sample.AddRow(bgr, above, width);
+      if (alongside) alongside->ReadRow(row);
+      above = bgr;
+    }
     quantizer.ReadColorTable(table);
   }
   for (int32_t i = 0; i < colors; ++i)
     palette.Entries[size_t(firstFree + i)] = Entry(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 0);
-  RefineWithPicture(palette, firstFree, colors, reader);
+  RefineWithSample(palette, firstFree, colors, sample);
   return palette;
 }
 

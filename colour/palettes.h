@@ -29,13 +29,24 @@ struct TPaletteColours {
 TPaletteColours ColoursOf(HPALETTE palette);
 HPALETTE CreatePaletteOf(const TPaletteColours& colours);
 
+// Another reader of a picture that OptimalColours reads: told of each row
+// (top first) as soon as the palette's own readers are done with it, while it
+// is still in cache, so the picture is walked once for both.
+class TPictureRowReader {
+ public:
+  virtual ~TPictureRowReader() = default;
+  virtual void ReadRow(int32_t row) = 0;
+};
+
 // An octree palette of `colors` entries (1..256) for the picture; leaves are
 // created at `colorBits` (1..8). With system colours, entries 0..9 and
 // 246..255 are the 20 static system colours and entries 10..245 hold 236
 // octree colours, whatever `colors` says. The picture is read in 24 bits a
-// pixel through the reader and left as it was. Entries past the tree's last
-// leaf are black.
-TPaletteColours OptimalColours(TDIB& reader, int32_t colors, int32_t colorBits, bool withSystemColors);
+// pixel through the reader, in one walk, and left as it was; `alongside`
+// (may be null) reads each row in the same walk. Entries past the tree's
+// last leaf are black.
+TPaletteColours OptimalColours(TDIB& reader, int32_t colors, int32_t colorBits, bool withSystemColors,
+                               TPictureRowReader* alongside = nullptr);
 
 // The 20 static system colours of the stock default palette.
 TPaletteColours SystemColours();

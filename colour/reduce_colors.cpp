@@ -14,8 +14,11 @@ namespace {
 
 // Nothing for an ordinal outside the enumeration.
 // `colours`: the most crOptimized may have (0: 2^bits).
+// `alongside`: reads each row in the walk that fits a table to the picture,
+// where the method makes one.
 std::optional<TPaletteColours> MethodColours(TReductionMethod method, TDIB& reader, int32_t bits,
-                                             const TPaletteColours& given, int32_t colours = 0) {
+                                             const TPaletteColours& given, int32_t colours,
+                                             TPictureRowReader* alongside) {
   switch (method) {
     case crSystem20:
       return SystemColours();
@@ -32,9 +35,10 @@ std::optional<TPaletteColours> MethodColours(TReductionMethod method, TDIB& read
     case crOptimized:
       // 2^bits entries must fit a 256-entry colour table.
       if (bits < 1 || bits > 8) throw GIFException("Color bits must be 1 to 8");
-      return OptimalColours(reader, colours > 0 && colours < (1 << bits) ? colours : 1 << bits, 8, false);
+      return OptimalColours(reader, colours > 0 && colours < (1 << bits) ? colours : 1 << bits, 8, false,
+                            alongside);
     case crOptimizedWithSystem:
-      return OptimalColours(reader, 256, 8, true);
+      return OptimalColours(reader, 256, 8, true, alongside);
     case crGivenPalette:
       return given;
     default:
@@ -88,13 +92,37 @@ std::unique_ptr<TDitherEngine> MakeEngine(TDitherMethod dither, int32_t width,
 
 // Floyd-Steinberg leaves the screen-like areas of the picture (flat colour,
 // text) undithered and dithers the rest; the other methods serve every pixel
-// alike. Fills `areas` for the picture; returns the engine to tell of each
-// row's undithered pixels, or null when there are none.
-TFloydSteinbergDitherer* ScanPlainAreas(TDitherMethod dither, TDitherEngine& engine,
-                                        const TPixelView& picture, TScreenAreas& areas) {
-  if (dither != dtFloydSteinberg || !areas.Scan(picture)) return nullptr;
-  return static_cast<TFloydSteinbergDitherer*>(&engine);
-}
+// alike. The areas are scanned inside the walk that fits the table to the
+// picture where the method has one, else in a walk of their own.
+class TPlainAreasScan final : public TPictureRowReader {
+ public:
+  TPlainAreasScan(TDitherMethod dither, const TPixelView& picture)
+      : wanted_(dither == dtFloydSteinberg), picture_(picture) {
+    if (wanted_) areas_.Begin(picture);
+  }
+
+  // What reads the rows alongside the palette's walk: null when no scan is wanted.
+  TPictureRowReader* Alongside() { return wanted_ ? this : nullptr; }
+  void ReadRow(int32_t row) override {
+    areas_.ScanRow(row);
+    ++rows_;
+  }
+
+  // The engine to tell of each row's undithered pixels, or null when there
+  // are none; the rows not read alongside are scanned now.
+  TFloydSteinbergDitherer* Finish(TDitherEngine& engine) {
+    if (!wanted_) return nullptr;
+    const bool any = rows_ > 0 ? areas_.Judge() : areas_.Scan(picture_);
+    return any ? static_cast<TFloydSteinbergDitherer*>(&engine) : nullptr;
+  }
+  const uint8_t* Row(int y) { return areas_.Row(y); }
+
+ private:
+  bool wanted_;
+  TPixelView picture_;
+  TScreenAreas areas_;
+  int32_t rows_ = 0;
+};
 
 // Deletes a palette handle made here.
 struct PaletteHolder {
@@ -124,7 +152,13 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap* bitmap, TReductionMethod me
   std::unique_ptr<TDitherEngine> engine;
   std::unique_ptr<TColorLookup> lookup;
 
-  const std::optional<TPaletteColours> colours = MethodColours(method, reader, bits, ColoursOf(palette));
+  // The reader's rows lie one stride apart: the scan reads them as a view.
+  const auto* top = reader.Height() > 0 ? static_cast<const uint8_t*>(reader.RowAddress(0)) : nullptr;
+  const ptrdiff_t stride = reader.Height() > 1 ? static_cast<const uint8_t*>(reader.RowAddress(1)) - top
+                                               : ptrdiff_t(reader.Width()) * 3;
+  TPlainAreasScan areas(dither, {TPixelLayout::Bgr24, reader.Width(), reader.Height(), stride, top});
+  const std::optional<TPaletteColours> colours =
+      MethodColours(method, reader, bits, ColoursOf(palette), 0, areas.Alongside());
   if (!colours) return result;
   lookup = MakeLookup(method, *colours);
   if (lookup->ColorCount == 0) return result;
@@ -135,12 +169,7 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap* bitmap, TReductionMethod me
   methodPalette.Handle = CreatePaletteOf(*colours);
   writer = std::make_unique<TDIBWriter>(result.get(), pf8bit, width, height, methodPalette.Handle);
 
-  const auto* top = static_cast<const uint8_t*>(reader.RowAddress(0));
-  const ptrdiff_t stride =
-      height > 1 ? static_cast<const uint8_t*>(reader.RowAddress(1)) - top : ptrdiff_t(width) * 3;
-  TScreenAreas areas;
-  TFloydSteinbergDitherer* const plain =
-      ScanPlainAreas(dither, *engine, {TPixelLayout::Bgr24, width, height, stride, top}, areas);
+  TFloydSteinbergDitherer* const plain = areas.Finish(*engine);
   for (int32_t row = 0; row < height; ++row) {
     const auto* source = static_cast<const uint8_t*>(reader.RowAddress(row));
     auto* indices = static_cast<uint8_t*>(writer->RowAddress(row));
@@ -180,8 +209,9 @@ bool ReduceViewColors(const TPixelView& source, TReductionMethod method, TDither
   if (method == crKeepTrueColor) return false;
 
   TViewRows reader(source);
-  const std::optional<TPaletteColours> method_colours =
-      MethodColours(method, reader, bits, given ? *given : TPaletteColours{}, optimized_colours);
+  TPlainAreasScan areas(dither, source);
+  const std::optional<TPaletteColours> method_colours = MethodColours(
+      method, reader, bits, given ? *given : TPaletteColours{}, optimized_colours, areas.Alongside());
   if (!method_colours) return false;
   const std::unique_ptr<TColorLookup> lookup = MakeLookup(method, *method_colours);
   if (lookup->ColorCount == 0) return false;
@@ -189,8 +219,7 @@ bool ReduceViewColors(const TPixelView& source, TReductionMethod method, TDither
   if (!engine) return false;
 
   colors = *method_colours;
-  TScreenAreas areas;
-  TFloydSteinbergDitherer* const plain = ScanPlainAreas(dither, *engine, source, areas);
+  TFloydSteinbergDitherer* const plain = areas.Finish(*engine);
   for (int32_t row = 0; row < source.height; ++row) {
     uint8_t* out = indices.Row(row);
     if (plain) plain->SetPlainPixels(areas.Row(row));

@@ -85,6 +85,13 @@ uint32_t SumMarks(const uint8_t* marks, int count) {
 }  // namespace
 
 bool TScreenAreas::Scan(const TPixelView& picture) {
+  Begin(picture);
+  if (!picture.Empty())
+    for (int y = 0; y < FHeight; ++y) ScanRow(y);
+  return Judge();
+}
+
+void TScreenAreas::Begin(const TPixelView& picture) {
   FWidth = picture.width;
   FHeight = picture.height;
   FColumns = (FWidth + kBlockSize - 1) / kBlockSize;
@@ -96,30 +103,33 @@ bool TScreenAreas::Scan(const TPixelView& picture) {
   for (std::vector<uint8_t>* row : {&FRow, &FSameRight, &FSameAbove, &FSameBelow, &FMask}) row->resize(width);
   FMaskBand = -1;
   FPicture = picture;
-  if (picture.Empty()) return false;
-
-  // Each pixel's steps to its right and lower neighbours, marked a row at a
-  // time, then counted in its block.
-  static_assert(kBlockSize == 8, "SumMarks adds eight marks at once");
   FEqualMarks.resize(width);
   FGentleMarks.resize(width);
-  for (int y = 0; y < FHeight; ++y) {
-    const uint8_t* row = picture.Row(y);
-    const uint8_t* below = y + 1 < FHeight ? picture.Row(y + 1) : nullptr;
-    std::fill(FEqualMarks.begin(), FEqualMarks.end(), 0);
-    std::fill(FGentleMarks.begin(), FGentleMarks.end(), 0);
-    MarkSteps(row, row + 3, FWidth - 1, FEqualMarks.data(), FGentleMarks.data());
-    if (below) MarkSteps(row, below, FWidth, FEqualMarks.data(), FGentleMarks.data());
-    TSteps* band = FSteps.data() + size_t(y / kBlockSize) * size_t(FColumns);
-    for (int bx = 0; bx < FColumns; ++bx) {
-      TSteps& steps = band[bx];
-      const int x0 = bx * kBlockSize, x1 = std::min(x0 + kBlockSize, FWidth);
-      steps.Equal += SumMarks(FEqualMarks.data() + x0, x1 - x0);
-      steps.Gentle += SumMarks(FGentleMarks.data() + x0, x1 - x0);
-      steps.Pairs += uint32_t(std::min(x1, FWidth - 1) - x0);  // pairs with a right neighbour
-      if (below) steps.Pairs += uint32_t(x1 - x0);
-    }
+}
+
+// A pixel's steps to its right and lower neighbours, marked for the row,
+// then counted in its block.
+void TScreenAreas::ScanRow(int y) {
+  static_assert(kBlockSize == 8, "SumMarks adds eight marks at once");
+  const uint8_t* row = FPicture.Row(y);
+  const uint8_t* below = y + 1 < FHeight ? FPicture.Row(y + 1) : nullptr;
+  std::fill(FEqualMarks.begin(), FEqualMarks.end(), 0);
+  std::fill(FGentleMarks.begin(), FGentleMarks.end(), 0);
+  MarkSteps(row, row + 3, FWidth - 1, FEqualMarks.data(), FGentleMarks.data());
+  if (below) MarkSteps(row, below, FWidth, FEqualMarks.data(), FGentleMarks.data());
+  TSteps* band = FSteps.data() + size_t(y / kBlockSize) * size_t(FColumns);
+  for (int bx = 0; bx < FColumns; ++bx) {
+    TSteps& steps = band[bx];
+    const int x0 = bx * kBlockSize, x1 = std::min(x0 + kBlockSize, FWidth);
+    steps.Equal += SumMarks(FEqualMarks.data() + x0, x1 - x0);
+    steps.Gentle += SumMarks(FGentleMarks.data() + x0, x1 - x0);
+    steps.Pairs += uint32_t(std::min(x1, FWidth - 1) - x0);  // pairs with a right neighbour
+    if (below) steps.Pairs += uint32_t(x1 - x0);
   }
+}
+
+bool TScreenAreas::Judge() {
+  if (FPicture.Empty()) return false;
 
   // Totals of the blocks above and left of each block corner, so that the
   // steps around a block are four look-ups whatever the radius.

@@ -35,6 +35,14 @@ class TScreenAreas {
   // last one.
   bool Scan(const TPixelView& picture);
 
+  // Scan in pieces, for a caller that reads the picture row by row anyway:
+  // Begin, then ScanRow for every row in any order (a row is read with the
+  // one below it, so while both are still in cache), then Judge, which
+  // returns what Scan returns.
+  void Begin(const TPixelView& picture);
+  void ScanRow(int y);
+  bool Judge();
+
   // One flag a pixel of row `y` of the last picture scanned, which must not
   // have changed since (1: a pixel of a screen-like area that has the colour
   // of a neighbour above, below or beside it; 0: any other). Inside a

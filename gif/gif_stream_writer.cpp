@@ -28,11 +28,11 @@ TGifStreamWriter::TGifStreamWriter(TStream& stream, const TGifEncodeSettings& se
 
 TGifStreamWriter::~TGifStreamWriter() = default;
 
-void TGifStreamWriter::Add(std::unique_ptr<TGIFSubImage> frame) {
-  Width = std::max(Width, frame->ImageLeft() + frame->ImageWidth());
-  Height = std::max(Height, frame->ImageTop() + frame->ImageHeight());
-  Depth = std::max(Depth, frame->LocalColorMap->DepthBits());
-  Version = std::max(Version, frame->RequiredVersion());
+void TGifStreamWriter::Cover(TGIFSubImage& frame) {
+  Width = std::max(Width, frame.ImageLeft() + frame.ImageWidth());
+  Height = std::max(Height, frame.ImageTop() + frame.ImageHeight());
+  Depth = std::max(Depth, frame.LocalColorMap->DepthBits());
+  Version = std::max(Version, frame.RequiredVersion());
   if (Frames == 0) {
     HeaderPosition = Stream.Position();
     WriteHeader(Stream, Version, Width, Height, Depth);
@@ -42,6 +42,16 @@ void TGifStreamWriter::Add(std::unique_ptr<TGIFSubImage> frame) {
     WrittenDepth = Depth;
   }
   ++Frames;
+}
+
+void TGifStreamWriter::Queue(std::future<std::unique_ptr<TMemoryStream>> bytes) {
+  Encoding.push_back(std::move(bytes));
+  const size_t in_flight = Workers ? static_cast<size_t>(Workers->Threads()) + 1 : 1;
+  while (Encoding.size() >= in_flight) WriteOldest();
+}
+
+void TGifStreamWriter::Add(std::unique_ptr<TGIFSubImage> frame) {
+  Cover(*frame);
   // Each frame is encoded whole into memory (the encoder hands out sub-blocks
   // of 256 bytes), then written in one go.
   auto encode = [frame = std::move(frame), settings = Settings] {
@@ -52,12 +62,25 @@ void TGifStreamWriter::Add(std::unique_ptr<TGIFSubImage> frame) {
   if (Workers == nullptr) {
     std::promise<std::unique_ptr<TMemoryStream>> done;
     done.set_value(encode());
-    Encoding.push_back(done.get_future());
+    Queue(done.get_future());
   } else {
-    Encoding.push_back(Workers->Run(std::move(encode)));
+    Queue(Workers->Run(std::move(encode)));
   }
-  const size_t in_flight = Workers ? static_cast<size_t>(Workers->Threads()) + 1 : 1;
-  while (Encoding.size() >= in_flight) WriteOldest();
+}
+
+void TGifStreamWriter::Add(std::unique_ptr<TGIFSubImage> frame, std::unique_ptr<TMemoryStream> image_data) {
+  if (!image_data || !TakesImageData()) {
+    Add(std::move(frame));
+    return;
+  }
+  // Nothing is left to code: the frame's blocks and its data are put
+  // together here, in their turn behind the frames still being encoded.
+  Cover(*frame);
+  auto bytes = std::make_unique<TMemoryStream>();
+  frame->WriteCodedTo(bytes.get(), image_data->Memory(), image_data->Size());
+  std::promise<std::unique_ptr<TMemoryStream>> done;
+  done.set_value(std::move(bytes));
+  Queue(done.get_future());
 }
 
 void TGifStreamWriter::WriteOldest() {

@@ -35,6 +35,13 @@ class TGifStreamWriter {
   // writes it once the frames before it are written. Raises what writing the
   // stream or encoding a frame raised ("Color not in color table").
   void Add(std::unique_ptr<TGIFSubImage> frame);
+  // As Add, for a frame whose image data was coded while it was made (exact
+  // LZW, as TGIFSubImage::WriteCodedTo takes it): written as it is where the
+  // settings code exactly with LZW, the frame is coded anew otherwise or
+  // without data.
+  void Add(std::unique_ptr<TGIFSubImage> frame, std::unique_ptr<TMemoryStream> image_data);
+  // Whether frames with coded image data are written without coding them again.
+  bool TakesImageData() const { return Settings.Compression == cmLZW && Settings.LossyLevel == 0; }
   // Writes the frames still being encoded and the trailer, then corrects the
   // header where later frames need it. Without frames, writes nothing and
   // raises "Unsupported GIF version", as saving an empty image does.
@@ -43,6 +50,10 @@ class TGifStreamWriter {
 
  private:
   void WriteOldest();
+  // Counts the frame into the header and writes the header before the first.
+  void Cover(TGIFSubImage& frame);
+  // Queues a frame's bytes in animation order; writes the oldest while too many wait.
+  void Queue(std::future<std::unique_ptr<TMemoryStream>> bytes);
 
   TStream& Stream;
   const TGifEncodeSettings Settings;

@@ -72,8 +72,16 @@ TGifEncodeSettings SettingsOf(const TGIFImage* image) {
 void TGIFSubImage::WriteTo(TStream* stream) { WriteTo(stream, SettingsOf(OwnerImage)); }
 
 void TGIFSubImage::WriteTo(TStream* stream, const TGifEncodeSettings& settings) {
+  if (WriteBlocksBeforePixels(stream)) EncodePixels(stream, settings);
+}
+
+void TGIFSubImage::WriteCodedTo(TStream* stream, const void* image_data, int64_t size) {
+  if (WriteBlocksBeforePixels(stream)) stream->WriteBuffer(image_data, size);
+}
+
+bool TGIFSubImage::WriteBlocksBeforePixels(TStream* stream) {
   ExtensionBlocks->WriteTo(stream);
-  if (IsEmptyFrame()) return;
+  if (IsEmptyFrame()) return false;
   UpdateDescriptorFlags();
   uint8_t d[10];
   d[0] = Descriptor.Separator;
@@ -84,7 +92,7 @@ void TGIFSubImage::WriteTo(TStream* stream, const TGifEncodeSettings& settings) 
   d[9] = Descriptor.DescriptorFlags;
   stream->WriteBuffer(d, 10);
   LocalColorMap->WriteTable(stream);
-  EncodePixels(stream, settings);
+  return true;
 }
 
 void TGIFSubImage::ReadDescriptor(TStream* stream) {

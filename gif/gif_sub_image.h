@@ -48,6 +48,9 @@ class TGIFSubImage : public TGIFItem {
   void WriteTo(TStream* stream) override;
   // The same with explicit encode settings (a frame of no image, written on its own).
   void WriteTo(TStream* stream, const TGifEncodeSettings& settings);
+  // The same with the image data coded already (minimum code size, sub-blocks,
+  // terminator: `size` bytes at `image_data`), written as it is.
+  void WriteCodedTo(TStream* stream, const void* image_data, int64_t size);
   // Reads one frame (the reading flow: extensions, descriptor, table, image data).
   void ReadFrom(TStream* stream) override;
   // The same, taking the frame's pixels out of budgetLeft (bytes; see GIFLoadMemoryBudget).
@@ -177,6 +180,9 @@ class TGIFSubImage : public TGIFItem {
   void ApplyMetafileMask(TMetafile* metafile);
 
  private:
+  // Extensions, then, unless the frame is empty, descriptor and local table;
+  // answers whether image data follows.
+  bool WriteBlocksBeforePixels(TStream* stream);
   void ImportIndexed8(TDIBReader& reader);
   void ImportIndexed4(TDIBReader& reader);
   void ImportIndexed1(TDIBReader& reader);

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <memory>
 
+#include "gif/gif_encoder.h"
+#include "gif/gif_writer.h"
 #include "gif/hash_table.h"
+#include "gif/lzw_code_sink.h"
 
 namespace {
 
 constexpr uint32_t kLastCode = 4095;  // as the encoder: a full table is reset instead
+constexpr int kMaxCodeSize = 12;
 constexpr int kLookAhead = 64;        // pixels a candidate string is followed to compare two
 constexpr int kMaxOffered = 15;       // alternatives looked at per pixel
 
@@ -113,12 +117,42 @@ class TChooser {
     return true;
   }
 
-  // Starts the walk: the dictionary empty, no pixel chosen yet.
-  void Start(int depth) {
+  // Starts the walk: the dictionary empty, no pixel chosen yet; with `coded`,
+  // the image data starts as the encoder starts it (minimum code size, then a
+  // clear code when there are pixels to code).
+  void Start(int depth, TStream* coded, bool pixels) {
     Dictionary = std::make_unique<THashTable>();
     const uint32_t min_code_size = depth <= 1 ? 2u : uint32_t(depth);
     FirstFree = (1u << min_code_size) + 2;
     Next = FirstFree;
+    if (!coded) return;
+    Coded = coded;
+    const uint8_t size_byte = uint8_t(min_code_size);
+    coded->WriteBuffer(&size_byte, 1);
+    Packer = std::make_unique<TGIFWriter>(*coded);
+    Sink = std::make_unique<TLzwCodeSink>(*Packer, 0, 0);
+    ClearCode = 1u << min_code_size;
+    StartSize = int(min_code_size) + 1;
+    Size = StartSize;
+    Limit = CodeMask(Size);
+    if (pixels) Sink->Put(ClearCode, Size);
+  }
+
+  // Ends the image data once every pixel is chosen: the last string, the end
+  // code padded to a byte, the last sub-block and the terminator.
+  void EndCoding() {
+    if (!Sink) return;
+    if (Count > 0) Emit(Current);
+    Sink->Put(ClearCode + 1, Size);
+    uint32_t bucket;
+    int bits;
+    Sink->Finish(bucket, bits);
+    if (bits > 0) Packer->PutByte(uint8_t(bucket));
+    if (Packer->HasPendingData()) Packer->FlushBlock();
+    Sink.reset();
+    Packer.reset();
+    const uint8_t terminator = 0;
+    Coded->WriteBuffer(&terminator, 1);
   }
 
   // Chooses for the pixels before `end`; the pixels and offers up to
@@ -149,8 +183,14 @@ class TChooser {
         Best(i, -1, index, code);
         Pixels[i] = uint8_t(index);
       }
+      if (Sink) Emit(Current);
       const uint32_t c = Pixels[i];
       if (Next >= kLastCode) {
+        if (Sink) {
+          Sink->Put(ClearCode, Size);
+          Size = StartSize;
+          Limit = CodeMask(Size);
+        }
         Dictionary->EmptyAll();
         Next = FirstFree;
       } else {
@@ -164,6 +204,16 @@ class TChooser {
   int64_t Count;  // pixels in place, and at the end all of them
 
  private:
+  // A finished string's code, at the width the encoder gives it; the codes
+  // after it are a bit wider once the next free code needs it.
+  void Emit(uint32_t code) {
+    Sink->Put(code, Size);
+    if (Next > Limit) {
+      ++Size;
+      Limit = Size == kMaxCodeSize ? 4096 : CodeMask(Size);
+    }
+  }
+
   uint8_t* Pixels;
   TLzwAlternatives Offered;
   std::unique_ptr<THashTable> Dictionary;
@@ -171,6 +221,13 @@ class TChooser {
   uint32_t Next = 0;
   uint32_t Current = 0;  // the string so far
   int64_t At = 0;        // the next pixel to choose for
+  // Coding the chosen pixels (all null when only choosing).
+  TStream* Coded = nullptr;
+  std::unique_ptr<TGIFWriter> Packer;
+  std::unique_ptr<TLzwCodeSink> Sink;
+  uint32_t ClearCode = 0;
+  int StartSize = 0, Size = 0;
+  uint32_t Limit = 0;
 };
 
 }  // namespace
@@ -179,9 +236,11 @@ struct TLzwIndexChooser::TState : TChooser {
   using TChooser::TChooser;
 };
 
-TLzwIndexChooser::TLzwIndexChooser(uint8_t* pixels, int64_t count, const TLzwAlternatives& offered, int depth)
+TLzwIndexChooser::TLzwIndexChooser(uint8_t* pixels, int64_t count, const TLzwAlternatives& offered, int depth,
+                                   TStream* coded)
     : Total(count), State(std::make_unique<TState>(pixels, 0, offered)) {
-  State->Start(depth);
+  State->Start(depth, coded, count > 0);
+  if (count <= 0) State->EndCoding();
 }
 
 TLzwIndexChooser::~TLzwIndexChooser() = default;
@@ -192,6 +251,7 @@ void TLzwIndexChooser::Ready(int64_t ready) {
   State->Count = ready;
   // A pixel's choice looks at the pixels up to kLookAhead after it.
   State->ChooseBefore(ready == Total ? Total : ready - kLookAhead);
+  if (ready == Total) State->EndCoding();
 }
 
 void ChooseLzwIndices(uint8_t* pixels, int64_t count, const TLzwAlternatives& offered, int depth) {

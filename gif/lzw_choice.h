@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <memory>
 
+class TStream;
+
 // The indices a frame's pixels may take besides their own: for pixel i,
 // Counts[i] (at most `Stride`) alternatives at Alternatives[i * Stride].
 struct TLzwAlternatives {
@@ -31,11 +33,17 @@ void ChooseLzwIndices(uint8_t* pixels, int64_t count, const TLzwAlternatives& of
 
 // The same walk, made while the caller is still writing the pixels and their
 // offers, in coding order: the choices are those ChooseLzwIndices makes, and
-// each pixel is chosen for while it is still near in memory.
+// each pixel is chosen for while it is still near in memory. Since the walk
+// builds the encoder's strings, it can code the chosen pixels as it goes.
 class TLzwIndexChooser {
  public:
   // As ChooseLzwIndices; nothing of `pixels` or `offered` need be in place yet.
-  TLzwIndexChooser(uint8_t* pixels, int64_t count, const TLzwAlternatives& offered, int depth);
+  // With `coded`, the chosen pixels are coded into it as they are chosen: once
+  // every pixel is ready it holds the frame's image data (minimum code size,
+  // sub-blocks, terminator), the bytes TGIFEncoder::Encode writes with an exact
+  // TLZWEncoder for the chosen pixels at `depth`, as progressive rows.
+  TLzwIndexChooser(uint8_t* pixels, int64_t count, const TLzwAlternatives& offered, int depth,
+                   TStream* coded = nullptr);
   ~TLzwIndexChooser();
   TLzwIndexChooser(const TLzwIndexChooser&) = delete;
   TLzwIndexChooser& operator=(const TLzwIndexChooser&) = delete;

@@ -1,5 +1,7 @@
 #include "gif/lzw_encoder.h"
 
+#include "gif/lzw_code_sink.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -7,56 +9,6 @@ namespace {
 
 constexpr int kMaxCodeSize = 12;
 constexpr uint16_t kLastCode = 4095;  // never assigned: a clear is sent instead
-
-// Code packer of the coding loop: a 64-bit accumulator emptied 32 bits at a time into a local
-// buffer that goes to the sub-block writer in chunks.
-class FastCodeSink {
- public:
-  FastCodeSink(TGIFWriter& packer, uint32_t bucket, int bits)
-      : Packer(packer), Bucket(bucket), Bits(bits) {}
-
-  void Put(uint32_t code, int size) {
-    Bucket |= static_cast<uint64_t>(code) << Bits;
-    Bits += size;
-    if (Bits >= 32) {
-      uint8_t* out = Buffer + Fill;
-      out[0] = static_cast<uint8_t>(Bucket);
-      out[1] = static_cast<uint8_t>(Bucket >> 8);
-      out[2] = static_cast<uint8_t>(Bucket >> 16);
-      out[3] = static_cast<uint8_t>(Bucket >> 24);
-      Fill += 4;
-      Bucket >>= 32;
-      Bits -= 32;
-      if (Fill >= kChunk) Drain();
-    }
-  }
-
-  // Moves every whole byte to the writer; answers the bits left (fewer than 8).
-  void Finish(uint32_t& bucket, int& bits) {
-    while (Bits >= 8) {
-      Buffer[Fill++] = static_cast<uint8_t>(Bucket);
-      Bucket >>= 8;
-      Bits -= 8;
-    }
-    Drain();
-    bucket = static_cast<uint32_t>(Bucket);
-    bits = Bits;
-  }
-
- private:
-  void Drain() {
-    if (Fill > 0) Packer.Write(Buffer, Fill);
-    Fill = 0;
-  }
-
-  static constexpr int kChunk = 4096;
-  TGIFWriter& Packer;
-  uint64_t Bucket;
-  int Bits;
-  int Fill = 0;
-  uint8_t Buffer[kChunk + 8];
-};
-
 }  // namespace
 
 void TLZWEncoder::SetLossy(int level, const uint8_t* rgb, int entries, int transparent) {
@@ -121,7 +73,7 @@ void TLZWEncoder::CompressPixels() {
 template <bool kCheckColors, bool kLossy>
 void TLZWEncoder::CompressAll() {
   THashTable& dict = *Dictionary;
-  FastCodeSink sink(*Packer, BitBucket, BitCount);
+  TLzwCodeSink sink(*Packer, BitBucket, BitCount);
   int size = CodeSize;
   uint32_t limit = CodeLimit;
   uint32_t next = NextCode;

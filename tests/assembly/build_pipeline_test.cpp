@@ -554,7 +554,9 @@ TEST_F(BuildTest, ReducingOverViewsMatchesTheBitmapRoad) {
 
 // Streamed to a file frame by frame, the build writes the bytes the window's
 // animation saves: with transparent frames, lossy coding, and a later frame
-// larger than the first (the header's screen is widened at the end).
+// larger than the first (the header's screen is widened at the end); in "Best
+// Quality" the frames coded as the stage makes them are coded as the animation
+// codes them.
 TEST_F(BuildTest, StreamingWritesWhatTheAnimationSaves) {
   for (int n = 1; n <= 3; ++n) {
     WritePicture(folder_.FrameFile(n), 32, 24, RGB(30, 90, 160),
@@ -562,10 +564,10 @@ TEST_F(BuildTest, StreamingWritesWhatTheAnimationSaves) {
   }
   WritePicture(folder_.FrameFile(4), 40, 30, clGray);
   window_.frames = ListOf(folder_, 4);
-  window_.options.smaller_size = true;
   window_.options.grayscale = true;
   window_.options.floyd_steinberg = false;
-  for (int lossy : {0, 40}) {
+  for (const auto& [smaller_size, lossy] : {std::pair{true, 0}, std::pair{true, 40}, std::pair{false, 0}}) {
+    window_.options.smaller_size = smaller_size;
     BuildAnimation(window_);
     window_.animation->LossyLevel = lossy;
     const std::vector<uint8_t> saved = SavedBytes(*window_.animation);
@@ -580,7 +582,7 @@ TEST_F(BuildTest, StreamingWritesWhatTheAnimationSaves) {
     EXPECT_FALSE(streamed.animation);
     EXPECT_EQ(sink.FrameCount(), 4);
     const auto* data = static_cast<const uint8_t*>(stream.Memory());
-    EXPECT_EQ(std::vector<uint8_t>(data + 3, data + stream.Size()), saved) << lossy;
+    EXPECT_EQ(std::vector<uint8_t>(data + 3, data + stream.Size()), saved) << smaller_size << " " << lossy;
     const GiflibImage gif = DecodeWithGiflib(saved);
     EXPECT_GE(gif.frames[1].transparent, 0);
     EXPECT_EQ(gif.width, 40);

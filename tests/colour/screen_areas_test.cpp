@@ -68,10 +68,19 @@ TEST(ScreenAreas, TellsScreenContentFromGradientsAndNaturalPictures) {
     const ViewOf picture(width, height, c.picture);
     TScreenAreas areas;
     EXPECT_EQ(areas.Scan(picture.view), c.screen) << c.what;
+    // The same scan in pieces, as a caller reading the rows for its own ends
+    // makes it (here bottom row first), judges every block and pixel alike.
+    TScreenAreas pieces;
+    pieces.Begin(picture.view);
+    for (int y = height - 1; y >= 0; --y) pieces.ScanRow(y);
+    EXPECT_EQ(pieces.Judge(), c.screen) << c.what;
     int marked = 0;
     for (int y = 0; y < height; ++y) {
       const uint8_t* row = areas.Row(y);
-      for (int x = 0; x < width; ++x) marked += row[x] != 0;
+      const std::vector<uint8_t> whole(row, row + width);
+      const uint8_t* pieced = pieces.Row(y);
+      EXPECT_EQ(std::vector<uint8_t>(pieced, pieced + width), whole) << c.what << ", row " << y;
+      for (int x = 0; x < width; ++x) marked += whole[size_t(x)] != 0;
     }
     // Screen content is marked but for the odd pixel unlike all its
     // neighbours (an anti-aliased edge); nothing else is.

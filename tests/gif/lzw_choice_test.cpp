@@ -11,6 +11,8 @@
 
 #include "gif/gif_image.h"
 #include "gif/hash_table.h"
+#include "gif/lzw_encoder.h"
+#include "platform/stream.h"
 #include "gif_test_support.h"
 #include "giflib_oracle.h"
 
@@ -199,16 +201,35 @@ TEST(LzwChoice, ChoosesAsFollowingEveryStringToItsFullReachAlsoInPieces) {
     EXPECT_EQ(walked, plain) << c.colours << " colours, run " << c.run;
 
     // Chosen while the pixels and offers are still being written, in pieces
-    // of any length, over bytes that hold rubbish until then.
+    // of any length, over bytes that hold rubbish until then, and coded as
+    // they are chosen: the encoder's bytes for the chosen pixels (the many
+    // colours fill the string table, so its resets are coded too).
     std::vector<uint8_t> growing(own.size(), 0xAA), growing_counts(counts.size(), 0);
-    TLzwIndexChooser chooser(growing.data(), count, {growing_counts.data(), alternatives.data(), c.stride}, depth);
-    for (int64_t written = 0; written < count;) {
-      const int64_t end = std::min<int64_t>(count, written + 1 + int64_t(random() % 300));
-      std::copy(own.begin() + written, own.begin() + end, growing.begin() + written);
-      std::copy(counts.begin() + written, counts.begin() + end, growing_counts.begin() + written);
-      chooser.Ready(written = end);
+    TMemoryStream coded;
+    {
+      TLzwIndexChooser chooser(growing.data(), count, {growing_counts.data(), alternatives.data(), c.stride}, depth,
+                               &coded);
+      for (int64_t written = 0; written < count;) {
+        const int64_t end = std::min<int64_t>(count, written + 1 + int64_t(random() % 300));
+        std::copy(own.begin() + written, own.begin() + end, growing.begin() + written);
+        std::copy(counts.begin() + written, counts.begin() + end, growing_counts.begin() + written);
+        chooser.Ready(written = end);
+      }
     }
     EXPECT_EQ(growing, plain) << c.colours << " colours, run " << c.run << ", in pieces";
+    TMemoryStream encoded;
+    TLZWEncoder().Encode(&encoded, depth, 120, int(count / 120), false, plain.data(), 1 << depth);
+    EXPECT_EQ(Bytes(coded), Bytes(encoded)) << c.colours << " colours, run " << c.run << ", coded";
+  }
+
+  // A frame of one pixel, and of none, coded as the encoder codes it.
+  for (int64_t count : {1, 0}) {
+    uint8_t pixel = 3;
+    const uint8_t no_offer = 0;
+    TMemoryStream coded, encoded;
+    TLzwIndexChooser(&pixel, count, {&no_offer, &pixel, 1}, 2, &coded).Ready(count);
+    TLZWEncoder().Encode(&encoded, 2, int(count), 1, false, count ? &pixel : nullptr, 4);
+    EXPECT_EQ(Bytes(coded), Bytes(encoded)) << count << " pixels";
   }
 }
 
