@@ -8,9 +8,13 @@ TFastColorLookup::TFastColorLookup(const TPaletteColours& palette) : TColorLooku
   ColorCount = palette.Count;
   std::copy_n(palette.Entries.begin(), ColorCount, FPalette);
   uint32_t colours[256];
-  for (int32_t i = 0; i < ColorCount; ++i)
+  for (int32_t i = 0; i < ColorCount; ++i) {
     colours[i] = uint32_t(FPalette[i].peRed) << 16 | uint32_t(FPalette[i].peGreen) << 8 |
                  FPalette[i].peBlue;
+    FChannels[i][0] = FPalette[i].peRed;
+    FChannels[i][1] = FPalette[i].peGreen;
+    FChannels[i][2] = FPalette[i].peBlue;
+  }
   FSearch.SetPalette(colours, ColorCount);
 }
 

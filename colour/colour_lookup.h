@@ -50,8 +50,15 @@ class TFastColorLookup final : public TColorLookup {
     return uint8_t(index);
   }
 
+  // For the row walks: the entry of a colour given as 0x00RRGGBB, and an
+  // entry's red, green, blue and 0 as four 32-bit lanes (16-byte aligned),
+  // ready for vector arithmetic.
+  int32_t FindColour(uint32_t colour) { return FSearch.FindColour(colour); }
+  const int32_t* Channels(int32_t index) const { return FChannels[index]; }
+
  private:
   TPaletteEntry FPalette[256] = {};
+  alignas(16) int32_t FChannels[256][4] = {};
   TNearestEntrySearch FSearch;
 };
 

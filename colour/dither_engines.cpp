@@ -193,6 +193,45 @@ int32_t SquaredLength(Cell errors) {
 #endif
 }
 
+// Each channel of the errors (within -255..255) limited to -limit..limit
+// (0 <= limit <= 255), in 16-bit lanes: SSE2 has their minimum and maximum.
+template <class Cell>
+Cell LimitChannels(Cell errors, int32_t limit) {
+#if defined(__SSE2__)
+  __m128i narrow = _mm_packs_epi32(__m128i(errors), __m128i(errors));
+  narrow = _mm_max_epi16(narrow, _mm_set1_epi16(int16_t(-limit)));
+  narrow = _mm_min_epi16(narrow, _mm_set1_epi16(int16_t(limit)));
+  return Cell(_mm_srai_epi32(_mm_unpacklo_epi16(narrow, narrow), 16));
+#else
+  errors = errors < -limit ? -limit : errors;
+  return errors > limit ? limit : errors;
+#endif
+}
+
+// Matches a colour (channels within 0..255) and gives the entry's channels.
+template <class Cell, class Lookup>
+uint8_t MatchCell(Lookup& lookup, Cell colour, Cell& matched) {
+  uint8_t red, green, blue;
+  const uint8_t index = lookup.Match(uint8_t(colour[0]), uint8_t(colour[1]), uint8_t(colour[2]), red, green, blue);
+  matched = Cell{red, green, blue, 0};
+  return index;
+}
+
+#if defined(__SSE2__)
+// The nearest entry without leaving the vector: the channels, turned to
+// blue, green, red and packed to bytes, read as one 0x00RRGGBB word, and
+// the entry's channels come as a ready cell. The walk's time goes into this
+// chain, pixel after pixel.
+template <class Cell>
+uint8_t MatchCell(TFastColorLookup& lookup, Cell colour, Cell& matched) {
+  const __m128i bgr = _mm_shuffle_epi32(__m128i(colour), _MM_SHUFFLE(3, 0, 1, 2));
+  const __m128i words = _mm_packs_epi32(bgr, bgr);
+  const int32_t index = lookup.FindColour(uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words))));
+  matched = Cell(_mm_load_si128(reinterpret_cast<const __m128i*>(lookup.Channels(index))));
+  return uint8_t(index);
+}
+#endif
+
 // Each channel limited to 0..255.
 template <class Cell>
 Cell ClampChannels(Cell value) {
@@ -213,17 +252,18 @@ Cell ClampChannels(Cell value) {
 // by that entry and spreads nothing: the errors that reached it are dropped.
 // Farther from every entry (a black and white table, say) it is dithered as
 // any other pixel, since its nearest colour alone would lose it.
+// Inlined into the row walk: a call a pixel costs more than the step.
 template <class Lookup>
-uint8_t TFloydSteinbergDitherer::Step(Walk& walk, int32_t direction, int32_t deadZone, int32_t errorLimit,
+inline __attribute__((always_inline)) uint8_t TFloydSteinbergDitherer::Step(Walk& walk, int32_t direction, int32_t deadZone, int32_t errorLimit,
                                       bool plain, Lookup& lookup, uint8_t red, uint8_t green, uint8_t blue,
                                       uint8_t& matchedRed, uint8_t& matchedGreen, uint8_t& matchedBlue) {
   const Cell input = {red, green, blue, 0};
-  Cell errors;
+  Cell errors, matched;
   uint8_t index = 0;
   bool shown_plain = false;
   if (plain) {
-    index = lookup.Match(red, green, blue, matchedRed, matchedGreen, matchedBlue);
-    errors = input - Cell{matchedRed, matchedGreen, matchedBlue, 0};
+    index = MatchCell(lookup, input, matched);
+    errors = input - matched;
     shown_plain = SquaredLength(errors) <= kPlainReach;
   }
   if (shown_plain) {
@@ -231,13 +271,14 @@ uint8_t TFloydSteinbergDitherer::Step(Walk& walk, int32_t direction, int32_t dea
   } else {
     // Division truncates toward zero, as on each channel alone.
     const Cell corrected = ClampChannels(input + (*walk.Current + walk.Carried + 8) / 16);
-    index = lookup.Match(uint8_t(corrected[0]), uint8_t(corrected[1]), uint8_t(corrected[2]), matchedRed,
-                         matchedGreen, matchedBlue);
-    errors = corrected - Cell{matchedRed, matchedGreen, matchedBlue, 0};
+    index = MatchCell(lookup, corrected, matched);
+    errors = corrected - matched;
     if (SquaredLength(errors) <= deadZone) errors = Cell{};
-    errors = errors < -errorLimit ? -errorLimit : errors;
-    errors = errors > errorLimit ? errorLimit : errors;
+    errors = LimitChannels(errors, errorLimit);
   }
+  matchedRed = uint8_t(matched[0]);
+  matchedGreen = uint8_t(matched[1]);
+  matchedBlue = uint8_t(matched[2]);
   const Cell twice = errors + errors;
   walk.Carried = (twice + twice) + (twice + twice) - errors;  // 7 e
   walk.Next[-direction] += twice + errors;                    // 3 e

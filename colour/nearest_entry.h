@@ -49,12 +49,15 @@ class TNearestEntrySearch {
 
   // Index of the nearest entry (0 when the palette is empty).
   int32_t Find(uint8_t red, uint8_t green, uint8_t blue) {
+    return FindColour(uint32_t(red) << 16 | uint32_t(green) << 8 | blue);
+  }
+  // The same for a colour given as 0x00RRGGBB.
+  int32_t FindColour(uint32_t colour) {
     if (!FCacheReady) FillCache();
-    const uint32_t key = uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
-    uint32_t& slot = FCache[(key * 0x9E3779B1u) >> (32 - kCacheBits)];
-    if (slot >> 8 == key) return int32_t(slot & 0xFF);
-    const int32_t index = Search(red, green, blue);
-    slot = key << 8 | uint32_t(index);
+    uint32_t& slot = FCache[(colour * 0x9E3779B1u) >> (32 - kCacheBits)];
+    if (slot >> 8 == colour) return int32_t(slot & 0xFF);
+    const int32_t index = Search(uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour));
+    slot = colour << 8 | uint32_t(index);
     return index;
   }
 
@@ -115,7 +118,7 @@ class TNearestEntrySearch {
 
   int32_t FCount = 0;
   uint32_t FColours[256] = {};
-  // Full colour << 8 | index; every slot starts as the answer for black, so
+  // Colour (0x00RRGGBB) << 8 | index; every slot starts as the answer for black, so
   // an untouched slot is a true answer too.
   // Made and filled by the first Find after SetPalette: callers that only
   // Search (the palette refinement, palette after palette) never pay for it.
