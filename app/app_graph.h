@@ -26,4 +26,9 @@ class TAppGraph : public TPlayerGraph {
 
   // The newest decoded frame when it changed since the last call.
   virtual std::optional<QImage> TakeNewFrame() = 0;
+
+  // The time between two pictures at the rate the open video states, in
+  // milliseconds, known from the file whatever the playback keeps up with;
+  // nothing when no video is open or it states no rate.
+  virtual std::optional<double> FrameIntervalMs() { return std::nullopt; }
 };

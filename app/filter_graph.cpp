@@ -33,6 +33,12 @@ std::vector<TFilterDescription> TFilterGraph::Filters() {
   return filters;
 }
 
+std::optional<double> TFilterGraph::FrameIntervalMs() {
+  const int64_t duration = graph_.Active() ? graph_.VideoFrameDuration() : 0;  // 100 ns units
+  if (duration <= 0) return std::nullopt;
+  return static_cast<double>(duration) / 10000.0;
+}
+
 std::optional<TVideoSize> TFilterGraph::VideoSize() {
   if (!graph_.Active() || !graph_.HasVideo()) return std::nullopt;
   return TVideoSize{graph_.VideoWidth(), graph_.VideoHeight()};

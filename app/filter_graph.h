@@ -40,6 +40,7 @@ class TFilterGraph final : public TAppGraph {
   std::optional<TVideoSize> VideoSize() override;
   std::vector<std::string> Warnings() override;
   std::optional<QImage> TakeNewFrame() override;
+  std::optional<double> FrameIntervalMs() override;
 
  private:
   TMediaGraph graph_;

@@ -718,24 +718,11 @@ void TForm1::ShowStatus(const QString& text) { statusLabel_->setText(text); }
 
 int TForm1::Latency() const { return latencyEdit_->Value(); }
 
-void TForm1::SampleGrabber1Buffer(double sampleTime, const uint8_t*, int) {
-  // Successive samples of the playback show the video's own frame interval;
-  // seeks (back, or far ahead) are no intervals.
-  const double last = lastSampleTime_.exchange(sampleTime);
-  const double step = sampleTime - last;
-  if (last >= 0 && step > 0.001 && step < 1.0) {
-    double known = frameInterval_.load();
-    while ((known == 0 || step < known) && !frameInterval_.compare_exchange_weak(known, step)) {
-    }
-  }
-  samplearrived.Set();
-}
+void TForm1::SampleGrabber1Buffer(double, const uint8_t*, int) { samplearrived.Set(); }
 
-std::optional<double> TForm1::VideoFrameIntervalMs() const {
-  const double interval = frameInterval_.load();
-  if (interval <= 0) return std::nullopt;
-  return interval * 1000;
-}
+// From the file, not from the pictures the playback showed: a machine that
+// cannot keep up drops pictures, and their gaps are no frame interval.
+std::optional<double> TForm1::VideoFrameIntervalMs() const { return graph_->FrameIntervalMs(); }
 
 namespace {
 

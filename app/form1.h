@@ -9,7 +9,6 @@
 #include <QColor>
 #include <QWidget>
 #include <array>
-#include <atomic>
 #include <optional>
 #include <functional>
 #include <cstdint>
@@ -193,8 +192,8 @@ class TForm1 : public QWidget {
   // Called by the sample grabber on the media streaming thread for every
   // video sample that passes it.
   void SampleGrabber1Buffer(double sampleTime, const uint8_t* buffer, int length);
-  // The shortest time between two pictures of the open video seen so far
-  // (milliseconds), or nothing before two have passed.
+  // The time between two pictures at the rate the open video states
+  // (milliseconds), or nothing when it states none.
   std::optional<double> VideoFrameIntervalMs() const;
 
  protected:
@@ -415,10 +414,6 @@ class TForm1 : public QWidget {
     int maximum = 0;
   };
   std::array<TMarkThumb, 2> markThumbs_;
-  // Sample times seen by the grabber, in seconds (written on the media
-  // streaming thread, read on the user-interface thread).
-  std::atomic<double> lastSampleTime_{-1.0};
-  std::atomic<double> frameInterval_{0.0};
   TFrameModel* model_;
   // Made after the controls it updates and gone before them.
   std::unique_ptr<TFrameThumbnails> thumbnails_;

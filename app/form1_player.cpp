@@ -41,8 +41,6 @@ void TForm1::OpenVideo(const QString& path) {
   TAppGraph& graph = FilterGraph1();
   graph.Deactivate();
   videoWindow_->Clear();
-  lastSampleTime_ = -1.0;
-  frameInterval_ = 0.0;
   graph.Activate();
   bool opened = false;
   try {

@@ -52,7 +52,7 @@ void TMediaGraph::Release() {
   warnings_.clear();
   has_video_ = has_audio_ = false;
   width_ = height_ = 0;
-  duration_ = 0;
+  duration_ = frame_duration_ = 0;
   state_ = TGraphState::Stopped;
 }
 
@@ -84,6 +84,7 @@ void TMediaGraph::Render(std::unique_ptr<media_detail::MediaSource> source) {
   width_ = source->VideoWidth();
   height_ = source->VideoHeight();
   duration_ = source->Duration();
+  frame_duration_ = source->FrameDuration();
   source_filters_ = source->Describe();
   warnings_ = source->Warnings();
   grabber_.Connect(has_video_);
@@ -139,6 +140,7 @@ void TMediaGraph::SetVolume(int volume) {
 bool TMediaGraph::HasVideo() const { return has_video_; }
 bool TMediaGraph::HasAudio() const { return has_audio_; }
 int TMediaGraph::VideoWidth() const { return width_; }
+int64_t TMediaGraph::VideoFrameDuration() const { return frame_duration_; }
 int TMediaGraph::VideoHeight() const { return height_; }
 
 std::vector<TFilterInfo> TMediaGraph::Filters() const {

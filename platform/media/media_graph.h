@@ -108,6 +108,10 @@ class TMediaGraph {
   // The native picture size in pixels; 0 without video.
   int VideoWidth() const;
   int VideoHeight() const;
+  // The time between two pictures at the rate the video states (100 ns
+  // units), known from the file alone; 0 when it states none or nothing is
+  // rendered.
+  int64_t VideoFrameDuration() const;
 
   // The filters of the graph in the order they were added, each with its
   // pins and the media types the pins offer.
@@ -142,6 +146,7 @@ class TMediaGraph {
   int width_ = 0;
   int height_ = 0;
   int64_t duration_ = 0;
+  int64_t frame_duration_ = 0;
   std::vector<TFilterInfo> source_filters_;
   std::vector<std::string> warnings_;
   std::unique_ptr<media_detail::StreamingThread> thread_;

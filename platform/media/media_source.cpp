@@ -47,9 +47,16 @@ std::string CodecName(AVCodecID id) {
   return d->long_name ? d->long_name : d->name;
 }
 
-std::string FrameRateText(const AVStream* st) {
+// The frame rate a stream states: its average, else the one FFmpeg guessed
+// from its first timestamps; 0/1 when it states neither.
+AVRational StatedFrameRate(const AVStream* st) {
   const AVRational r = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
-  if (r.num <= 0 || r.den <= 0) return "";
+  return r.num > 0 && r.den > 0 ? r : AVRational{0, 1};
+}
+
+std::string FrameRateText(const AVStream* st) {
+  const AVRational r = StatedFrameRate(st);
+  if (r.num == 0) return "";
   char text[32];
   std::snprintf(text, sizeof text, ", %.3g fps", av_q2d(r));
   return text;
@@ -204,11 +211,13 @@ struct MediaSource::Impl {
   int64_t ToStreamTime(int64_t pos, int index) const {
     return av_rescale_q(pos + origin, kHundredNs, Stream(index)->time_base);
   }
+  int64_t StatedFrameDuration() const {
+    const AVRational r = StatedFrameRate(Stream(video_index));
+    return r.num == 0 ? 0 : av_rescale_q(1, AVRational{r.den, r.num}, kHundredNs);
+  }
   int64_t FrameDuration() const {
-    const AVStream* st = Stream(video_index);
-    const AVRational r = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
-    if (r.num <= 0 || r.den <= 0) return kSecond / 25;
-    return av_rescale_q(1, AVRational{r.den, r.num}, kHundredNs);
+    const int64_t stated = StatedFrameDuration();
+    return stated > 0 ? stated : kSecond / 25;
   }
 
   AVCodecContext* OpenDecoder(int index) {
@@ -411,6 +420,8 @@ static int64_t StatedEnd(const AVFormatContext& format, const AVStream& st) {
   }
   return -1;
 }
+
+int64_t MediaSource::FrameDuration() const { return HasVideo() ? impl_->StatedFrameDuration() : 0; }
 
 int64_t MediaSource::Duration() const {
   const Impl& m = *impl_;

@@ -45,6 +45,9 @@ class MediaSource {
   int VideoWidth() const;
   int VideoHeight() const;
   int64_t Duration() const;  // 100 ns units; 0 when unknown
+  // The time between two pictures at the rate the video stream states
+  // (100 ns units), whatever the playback keeps up with; 0 when it states none.
+  int64_t FrameDuration() const;
   int AudioRate() const;     // of the chunks handed out
   int AudioChannels() const;
   // Sound is handed out at this rate and channel count (0: the source's

@@ -39,6 +39,7 @@ class TFakeGraph : public TAppGraph {
   std::vector<std::string> calls;
   std::vector<TFilterDescription> filters;
   std::optional<TVideoSize> videoSize;
+  std::optional<double> frameIntervalMs;  // the rate the "file" states
 
   bool Active() const override { return active; }
   bool Playing() const override { return active && state == "running"; }
@@ -85,5 +86,6 @@ class TFakeGraph : public TAppGraph {
   std::vector<TFilterDescription> Filters() override { return filters; }
   std::optional<TVideoSize> VideoSize() override { return videoSize; }
   std::optional<QImage> TakeNewFrame() override { return std::nullopt; }
+  std::optional<double> FrameIntervalMs() override { return active ? frameIntervalMs : std::nullopt; }
   std::unique_ptr<TCaptureGraph> CaptureGraph() override { return std::make_unique<TFakeCaptureGraph>(*this); }
 };

@@ -79,6 +79,7 @@ TEST_F(MediaPlayerTest, OpenShowsThePathTheStreamsAndEnablesTheControls) {
   EXPECT_TRUE(info.contains("Major Type: Video")) << info.toStdString();
   EXPECT_TRUE(info.contains("Major Type: Audio")) << info.toStdString();
   EXPECT_TRUE(info.endsWith("\nWidthxHeight=160 x 120")) << info.toStdString();
+  EXPECT_EQ(form().VideoFrameIntervalMs(), 40.0);  // the rate the file states, 25 a second
   for (QWidget* control : std::initializer_list<QWidget*>{Control<QPushButton>(form(), "captureJpegButton"), Control<QPushButton>(form(), "convertButton"), Control<TMediaTrackBar>(form(), "trackBar"),
                                                           Control<QPushButton>(form(), "back100msButton"), Control<QPushButton>(form(), "back5sButton"),
                                                           Control<QPushButton>(form(), "forward5sButton"), Control<QPushButton>(form(), "forward100msButton")})

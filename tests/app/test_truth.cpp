@@ -193,9 +193,11 @@ TEST_F(TruthTest, SpinEditsTakeOnlyDigitsWhileTyping) {
 }
 
 TEST_F(TruthTest, AnIntervalShorterThanTheVideosOwnIsSaid) {
+  graph->frameIntervalMs = 40.0;  // the file states 25 pictures a second
   form.OpenVideo("/videos/clip.mpg");
-  // The grabber saw the playback: a picture every 40 ms.
-  for (double t : {1.0, 1.04, 1.08}) form.SampleGrabber1Buffer(t, nullptr, 0);
+  // A machine too slow to keep up played one picture in 20: the video's own
+  // rate is what counts.
+  for (double t : {1.0, 1.8, 2.6}) form.SampleGrabber1Buffer(t, nullptr, 0);
   struct Case {
     int latency;
     int answer;  // -1: not asked

@@ -53,6 +53,7 @@ TEST_P(ContainerTest, OpensWithSizeDurationAndStreamDescriptions) {
   EXPECT_EQ(graph_.VideoWidth(), 160);
   EXPECT_EQ(graph_.VideoHeight(), 120);
   EXPECT_NEAR(graph_.DurationMs(), kFrames * 1000 / kFps, 120);
+  EXPECT_EQ(graph_.VideoFrameDuration(), 10000000 / kFps);  // the rate the file states, before any playback
   EXPECT_EQ(graph_.State(), TGraphState::Stopped);
   EXPECT_EQ(graph_.CurrentPosition(), 0);
 
@@ -419,6 +420,7 @@ TEST_P(SoundOnlyTest, PlaysOnTheClock) {
   EXPECT_TRUE(graph.HasAudio());
   EXPECT_FALSE(graph.SampleGrabber().Connected());
   EXPECT_EQ(graph.VideoWidth(), 0);
+  EXPECT_EQ(graph.VideoFrameDuration(), 0);
   EXPECT_NEAR(graph.DurationMs(), 2000, 50);
   EXPECT_FALSE(graph.StepFrame());
   graph.Run();
