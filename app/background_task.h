@@ -1,7 +1,8 @@
 // Work done away from the window's thread that hands its results back to it.
 // The work runs on a thread of its own; each Deliver() runs a step on the
 // window's thread (through the platform's synchronisation queue, which the
-// event loop runs as soon as a step is queued) and waits until it has run.
+// event loop runs as soon as a step is queued once InstallGuiThreadHooks has
+// bound the two, as the program does at start) and waits until it has run.
 // Steps come only while the task is not cancelled: once Cancel() has
 // returned on the window's thread, no step of this task runs any more.
 // Thread rule: the window's thread creates, cancels and destroys the task;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/gui_thread.h"
 #include "app/size_estimate.h"
 #include "app/size_estimate_worker.h"
 #include "tests/app/workflow_support.h"
@@ -19,6 +20,7 @@ namespace {
 class SizeEstimateWorkerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    InstallGuiThreadHooks();  // the results come through the window's event loop
     ASSERT_TRUE(dir.isValid());
     TBitmap frame;
     for (int n = 1; n <= 12; ++n) {
