@@ -54,6 +54,9 @@ class TFastColorLookup final : public TColorLookup {
   // entry's red, green, blue and 0 as four 32-bit lanes (16-byte aligned),
   // ready for vector arithmetic.
   int32_t FindColour(uint32_t colour) { return FSearch.FindColour(colour); }
+  // The indices of `count` pixels of `bgr` (3 bytes a pixel: blue, green,
+  // red), as Match gives them.
+  void MatchRow(const uint8_t* bgr, int32_t count, uint8_t* indices) { FSearch.FindRow(bgr, count, indices); }
   const int32_t* Channels(int32_t index) const { return FChannels[index]; }
 
  private:

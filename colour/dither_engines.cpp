@@ -146,6 +146,15 @@ void TDitherEngine::MapRow(const uint8_t* bgr, uint8_t* indices) {
     }
     return;
   }
+  if (auto* fast = dynamic_cast<TFastColorLookup*>(FLookup)) {
+    // Each pixel's index depends on its colour alone: the rest of the row
+    // in either direction is one span.
+    if (FColumn < 0 || FColumn >= FWidth) return;
+    const int32_t first = FDirection > 0 ? FColumn : 0, last = FDirection > 0 ? FWidth - 1 : FColumn;
+    fast->MatchRow(bgr + 3 * first, last - first + 1, indices + first);
+    FColumn = FDirection > 0 ? FWidth : -1;
+    return;
+  }
   WithConcreteLookup(*FLookup, [&](auto& lookup) {
     int32_t x = FColumn;
     const int32_t step = FDirection;

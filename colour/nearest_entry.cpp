@@ -329,6 +329,32 @@ void TNearestEntrySearch::SearchAll(const uint32_t* colours, int32_t count, uint
   colour_detail::TSearchLoops::Baseline(*this, colours, count, indices);
 }
 
+void TNearestEntrySearch::FindRow(const uint8_t* bgr, int32_t count, uint8_t* indices) {
+  if (count <= 0) return;
+  if (!FCacheReady) FillCache();
+  if (FMissed.size() < size_t(count)) {
+    FMissedAt.resize(size_t(count));
+    FMissed.resize(size_t(count));
+    FMissedIndices.resize(size_t(count));
+  }
+  int32_t missed = 0;
+  for (int32_t x = 0; x < count; ++x) {
+    const uint8_t* px = bgr + 3 * x;
+    const uint32_t colour = uint32_t(px[2]) << 16 | uint32_t(px[1]) << 8 | px[0];
+    const uint32_t slot = FCache[(colour * 0x9E3779B1u) >> (32 - kCacheBits)];
+    indices[x] = uint8_t(slot);
+    FMissedAt[size_t(missed)] = x;
+    FMissed[size_t(missed)] = colour;
+    missed += slot >> 8 != colour;
+  }
+  SearchAll(FMissed.data(), missed, FMissedIndices.data());
+  for (int32_t m = 0; m < missed; ++m) {
+    const uint32_t colour = FMissed[size_t(m)];
+    indices[FMissedAt[size_t(m)]] = FMissedIndices[size_t(m)];
+    FCache[(colour * 0x9E3779B1u) >> (32 - kCacheBits)] = colour << 8 | FMissedIndices[size_t(m)];
+  }
+}
+
 int32_t TNearestEntrySearch::Search(uint8_t red, uint8_t green, uint8_t blue) {
   const uint32_t colour = uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
   uint8_t index;

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace colour_detail {
 
@@ -60,6 +61,12 @@ class TNearestEntrySearch {
     slot = colour << 8 | uint32_t(index);
     return index;
   }
+
+  // The nearest entry of each of `count` pixels of `bgr` (3 bytes a pixel:
+  // blue, green, red) into `indices`, as Find gives them: the cache is asked
+  // for the whole row first and the colours it does not hold are searched
+  // together, so that the row takes no branch a pixel on the cache.
+  void FindRow(const uint8_t* bgr, int32_t count, uint8_t* indices);
 
   // The same without the full-colour cache, for callers that ask each
   // colour once.
@@ -125,6 +132,10 @@ class TNearestEntrySearch {
   std::unique_ptr<uint32_t[]> FCache;
   bool FCacheReady = false;
   void FillCache();
+  // FindRow's pixels missing from the cache: their places and colours.
+  std::vector<int32_t> FMissedAt;
+  std::vector<uint32_t> FMissed;
+  std::vector<uint8_t> FMissedIndices;
   TLevel FLevels[kLevels];
   // The whole palette as a list, where the first level picks from.
   uint8_t FAllEntries[256] = {};

@@ -101,6 +101,20 @@ TEST(FastColorLookup, AgreesWithAFullSearchOnManyColoursAndPalettes) {
                                    << "," << int(c[2]);
         ASSERT_EQ(got, palette[size_t(expected)]);
       }
+    // The same colours as rows of pixels, on a new lookup and on this one
+    // (its cache now full), with colours repeated within a row.
+    TFastColorLookup fresh(owned.Colours());
+    std::vector<uint8_t> row;
+    for (const Rgb& c : colours) row.insert(row.end(), {c[2], c[1], c[0]});
+    row.insert(row.end(), row.begin(), row.begin() + 300);
+    const int32_t width = int32_t(row.size() / 3);
+    for (TFastColorLookup* rows : {&fresh, &lookup}) {
+      std::vector<uint8_t> indices(static_cast<size_t>(width));
+      rows->MatchRow(row.data(), width, indices.data());
+      for (int32_t x = 0; x < width; ++x)
+        ASSERT_EQ(indices[size_t(x)], BruteForceNearest(palette, {row[3 * x + 2], row[3 * x + 1], row[3 * x]}))
+            << size << " colours, pixel " << x;
+    }
   }
 }
 

@@ -135,4 +135,19 @@ TEST(ReduceBitmapColors, SmoothAreasKeepTheirShadesBesideFineDetail) {
   EXPECT_GE(psnr, 31.0);
 }
 
+TEST(ReduceBitmapColors, SmoothGradientsGetTheFullRefinement) {
+  // Three slow ramps crossing, every colour different: Lloyd passes creep
+  // on such pictures. Stopping once a pass gained under 1/500 left the table
+  // at 35.35 dB; going on while passes gain 1/2000 reaches 35.48.
+  const int width = 240, height = 120;
+  std::vector<Rgb> colours;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      colours.push_back(Rgb{uint8_t(x + 8), uint8_t(2 * y + 8), uint8_t((x + 2 * y) / 2)});
+  auto picture = Picture24(width, height, colours);
+  auto reduced = ReduceBitmapColors(picture.get(), crOptimized, dtNearest, 8, nullptr);
+  const double psnr = Psnr(*reduced, colours, width, height);
+  EXPECT_GE(psnr, 35.42);
+}
+
 }  // namespace
