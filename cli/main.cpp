@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "cli/heap_reuse.h"
 #include "cli/interrupt_cleanup.h"
 #include "cli/standard_output.h"
 #include "cli/messages.h"
@@ -100,6 +101,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepFreedMemoryForReuse();  // before any other thread starts
   InstallInterruptCleanup();  // before any other thread starts
   return FinishStandardOutput(Run(argc, argv));
 }
