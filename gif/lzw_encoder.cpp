@@ -1,9 +1,9 @@
 #include "gif/lzw_encoder.h"
 
-#include "gif/lzw_code_sink.h"
-
 #include <algorithm>
 #include <cstdlib>
+
+#include "gif/lzw_code_sink.h"
 
 namespace {
 
